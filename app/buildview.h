@@ -1,0 +1,33 @@
+#pragma once
+// What the build run needs of the main window. Tmain implements it; tests
+// drive the whole run through a recording implementation.
+#include <string>
+
+namespace kiln {
+
+enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
+
+class BuildView {
+ public:
+  virtual ~BuildView() = default;
+  // The current text of the map field, read anew at every use.
+  virtual std::string MapName() const = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetProgress(int position) = 0;
+  virtual void SetMarkVisible(Stage stage, bool visible) = 0;
+  virtual void SetStartEnabled(bool enabled) = 0;
+  virtual void SetAbortEnabled(bool enabled) = 0;
+  virtual void SetViewEnabled(Stage stage, bool enabled) = 0;
+  // Paints the window now, so the latest status shows while a tool runs.
+  virtual void RepaintNow() = 0;
+  // Creates the stage's new hidden output window and makes it the stage's
+  // current one; the previous window stays as it is.
+  virtual void NewOutputWindow(Stage stage) = 0;
+  virtual void SetOutputTitle(Stage stage, const std::string& title) = 0;
+  // Loads the log into the stage's current output window; false when it failed.
+  virtual bool LoadOutput(Stage stage, const std::string& logPath) = 0;
+  // Closes the main window, which ends the program.
+  virtual void CloseMainWindow() = 0;
+};
+
+}  // namespace kiln

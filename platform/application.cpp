@@ -1,0 +1,23 @@
+#include "platform/application.h"
+
+#include <exception>
+
+#include "util/errorhook.h"
+
+namespace kiln {
+
+KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName("Kilnmark");
+  setApplicationDisplayName("Kilnmark");
+}
+
+bool KilnApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ReportError(error);
+  }
+  return true;
+}
+
+}  // namespace kiln

@@ -1,0 +1,79 @@
+#include "platform/qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace kiln {
+
+namespace {
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+}  // namespace
+
+QString QtNameFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& p : QString::fromStdString(filter.patterns).split(';', Qt::SkipEmptyParts)) {
+    patterns << (p == "*.*" ? QStringLiteral("*") : p);
+  }
+  return QString::fromStdString(filter.name) + " (" + patterns.join(' ') + ")";
+}
+
+MsgResult QtDialogs::Message(const MessageRequest& request) {
+  QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.title),
+                  QString::fromStdString(request.text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  QPushButton* ok = nullptr;
+  QPushButton* yes = nullptr;
+  QPushButton* no = nullptr;
+  if (request.buttons == MsgButtons::YesNo) {
+    yes = box.addButton("&Yes", QMessageBox::YesRole);
+    no = box.addButton("&No", QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+  } else {
+    ok = box.addButton("OK", QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+  }
+  box.exec();
+  const auto* clicked = box.clickedButton();
+  if (clicked && clicked == ok) return MsgResult::Ok;
+  if (clicked && clicked == yes) return MsgResult::Yes;
+  if (clicked && clicked == no) return MsgResult::No;
+  return MsgResult::Closed;
+}
+
+std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  QStringList filters;
+  for (const auto& f : request.filters) filters << QtNameFilter(f);
+  dialog.setNameFilters(filters);
+  if (request.filterIndex >= 0 && request.filterIndex < filters.size()) {
+    dialog.selectNameFilter(filters[request.filterIndex]);
+  }
+  if (!request.defaultSuffix.empty()) {
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+  }
+  if (!request.initialPath.empty()) {
+    const QFileInfo start(QString::fromStdString(request.initialPath));
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ChooserResult{dialog.selectedFiles().first().toStdString(),
+                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+}  // namespace kiln

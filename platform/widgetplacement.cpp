@@ -1,0 +1,37 @@
+#include "platform/widgetplacement.h"
+
+namespace kiln {
+
+int WidgetPlacement::Top() const { return window_.frameGeometry().top(); }
+int WidgetPlacement::Left() const { return window_.frameGeometry().left(); }
+int WidgetPlacement::Width() const { return window_.frameGeometry().width(); }
+int WidgetPlacement::Height() const { return window_.frameGeometry().height(); }
+
+WindowState WidgetPlacement::State() const {
+  if (window_.isMinimized()) return WindowState::Minimized;
+  if (window_.isMaximized()) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+void WidgetPlacement::SetTop(int top) { window_.move(window_.frameGeometry().left(), top); }
+void WidgetPlacement::SetLeft(int left) { window_.move(left, window_.frameGeometry().top()); }
+
+// The numbers are the outer frame's; the client area is what Qt resizes.
+void WidgetPlacement::SetWidth(int width) {
+  const int frame = window_.frameGeometry().width() - window_.width();
+  window_.resize(width - frame, window_.height());
+}
+
+void WidgetPlacement::SetHeight(int height) {
+  const int frame = window_.frameGeometry().height() - window_.height();
+  window_.resize(window_.width(), height - frame);
+}
+
+void WidgetPlacement::SetState(WindowState state) {
+  Qt::WindowStates states = window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
+  if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+  window_.setWindowState(states);
+}
+
+}  // namespace kiln

@@ -1,0 +1,12 @@
+// Test entry for widget tests: Qt's offscreen platform, never a display.
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  kiln::KilnApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

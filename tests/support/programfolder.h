@@ -1,0 +1,34 @@
+#pragma once
+// A fresh temporary program folder for one test: Kilnmark's code running in
+// the test's process takes it for the folder of its executable.
+#include <string>
+
+namespace kiln::test {
+
+class TempProgramFolder {
+ public:
+  TempProgramFolder();
+  ~TempProgramFolder();
+  TempProgramFolder(const TempProgramFolder&) = delete;
+  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+  // The folder, with its final "/".
+  const std::string& Dir() const { return dir_; }
+  // A path inside the folder.
+  std::string Path(const std::string& name) const { return dir_ + name; }
+  // The settings file of a program named "kilnmark" in this folder.
+  std::string SettingsFile() const { return Path("kilnmark.INI"); }
+
+ private:
+  std::string dir_;
+  std::string previousCwd_;
+};
+
+// Small file helpers for tests.
+std::string MakeTempDir(const std::string& prefix = "kilnmark-test-");
+void RemoveTree(const std::string& path);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+}  // namespace kiln::test

@@ -1,0 +1,27 @@
+#include "support/scripteddialogs.h"
+
+namespace kiln::test {
+
+ScriptedDialogs::ScriptedDialogs() { InstallDialogs(this); }
+ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(nullptr); }
+
+MsgResult ScriptedDialogs::Message(const MessageRequest& request) {
+  messages.push_back(request);
+  if (onMessage) onMessage(request);
+  if (!answers_.empty()) {
+    const MsgResult answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return request.buttons == MsgButtons::YesNo ? fallbackAnswer : MsgResult::Ok;
+}
+
+std::optional<ChooserResult> ScriptedDialogs::ChooseFile(const ChooserRequest& request) {
+  choosers.push_back(request);
+  if (choices_.empty()) return std::nullopt;
+  auto choice = choices_.front();
+  choices_.pop_front();
+  return choice;
+}
+
+}  // namespace kiln::test

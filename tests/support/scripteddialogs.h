@@ -1,0 +1,38 @@
+#pragma once
+// Answers the program's message boxes and file choosers without a person and
+// records what was shown. Installed for as long as it lives.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "util/dialogs.h"
+
+namespace kiln::test {
+
+class ScriptedDialogs final : public Dialogs {
+ public:
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  MsgResult Message(const MessageRequest& request) override;
+  std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override;
+
+  // Answers for the next message boxes, in order; once used up, an OK box is
+  // answered Ok and a Yes/No box is answered by fallbackAnswer.
+  void QueueAnswer(MsgResult answer) { answers_.push_back(answer); }
+  MsgResult fallbackAnswer = MsgResult::Yes;
+  // Answers for the next choosers (nullopt: cancelled); none queued cancels.
+  void QueueChoice(std::optional<ChooserResult> choice) { choices_.push_back(choice); }
+  // Runs while a message box is "open", e.g. to check state at that moment.
+  std::function<void(const MessageRequest&)> onMessage;
+
+  std::vector<MessageRequest> messages;
+  std::vector<ChooserRequest> choosers;
+
+ private:
+  std::deque<MsgResult> answers_;
+  std::deque<std::optional<ChooserResult>> choices_;
+};
+
+}  // namespace kiln::test

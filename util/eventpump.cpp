@@ -1,0 +1,41 @@
+#include "util/eventpump.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace kiln {
+
+namespace {
+void DefaultPump(int waitMs) {
+  if (!QCoreApplication::instance()) return;
+  if (waitMs <= 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return;
+  }
+  // A timer guarantees the wake-up when nothing else arrives in time.
+  QEventLoop loop;
+  QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+std::function<void(int)>& Pump() {
+  static std::function<void(int)> pump;
+  return pump;
+}
+}  // namespace
+
+void PumpEvents() { PumpEventsFor(0); }
+
+void PumpEventsFor(int waitMs) {
+  if (Pump()) {
+    Pump()(waitMs);
+  } else {
+    DefaultPump(waitMs);
+  }
+}
+
+void SetEventPump(std::function<void(int waitMs)> pump) { Pump() = std::move(pump); }
+
+}  // namespace kiln

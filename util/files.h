@@ -1,0 +1,28 @@
+#pragma once
+// File helpers of the build run and the deployment.
+#include <string>
+
+namespace kiln {
+
+bool FileExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+
+// Creates (or truncates) a file for reading and writing, close-on-exec.
+// Returns the descriptor, or -1 with the system's error number in *error.
+int CreateNewFile(const std::string& path, int* error);
+// Closes a descriptor; when it is the designated standard output of started
+// programs, that designation goes back to Kilnmark's own standard output.
+void CloseStdOutputFile(int fd);
+
+// Makes the folder the working directory; throws InOutError when it cannot.
+void SetWorkingDirectory(const std::string& folder);
+
+// Copies in 2048-byte blocks, pumping events after every block, replacing
+// the destination. A failure shows the "Unable to copy file! " error box.
+void CopyFileBlocks(const std::string& source, const std::string& destination);
+
+// The path up to and including its last "/" before the final character
+// (which is never examined); empty when there is none.
+std::string DirectoryPart(const std::string& path, char separator = '/');
+
+}  // namespace kiln

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace kiln {
+
+// The integer parser used for VISLevel and placement numbers: an optional sign
+// and decimal digits, fitting 32 bits. Anything else throws ConvertError
+// "'<text>' is not a valid integer value".
+int StrToInt(const std::string& text);
+
+}  // namespace kiln

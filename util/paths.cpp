@@ -1,0 +1,43 @@
+#include "util/paths.h"
+
+namespace kiln {
+
+namespace {
+std::string::size_type LastSeparator(const std::string& path, std::string_view separators) {
+  return path.find_last_of(separators);
+}
+
+std::string::size_type ExtensionStart(const std::string& path, std::string_view separators) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos) return std::string::npos;
+  const auto sep = LastSeparator(path, separators);
+  if (sep != std::string::npos && sep > dot) return std::string::npos;
+  return dot;
+}
+}  // namespace
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext,
+                          std::string_view separators) {
+  const auto dot = ExtensionStart(path, separators);
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+std::string ExtractFilePath(const std::string& path, std::string_view separators) {
+  const auto sep = LastSeparator(path, separators);
+  return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+std::string ExtractFileName(const std::string& path, std::string_view separators) {
+  const auto sep = LastSeparator(path, separators);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+bool HasFileExt(const std::string& path, std::string_view separators) {
+  return ExtensionStart(path, separators) != std::string::npos;
+}
+
+std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {
+  return ChangeFileExt(arg, ".map", separators);
+}
+
+}  // namespace kiln

@@ -1,0 +1,33 @@
+#pragma once
+// Path rules shared by the whole program. The separator set is a parameter so
+// the same rules serve both the Windows-era form ("\" and ":") and ours ("/").
+#include <string>
+#include <string_view>
+
+namespace kiln {
+
+inline constexpr std::string_view kWindowsSeparators = "\\:";
+inline constexpr std::string_view kPosixSeparators = "/";
+inline constexpr std::string_view kSeparators = kPosixSeparators;
+
+// Cuts the text from the last "." after the last separator, then appends ext
+// (which carries its own dot; an empty ext just removes the old extension).
+std::string ChangeFileExt(const std::string& path, const std::string& ext,
+                          std::string_view separators = kSeparators);
+// The text up to and including the last separator; empty when there is none.
+std::string ExtractFilePath(const std::string& path, std::string_view separators = kSeparators);
+// The text after the last separator.
+std::string ExtractFileName(const std::string& path, std::string_view separators = kSeparators);
+// True when the file-name part holds a dot.
+bool HasFileExt(const std::string& path, std::string_view separators = kSeparators);
+
+// The map's compiled level, portal file and leak trace.
+inline std::string BspName(const std::string& map) { return ChangeFileExt(map, ".bsp"); }
+inline std::string PrtName(const std::string& map) { return ChangeFileExt(map, ".prt"); }
+inline std::string PtsName(const std::string& map) { return ChangeFileExt(map, ".pts"); }
+
+// A map name as given on the command line: ".map" in place of any extension.
+std::string MapNameFromArgument(const std::string& arg,
+                                std::string_view separators = kSeparators);
+
+}  // namespace kiln
