@@ -1,6 +1,7 @@
 #pragma once
 // The rules that need no window, in one header for the forms.
 #include "util/association.h"
+#include "util/defaults.h"
 #include "util/dialogs.h"
 #include "util/errorhook.h"
 #include "util/errors.h"

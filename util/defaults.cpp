@@ -1,0 +1,12 @@
+#include "util/defaults.h"
+
+#include <cstdlib>
+
+namespace kiln {
+
+std::string DefaultQuakePath() {
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/games/quake/quakespasm";
+}
+
+}  // namespace kiln

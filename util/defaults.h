@@ -1,0 +1,13 @@
+#pragma once
+// Defaults that several readers of the settings share.
+#include <string>
+
+namespace kiln {
+
+// Linux programs carry no extension.
+inline constexpr const char* kDefaultQBSPExecutable = "qbsp";
+inline constexpr const char* kDefaultQuakeCommand = "-nojoy";
+// An engine binary beside its id1/ folder: $HOME/games/quake/quakespasm.
+std::string DefaultQuakePath();
+
+}  // namespace kiln
