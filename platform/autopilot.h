@@ -1,0 +1,15 @@
+#pragma once
+// Lets the end-to-end tests drive the real binary: on Qt's offscreen platform
+// only (never on a person's screen), KILNMARK_AUTOPILOT names a file of
+// answers. Message boxes and modal dialogs take their answers from it in
+// order, and every box, dialog and milestone is appended to "<file>.log".
+#include <string>
+
+namespace kiln {
+
+// Installs the autopilot when asked for and allowed; true when installed.
+bool InstallAutopilotIfRequested();
+// Records a milestone ("main-shown", "event-loop") when the autopilot runs.
+void AutopilotNote(const std::string& what);
+
+}  // namespace kiln
