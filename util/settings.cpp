@@ -1,0 +1,301 @@
+#include "util/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "util/errors.h"
+#include "util/paths.h"
+#include "util/programpath.h"
+
+namespace kiln {
+
+namespace {
+
+// A read delivers what a 1024-byte buffer with its terminating zero can hold.
+constexpr std::size_t kMaxValueLength = 1023;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kBlanks = " \t";
+
+// One line of the file as it stands, its line end included, so that lines we
+// do not touch are written back byte for byte.
+struct Line {
+  std::string text;  // without the line end
+  std::string end;   // "\r\n", "\n" or empty for a last line without one
+};
+
+std::vector<Line> SplitLines(const std::string& bytes) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const auto lf = bytes.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back({bytes.substr(start), {}});
+      break;
+    }
+    const bool crlf = lf > start && bytes[lf - 1] == '\r';
+    const auto textEnd = crlf ? lf - 1 : lf;
+    lines.push_back({bytes.substr(start, textEnd - start), crlf ? "\r\n" : "\n"});
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The section name of a header line "[name]", or nothing for any other line.
+std::optional<std::string_view> HeaderName(std::string_view line) {
+  const auto text = Trim(line);
+  if (text.empty() || text.front() != '[') return std::nullopt;
+  const auto close = text.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(text.substr(1, close - 1));
+}
+
+// The key of an entry line "key=value", or nothing for a line without "=".
+std::optional<std::string_view> EntryKey(std::string_view line) {
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, eq));
+}
+
+bool IsSectionHeader(const Line& line, const std::string& section) {
+  const auto name = HeaderName(line.text);
+  return name && SameName(*name, section);
+}
+
+bool IsEntry(const Line& line, const std::string& key) {
+  const auto name = EntryKey(line.text);
+  return name && SameName(*name, key);
+}
+
+// Where a section lies: its header line and the line after its last line.
+struct SectionSpan {
+  std::size_t header;
+  std::size_t end;
+};
+
+std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, const std::string& section) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!IsSectionHeader(lines[i], section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && !HeaderName(lines[end].text)) ++end;
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> FindEntry(const std::vector<Line>& lines, const SectionSpan& span,
+                                     const std::string& key) {
+  for (std::size_t i = span.header + 1; i < span.end; ++i) {
+    if (IsEntry(lines[i], key)) return i;
+  }
+  return std::nullopt;
+}
+
+std::string StoredValue(std::string_view line) {
+  auto value = Trim(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, kMaxValueLength));
+}
+
+// A line break inside a value would start a line of its own, so a map name
+// from the command line could otherwise plant any key in the file.
+std::string SingleLine(std::string value) {
+  for (char& c : value) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return value;
+}
+
+void TerminateLine(Line& line) {
+  if (line.end.empty()) line.end = kLineEnd;
+}
+
+std::string Join(const std::vector<Line>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line.text + line.end;
+  return bytes;
+}
+
+std::string WithSetting(const std::string& bytes, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  auto lines = SplitLines(bytes);
+  const Line entry{key + "=" + value, std::string(kLineEnd)};
+  const auto span = FindSection(lines, section);
+  if (!span) {
+    if (!lines.empty()) {
+      TerminateLine(lines.back());
+      // A blank line keeps the sections apart for anyone reading the file.
+      lines.push_back({{}, std::string(kLineEnd)});
+    }
+    lines.push_back({"[" + section + "]", std::string(kLineEnd)});
+    lines.push_back(entry);
+    return Join(lines);
+  }
+  if (const auto at = FindEntry(lines, *span, key)) {
+    Line& line = lines[*at];
+    // The key stays as it is written in the file, whatever the caller's letter case.
+    line.text = line.text.substr(0, line.text.find('=') + 1) + value;
+    line.end = kLineEnd;
+    return Join(lines);
+  }
+  std::size_t after = span->header;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (EntryKey(lines[i].text)) after = i;
+  }
+  TerminateLine(lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), entry);
+  return Join(lines);
+}
+
+// --- file access ---------------------------------------------------------
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// The file's bytes, and its permission bits so that a rewrite keeps them.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::Failed;
+  }
+  if (mode) *mode = st.st_mode & 07777;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ReadResult::Ok;
+}
+
+// The file a write lands in: a symlinked settings file is written through to
+// its target, so the link stays a link.
+std::optional<std::string> WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    const std::string link(buffer, static_cast<std::size_t>(n));
+    target = link.front() == '/' ? link : ExtractFilePath(target) + link;
+  }
+  return std::nullopt;  // a loop of links
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The mode a file created with open(..., 0666) would get.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the bytes to a temporary file beside the target and renames it over
+// the target, so a reader (or a crash) sees either the old or the new text.
+bool ReplaceFile(const std::string& target, const std::string& bytes, mode_t mode) {
+  std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+[[noreturn]] void FailWrite() {
+  throw InOutError(FormatMessage("Unable to write to %s", SettingsFilePath()));
+}
+
+}  // namespace
+
+std::string SettingsFilePath() { return ChangeFileExt(ProgramPath(), ".INI"); }
+
+bool SettingsFileExists() {
+  struct stat st {};
+  return stat(SettingsFilePath().c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ReadSetting(const std::string& section, const std::string& key,
+                        const std::string& def) {
+  std::string bytes;
+  if (ReadWholeFile(SettingsFilePath(), bytes) != ReadResult::Ok) return def;
+  const auto lines = SplitLines(bytes);
+  const auto span = FindSection(lines, section);
+  if (!span) return def;
+  const auto at = FindEntry(lines, *span, key);
+  return at ? StoredValue(lines[*at].text) : def;
+}
+
+void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+  const auto target = WriteTarget(SettingsFilePath());
+  if (!target) FailWrite();
+  std::string bytes;
+  mode_t mode = 0;
+  const auto found = ReadWholeFile(*target, bytes, &mode);
+  // What cannot be read cannot be kept; replacing it would lose it.
+  if (found == ReadResult::Failed) FailWrite();
+  if (found == ReadResult::Missing) mode = NewFileMode();
+  if (!ReplaceFile(*target, WithSetting(bytes, section, key, SingleLine(value)), mode)) {
+    FailWrite();
+  }
+}
+
+std::string BoolToText(bool flag) { return flag ? "True" : "False"; }
+
+bool TextToBool(const std::string& text) { return text == "True"; }
+
+bool ReadBoolSetting(const std::string& key) {
+  return TextToBool(ReadSetting(kPreferences, key, "False"));
+}
+
+}  // namespace kiln
