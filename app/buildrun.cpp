@@ -1,0 +1,148 @@
+#include "app/buildrun.h"
+
+#include "app/resultchecks.h"
+#include "app/stage.h"
+#include "util/dialogs.h"
+#include "util/eventpump.h"
+#include "util/files.h"
+#include "util/paths.h"
+#include "util/process.h"
+#include "util/programpath.h"
+#include "util/settings.h"
+
+namespace kiln {
+
+namespace {
+// Between two failed loads the run waits this long for events, so a log that
+// cannot be read does not keep a core busy.
+constexpr int kLoadRetryWaitMs = 30;
+
+bool& Running() {
+  static bool running = false;
+  return running;
+}
+
+// Clears the running mark on every way out, the escaping errors included.
+class RunningMark {
+ public:
+  RunningMark() { Running() = true; }
+  ~RunningMark() { Running() = false; }
+  RunningMark(const RunningMark&) = delete;
+  RunningMark& operator=(const RunningMark&) = delete;
+};
+
+enum class StageEnd { Continue, EndRun };
+
+// Retries until the log loads or Abort is pressed; pumps after each attempt.
+void LoadLog(BuildView& view, const StageInfo& info) {
+  for (;;) {
+    if (view.LoadOutput(info.stage, info.log)) {
+      view.SetViewEnabled(info.stage, true);
+      PumpEvents();
+      return;
+    }
+    PumpEventsFor(kLoadRetryWaitMs);
+    if (AbortRequested()) return;
+  }
+}
+
+// Builds the command line for a log that is already open: a VISLevel that is
+// not a number throws, and the log must not stay open behind it.
+std::string CommandLineFor(BuildView& view, Stage stage, int logFd) {
+  try {
+    return StageCommandLine(stage, view.MapName());
+  } catch (...) {
+    CloseStdOutputFile(logFd);
+    throw;
+  }
+}
+
+StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
+  if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
+  if (info.stage != Stage::QBSP) {
+    if (AbortRequested()) return StageEnd::Continue;
+    view.SetStatus(info.runningStatus);
+    view.RepaintNow();
+  }
+
+  if (FileExists(info.log)) DeleteFile(info.log);
+  int error = 0;
+  const int logFd = CreateNewFile(info.log, &error);
+  if (logFd < 0) {
+    ShowNotice(std::string("Couldn't open output file (") + info.log +
+               "), API error code: " + std::to_string(error & 0xFFFF));
+    return StageEnd::EndRun;
+  }
+
+  const std::string commandLine = CommandLineFor(view, info.stage, logFd);
+  SetStdOutput(logFd);
+  if (info.stage == Stage::QBSP) view.RepaintNow();
+  if (info.stage == Stage::VIS && ReadBoolSetting("ExitForVis")) {
+    // The handed-off VIS goes on writing the log; the end of the process releases it.
+    if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
+  } else {
+    RunAndWait(commandLine);
+  }
+  view.SetStatus(info.finishedStatus);
+  CloseStdOutputFile(logFd);
+
+  view.NewOutputWindow(info.stage);
+  view.SetProgress(info.progress);
+  view.SetOutputTitle(info.stage, info.titlePrefix + view.MapName() + "  File: " + info.log);
+  view.SetMarkVisible(info.stage, true);
+  if (AbortRequested()) return StageEnd::Continue;
+
+  LoadLog(view, info);
+  if (info.stage == Stage::QBSP && QbspResultChecks(view, portalFlag) == CheckOutcome::EndRun) {
+    return StageEnd::EndRun;
+  }
+  return StageEnd::Continue;
+}
+
+void Prepare(BuildView& view) {
+  SetWorkingDirectory(ProgramFolder());
+  AbortRequested() = false;
+  for (Stage stage : kStageOrder) view.SetViewEnabled(stage, false);
+  view.SetStartEnabled(false);
+  view.SetAbortEnabled(true);
+  for (Stage stage : kStageOrder) view.SetMarkVisible(stage, false);
+  view.SetProgress(0);
+  view.SetStatus("Cleaning up old files...");
+  for (const char* ext : {".bsp", ".prt", ".pts"}) {
+    const std::string artefact = ChangeFileExt(view.MapName(), ext);
+    if (FileExists(artefact)) DeleteFile(artefact);
+  }
+  view.SetStatus("Executing QBSP...");
+}
+}  // namespace
+
+bool& AbortRequested() {
+  static bool requested = false;
+  return requested;
+}
+
+bool BuildRunning() { return Running(); }
+
+void RunBuild(BuildView& view) {
+  // Browse enables Start again, so Start can be pressed at a pumping point;
+  // a run inside a run would share the logs and the standard output.
+  if (Running()) return;
+  RunningMark mark;
+
+  Prepare(view);
+  bool portalFlag = false;
+  for (Stage stage : kStageOrder) {
+    if (RunStage(view, StageOf(stage), portalFlag) == StageEnd::EndRun) return;
+  }
+
+  view.SetStartEnabled(true);
+  view.SetAbortEnabled(false);
+  view.SetProgress(0);
+  if (AbortRequested()) {
+    view.SetStatus("Compilation aborted...");
+    return;
+  }
+  Deploy(view, portalFlag);
+}
+
+}  // namespace kiln

@@ -1,0 +1,28 @@
+#include "app/gamelaunch.h"
+
+#include "app/buildrun.h"
+#include "util/defaults.h"
+#include "util/files.h"
+#include "util/paths.h"
+#include "util/process.h"
+#include "util/programpath.h"
+#include "util/settings.h"
+
+namespace kiln {
+
+std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
+  return quakePath + " " + ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) +
+         " +map " + ChangeFileExt(map, "");
+}
+
+void LaunchGame(const BuildView& view) {
+  const std::string quakePath = ReadSetting(kPreferences, "QuakePath", DefaultQuakePath());
+  const std::string gameDir = ExtractFilePath(quakePath);
+  // A QuakePath without a folder names a game found in Kilnmark's folder or
+  // along PATH; it starts from Kilnmark's folder, where a relative
+  // "id1/maps/" deployment put the level, instead of failing on "".
+  SetWorkingDirectory(gameDir.empty() ? ProgramFolder() : gameDir);
+  LaunchProgram(GameCommandLine(quakePath, view.MapName()), SW_SHOWNORMAL);
+}
+
+}  // namespace kiln

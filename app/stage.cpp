@@ -1,0 +1,61 @@
+#include "app/stage.h"
+
+#include "util/defaults.h"
+#include "util/intparse.h"
+#include "util/settings.h"
+
+namespace kiln {
+
+namespace {
+constexpr std::array<StageInfo, 3> kStages = {{
+    {Stage::QBSP, "RunQBSP", "Executing QBSP...", "QBSP.txt", "QBSPComLine",
+     "QBSP finished, writing output file", 33, "Output from QBSP for MAP "},
+    {Stage::Light, "LightRun", "Executing Light...", "Light.txt", "LightOptions",
+     "Light finished, writing output file", 66, "Output from Light for MAP "},
+    {Stage::VIS, "RunVIS", "Executing VIS...", "VIS.txt", "VISOptions",
+     "VIS finished, writing output file", 100, "Output from VIS for MAP "},
+}};
+
+std::string Switch(const char* key, const char* text) {
+  return ReadBoolSetting(key) ? text : "";
+}
+}  // namespace
+
+const StageInfo& StageOf(Stage stage) { return kStages[static_cast<std::size_t>(stage)]; }
+
+std::string StageExecutable(Stage stage) {
+  switch (stage) {
+    case Stage::QBSP:
+      return ReadSetting(kPreferences, "QBSPExecutable", kDefaultQBSPExecutable);
+    case Stage::Light:
+      return "light";
+    case Stage::VIS:
+      return "vis";
+  }
+  return {};
+}
+
+std::string StageSwitches(Stage stage) {
+  switch (stage) {
+    case Stage::QBSP:
+      return Switch("QBSPEntOnly", "-onlyents ") + Switch("QBSPVerbose", "-verbose ");
+    case Stage::Light:
+      return Switch("LightExtra", "-extra ");
+    case Stage::VIS: {
+      std::string switches = Switch("FastVIS", "-fast ");
+      const int level = StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+      if (level > 0) switches += "-level " + std::to_string(level) + " ";
+      return switches;
+    }
+  }
+  return {};
+}
+
+std::string StageCommandLine(Stage stage, const std::string& map) {
+  std::string line = StageExecutable(stage) + " ";
+  line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
+  line += StageSwitches(stage);
+  return line + map;
+}
+
+}  // namespace kiln

@@ -1,0 +1,34 @@
+#pragma once
+// The three compile stages: what differs between them, and how a stage's
+// command line is put together from the settings of the moment.
+#include <array>
+#include <string>
+
+#include "app/buildview.h"
+
+namespace kiln {
+
+struct StageInfo {
+  Stage stage;
+  const char* enablingKey;
+  const char* runningStatus;  // set while the tool runs
+  const char* log;            // relative: lies in the working directory
+  const char* optionsKey;
+  const char* finishedStatus;
+  int progress;  // after the tool has ended
+  const char* titlePrefix;
+};
+
+inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
+
+const StageInfo& StageOf(Stage stage);
+
+// QBSP's executable is a setting; Light's and VIS's are fixed.
+std::string StageExecutable(Stage stage);
+// The switches in their fixed order, each with its own trailing blank. VIS
+// reads VISLevel through StrToInt, so a bad level throws ConvertError.
+std::string StageSwitches(Stage stage);
+// executable + " " + options + " " + switches + map, nothing quoted.
+std::string StageCommandLine(Stage stage, const std::string& map);
+
+}  // namespace kiln
