@@ -1,0 +1,173 @@
+// CopyFileBlocks and DirectoryPart.
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
+#include "util/dialogs.h"
+#include "util/eventpump.h"
+#include "util/files.h"
+
+namespace kiln::test {
+namespace {
+
+struct DirectoryCase {
+  std::string path;
+  char separator;
+  std::string expected;
+};
+
+TEST(DirectoryPartTest, CutsBeforeTheFinalCharacter) {
+  const std::vector<DirectoryCase> cases = {
+      {"/home/me/games/quake/quakespasm", '/', "/home/me/games/quake/"},
+      {"/maps/", '/', "/"},  // the final "/" is never examined
+      {"a/b/", '/', "a/"},
+      {"/x", '/', "/"},
+      {"quakespasm", '/', ""},
+      {"/", '/', ""},
+      {"a", '/', ""},
+      {"", '/', ""},
+      {"C:\\games\\quake\\q95.exe", '/', ""},  // only "/" counts here
+      {"C:\\games\\quake\\q95.exe", '\\', "C:\\games\\quake\\"},
+      {"C:\\maps\\", '\\', "C:\\"},
+      {"C:q95.exe", '\\', ""},
+      {"\\", '\\', ""},
+      {"\\a", '\\', "\\"},
+      {"c:/games/q95.exe", '\\', ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirectoryPart(c.path, c.separator), c.expected)
+        << "path \"" << c.path << "\" separator " << c.separator;
+  }
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+class CopyFileBlocksTest : public ::testing::Test {
+ protected:
+  CopyFileBlocksTest() {
+    // Records the destination's size at every pump: one pump per block.
+    SetEventPump([this](int) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(destination_, ec);
+      sizesAtPumps_.push_back(ec ? -1 : static_cast<long>(size));
+    });
+  }
+  ~CopyFileBlocksTest() override { SetEventPump({}); }
+
+  std::string Source() const { return folder_.Path("level.bsp"); }
+
+  void Copy(const std::string& destination) {
+    destination_ = destination;
+    const int before = OpenDescriptors();
+    CopyFileBlocks(Source(), destination);
+    EXPECT_EQ(OpenDescriptors(), before) << "a file was left open";
+  }
+
+  std::string CopyError(const std::string& destination) const {
+    return "Unable to copy file! \"\r\nFrom: " + Source() + "\r\nTo:   " + destination;
+  }
+
+  TempProgramFolder folder_;
+  ScriptedDialogs dialogs_;
+  std::string destination_;
+  std::vector<long> sizesAtPumps_;
+};
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+TEST_F(CopyFileBlocksTest, CopiesInBlocksOf2048AndPumpsAfterEach) {
+  const std::string bytes = Pattern(5000);
+  WriteFile(Source(), bytes);
+  Copy(folder_.Path("copy.bsp"));
+  EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), bytes);
+  // Three reads with data, then the empty read that ends the loop.
+  EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048, 4096, 5000, 5000}));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(CopyFileBlocksTest, EmptySourceGivesEmptyDestination) {
+  WriteFile(Source(), "");
+  Copy(folder_.Path("copy.bsp"));
+  EXPECT_TRUE(Exists(folder_.Path("copy.bsp")));
+  EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "");
+  EXPECT_EQ(sizesAtPumps_, (std::vector<long>{0}));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(CopyFileBlocksTest, ReplacesALongerDestination) {
+  WriteFile(Source(), "new level");
+  WriteFile(folder_.Path("copy.bsp"), Pattern(9000));
+  Copy(folder_.Path("copy.bsp"));
+  EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(CopyFileBlocksTest, MissingSourceCreatesNoDestination) {
+  const std::string destination = folder_.Path("copy.bsp");
+  Copy(destination);
+  EXPECT_FALSE(Exists(destination));
+  EXPECT_TRUE(sizesAtPumps_.empty());
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0],
+            (MessageRequest{"Error", CopyError(destination), MsgIcon::Error, MsgButtons::Ok}));
+}
+
+TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {
+  struct Case {
+    const char* what;
+    std::string destination;
+  };
+  WriteFile(Source(), Pattern(5000));
+  const std::vector<Case> cases = {
+      {"missing destination folder", folder_.Path("id1/maps/copy.bsp")},
+      {"destination is a folder", folder_.Dir()},
+      {"full disk", "/dev/full"},
+  };
+  for (const auto& c : cases) {
+    dialogs_.messages.clear();
+    Copy(c.destination);
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs_.messages[0].title, "Error") << c.what;
+    EXPECT_EQ(dialogs_.messages[0].text, CopyError(c.destination)) << c.what;
+  }
+  EXPECT_FALSE(Exists(folder_.Path("id1")));
+}
+
+TEST_F(CopyFileBlocksTest, ShortWriteEndsTheCopySilently) {
+  // A file-size limit makes the second write store only part of its block
+  // without reporting an error.
+  WriteFile(Source(), Pattern(5000));
+  const std::string destination = folder_.Path("copy.bsp");
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = previous;
+  limit.rlim_cur = 3000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Copy(destination);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(ReadFile(destination), Pattern(5000).substr(0, 3000));
+  EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048, 3000}));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+}  // namespace
+}  // namespace kiln::test
