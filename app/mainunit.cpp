@@ -1,0 +1,221 @@
+#include "app/mainunit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/buildrun.h"
+#include "output/outform.h"
+#include "platform/widgetplacement.h"
+#include "ui_mainunit.h"
+#include "util/dialogs.h"
+#include "util/errorhook.h"
+#include "util/errors.h"
+#include "util/paths.h"
+#include "util/placement.h"
+#include "util/settings.h"
+
+static void InitMainResources() { Q_INIT_RESOURCE(main); }
+
+namespace kiln {
+
+namespace {
+
+constexpr const char* kPlacementName = "MainForm";
+constexpr int kDesignedLeft = 411;
+constexpr int kDesignedTop = 223;
+constexpr int kClientWidth = 310;
+constexpr int kClientHeight = 295;
+
+std::size_t Index(Stage stage) { return static_cast<std::size_t>(stage); }
+
+// The platform's own sans-serif face at the form's 8 points.
+QFont FormFont() {
+  QFont font;
+  font.setStyleHint(QFont::SansSerif);
+  font.setFamilies({font.defaultFamily()});
+  font.setPointSize(8);
+  return font;
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48}) icon.addFile(QString(":/mainwindow/kilnmark%1.png").arg(size));
+  return icon;
+}
+
+}  // namespace
+
+Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>()) {
+  InitMainResources();
+  ui_->setupUi(this);
+  // Fixed border: title, system menu and minimise, but no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setWindowIcon(ProgramIcon());
+  setFont(FormFont());
+  for (QLabel* label : {Label1(), Label2(), StatusCaption(), Label5(), Label9(), Label6(), Label7(),
+                        Label8(), Label4()}) {
+    label->adjustSize();
+  }
+  move(kDesignedLeft, kDesignedTop);
+
+  connect(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
+  connect(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
+  connect(ui_->prefbtn, &QPushButton::clicked, this, &Tmain::prefbtnClick);
+  connect(ui_->abortbtn, &QPushButton::clicked, this, &Tmain::abortbtnClick);
+  connect(ui_->viewqbsp, &QPushButton::clicked, this, &Tmain::viewqbspClick);
+  connect(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
+  connect(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
+  connect(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+
+  try {
+    FormCreate();
+  } catch (const ConvertError& error) {
+    // A malformed stored placement: say so, and start where the form was designed.
+    ReportError(error);
+  }
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::FormCreate() {
+  SetProgress(0);
+  WidgetPlacement placement(*this);
+  RestoreFormPlacement(placement, kPlacementName);
+}
+
+void Tmain::FormDestroy() {
+  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), kPlacementName);
+  WriteSetting(kPreferences, "CurrentMap", MapName());
+}
+
+void Tmain::startbtnClick() { RunBuild(*this); }
+
+void Tmain::browsebtnClick() {
+  ChooserRequest request;
+  request.title = "Select MAP File to Process";
+  request.filters = {{"3D MAPs", "*.map"}, {"All Files", "*.*"}};
+  request.filterIndex = lastFilter_;
+  request.initialPath = lastChosen_;
+  request.mustExist = true;
+  const auto chosen = ChooseFile(request);
+  if (!chosen) return;
+  lastChosen_ = chosen->path;
+  lastFilter_ = chosen->filterIndex;
+
+  // The folder is dropped: a run looks for maps in the program's own folder.
+  ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
+  for (Stage stage : {Stage::QBSP, Stage::Light, Stage::VIS}) SetMarkVisible(stage, false);
+  SetProgress(0);
+  SetStatus("Idle");
+  SetStartEnabled(true);
+  SetAbortEnabled(false);
+}
+
+void Tmain::prefbtnClick() {}
+
+void Tmain::abortbtnClick() { AbortRequested() = true; }
+
+void Tmain::viewqbspClick() { ShowOutput(Stage::QBSP); }
+void Tmain::viewlightClick() { ShowOutput(Stage::Light); }
+void Tmain::viewvisClick() { ShowOutput(Stage::VIS); }
+
+void Tmain::QuakerunbtnClick() { LaunchGame(*this); }
+
+void Tmain::ShowOutput(Stage stage) {
+  Toutputform* window = OutputWindow(stage);
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+Toutputform* Tmain::OutputWindow(Stage stage) const { return outputs_[Index(stage)]; }
+
+QLabel* Tmain::Mark(Stage stage) const {
+  const std::array<QLabel*, 3> marks{ui_->qcheck, ui_->lcheck, ui_->vcheck};
+  return marks[Index(stage)];
+}
+
+QPushButton* Tmain::ViewButton(Stage stage) const {
+  const std::array<QPushButton*, 3> buttons{ui_->viewqbsp, ui_->viewlight, ui_->viewvis};
+  return buttons[Index(stage)];
+}
+
+std::string Tmain::MapName() const { return ui_->mapname->text().toStdString(); }
+
+void Tmain::SetStatus(const std::string& text) {
+  ui_->StatusCaption->setText(QString::fromStdString(text));
+  // The caption sizes itself to its text, as the other labels do.
+  ui_->StatusCaption->adjustSize();
+}
+
+void Tmain::SetProgress(int position) { ui_->ProgressBar1->setValue(position); }
+void Tmain::SetMarkVisible(Stage stage, bool visible) { Mark(stage)->setVisible(visible); }
+void Tmain::SetStartEnabled(bool enabled) { ui_->startbtn->setEnabled(enabled); }
+void Tmain::SetAbortEnabled(bool enabled) { ui_->abortbtn->setEnabled(enabled); }
+void Tmain::SetViewEnabled(Stage stage, bool enabled) { ViewButton(stage)->setEnabled(enabled); }
+void Tmain::RepaintNow() { repaint(); }
+
+void Tmain::NewOutputWindow(Stage stage) {
+  // A child of this window, so it goes when the main window goes, yet a
+  // top-level window of its own. The stage's previous window stays.
+  auto* window = new Toutputform(this);
+  window->setWindowFlag(Qt::Window, true);
+  window->hide();
+  outputs_[Index(stage)] = window;
+}
+
+void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
+  if (Toutputform* window = OutputWindow(stage)) {
+    window->setWindowTitle(QString::fromStdString(title));
+  }
+}
+
+bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
+  Toutputform* window = OutputWindow(stage);
+  return window && window->LoadLog(logPath);
+}
+
+void Tmain::CloseMainWindow() { close(); }
+
+void Tmain::closeEvent(QCloseEvent* event) {
+  event->accept();
+  closed_ = true;
+  // Output windows may still be open, but closing this one ends the program.
+  QCoreApplication::quit();
+}
+
+QLabel* Tmain::Label1() const { return ui_->Label1; }
+QLineEdit* Tmain::mapname() const { return ui_->mapname; }
+QPushButton* Tmain::browsebtn() const { return ui_->browsebtn; }
+QToolButton* Tmain::Quakerunbtn() const { return ui_->Quakerunbtn; }
+QLabel* Tmain::Label2() const { return ui_->Label2; }
+QLabel* Tmain::StatusCaption() const { return ui_->StatusCaption; }
+QLabel* Tmain::Label5() const { return ui_->Label5; }
+QLabel* Tmain::Label9() const { return ui_->Label9; }
+QLabel* Tmain::Label6() const { return ui_->Label6; }
+QLabel* Tmain::qcheck() const { return ui_->qcheck; }
+QPushButton* Tmain::viewqbsp() const { return ui_->viewqbsp; }
+QLabel* Tmain::Label7() const { return ui_->Label7; }
+QLabel* Tmain::lcheck() const { return ui_->lcheck; }
+QPushButton* Tmain::viewlight() const { return ui_->viewlight; }
+QLabel* Tmain::Label8() const { return ui_->Label8; }
+QLabel* Tmain::vcheck() const { return ui_->vcheck; }
+QPushButton* Tmain::viewvis() const { return ui_->viewvis; }
+QLabel* Tmain::Label4() const { return ui_->Label4; }
+QProgressBar* Tmain::ProgressBar1() const { return ui_->ProgressBar1; }
+QPushButton* Tmain::startbtn() const { return ui_->startbtn; }
+QPushButton* Tmain::prefbtn() const { return ui_->prefbtn; }
+QPushButton* Tmain::abortbtn() const { return ui_->abortbtn; }
+
+}  // namespace kiln

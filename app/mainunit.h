@@ -1,0 +1,115 @@
+#pragma once
+// The main window: the map field, the run's status, marks, progress and
+// buttons, and the stages' current output windows.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/buildview.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace Ui {
+class Tmain;
+}
+
+namespace kiln {
+
+class Toutputform;
+
+class Tmain : public QWidget, public BuildView {
+  Q_OBJECT
+ public:
+  // Runs FormCreate; a malformed stored placement is reported and the window
+  // keeps its designed place.
+  explicit Tmain(QWidget* parent = nullptr);
+  ~Tmain() override;
+
+  // Progress 0, then the stored "MainForm" placement. Throws ConvertError on
+  // malformed placement text, before anything of the window has changed.
+  void FormCreate();
+  // The placement (only while a settings file exists), then the map field as
+  // CurrentMap. Throws when the settings file cannot be written.
+  void FormDestroy();
+
+  void startbtnClick();
+  void browsebtnClick();
+  void prefbtnClick();
+  void abortbtnClick();
+  void viewqbspClick();
+  void viewlightClick();
+  void viewvisClick();
+  void QuakerunbtnClick();
+
+  // True once the window has been closed, by the user, a signal or the run.
+  bool WasClosed() const { return closed_; }
+
+  // The stage's current output window; null until a stage has run.
+  Toutputform* OutputWindow(Stage stage) const;
+  Toutputform* QBSPOutput() const { return OutputWindow(Stage::QBSP); }
+  Toutputform* LightOutput() const { return OutputWindow(Stage::Light); }
+  Toutputform* VISOutput() const { return OutputWindow(Stage::VIS); }
+
+  // The controls, for tests and start-up.
+  QLabel* Label1() const;
+  QLineEdit* mapname() const;
+  QPushButton* browsebtn() const;
+  QToolButton* Quakerunbtn() const;
+  QLabel* Label2() const;
+  QLabel* StatusCaption() const;
+  QLabel* Label5() const;
+  QLabel* Label9() const;
+  QLabel* Label6() const;
+  QLabel* qcheck() const;
+  QPushButton* viewqbsp() const;
+  QLabel* Label7() const;
+  QLabel* lcheck() const;
+  QPushButton* viewlight() const;
+  QLabel* Label8() const;
+  QLabel* vcheck() const;
+  QPushButton* viewvis() const;
+  QLabel* Label4() const;
+  QProgressBar* ProgressBar1() const;
+  QPushButton* startbtn() const;
+  QPushButton* prefbtn() const;
+  QPushButton* abortbtn() const;
+
+  // BuildView
+  std::string MapName() const override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position) override;
+  void SetMarkVisible(Stage stage, bool visible) override;
+  void SetStartEnabled(bool enabled) override;
+  void SetAbortEnabled(bool enabled) override;
+  void SetViewEnabled(Stage stage, bool enabled) override;
+  void RepaintNow() override;
+  void NewOutputWindow(Stage stage) override;
+  void SetOutputTitle(Stage stage, const std::string& title) override;
+  bool LoadOutput(Stage stage, const std::string& logPath) override;
+  void CloseMainWindow() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* Mark(Stage stage) const;
+  QPushButton* ViewButton(Stage stage) const;
+  void ShowOutput(Stage stage);
+
+  std::unique_ptr<Ui::Tmain> ui_;
+  // Owned by this window as its children; QPointer so a window destroyed
+  // elsewhere reads as none rather than dangling.
+  std::array<QPointer<Toutputform>, 3> outputs_;
+  // What Browse chose last since the program started: its next start.
+  std::string lastChosen_;
+  int lastFilter_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace kiln
