@@ -1,0 +1,443 @@
+#include "util/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/standin_fixture.h"
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
+#include "util/files.h"
+
+namespace kiln::test {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// ---- word splitting -------------------------------------------------------
+
+TEST(SplitCommandLine, WordsByTheCommandLineRules) {
+  const struct {
+    std::string line;
+    Words words;
+  } cases[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {"qbsp", {"qbsp"}},
+      {"qbsp  castle.map", {"qbsp", "castle.map"}},
+      {"qbsp\tcastle.map", {"qbsp", "castle.map"}},
+      {" \t light -extra castle.map \t", {"light", "-extra", "castle.map"}},
+      {"\"my tools/qbsp\" \"big castle.map\"", {"my tools/qbsp", "big castle.map"}},
+      {"qbsp \"tab\there\"", {"qbsp", "tab\there"}},
+      {"a\"b c\"d e", {"ab cd", "e"}},
+      {"vis \"\" castle", {"vis", "", "castle"}},
+      {"vis \"\"", {"vis", ""}},
+      {"\"\"", {""}},
+      {"vis \"open to the end", {"vis", "open to the end"}},
+      {"vis \"open  \t", {"vis", "open  \t"}},
+      {"vis \"", {"vis", ""}},
+      // Nothing is expanded: these reach the program as they were typed.
+      {"qbsp *.map $HOME ~ 'x y'", {"qbsp", "*.map", "$HOME", "~", "'x", "y'"}},
+      {"qbsp a;b|c>d", {"qbsp", "a;b|c>d"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.line), c.words) << "command line [" << c.line << "]";
+  }
+}
+
+// ---- shared helpers -------------------------------------------------------
+
+// Points one of our own descriptors (1 or 2) at a file for as long as it lives.
+class RedirectedFd {
+ public:
+  RedirectedFd(int fd, const std::string& path) : fd_(fd), saved_(dup(fd)) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(file, fd_);
+    close(file);
+  }
+  ~RedirectedFd() {
+    dup2(saved_, fd_);
+    close(saved_);
+  }
+  RedirectedFd(const RedirectedFd&) = delete;
+  RedirectedFd& operator=(const RedirectedFd&) = delete;
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+struct ProcInfo {
+  pid_t pid = 0;
+  char state = '?';
+  pid_t ppid = 0;
+  pid_t session = 0;
+};
+
+// Every process on the system, from /proc/<pid>/stat.
+std::vector<ProcInfo> AllProcesses() {
+  std::vector<ProcInfo> all;
+  DIR* proc = opendir("/proc");
+  if (!proc) return all;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');  // the name may hold blanks
+    if (close == std::string::npos) continue;
+    ProcInfo info;
+    info.pid = pid;
+    int pgrp = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &info.state, &info.ppid, &pgrp,
+                    &info.session) == 4) {
+      all.push_back(info);
+    }
+  }
+  closedir(proc);
+  return all;
+}
+
+std::vector<ProcInfo> ChildrenOf(pid_t parent) {
+  std::vector<ProcInfo> children;
+  for (const ProcInfo& info : AllProcesses()) {
+    if (info.ppid == parent) children.push_back(info);
+  }
+  return children;
+}
+
+// The processes running the executable at path.
+std::vector<pid_t> ProcessesRunning(const std::string& path) {
+  std::vector<pid_t> found;
+  for (const ProcInfo& info : AllProcesses()) {
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(info.pid) + "/exe";
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) {
+      found.push_back(info.pid);
+    }
+  }
+  return found;
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallStandin(folder.Dir()); }
+  void TearDown() override { SetStdOutput(-1); }
+
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+};
+
+// ---- RunAndWait -------------------------------------------------------------
+
+TEST_F(ProcessTest, RunAndWaitReturnsOnlyAfterTheProgramEnded) {
+  // The stand-in makes its artefact only after its sleep: finding it at once
+  // shows that the call waited for the whole run.
+  WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "400"}, {"qbsp.create", "bsp"}});
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_TRUE(Exists(folder.Path("castle.bsp")));
+  EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "the child is left unreaped";
+
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "qbsp");
+  EXPECT_EQ(calls[0].cwd + "/", folder.Dir());
+  EXPECT_EQ(calls[0].args, Words{"castle.map"});
+}
+
+TEST_F(ProcessTest, RunAndWaitPassesQuotedWordsWhole) {
+  ASSERT_TRUE(RunAndWait("light  -extra \"my maps/big castle.map\" \"\""));
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (Words{"-extra", "my maps/big castle.map", ""}));
+}
+
+TEST_F(ProcessTest, RunAndWaitIgnoresHowTheProgramEnded) {
+  for (const auto& [key, value] : {std::pair{"vis.exit", "3"}, {"vis.crash", "1"}}) {
+    WriteStandinControl(folder.Dir(), {{key, value}});
+    EXPECT_TRUE(RunAndWait("vis castle")) << key;
+  }
+  EXPECT_EQ(ReadStandinCalls(folder.Dir()).size(), 2u);
+}
+
+TEST_F(ProcessTest, StandardOutputGoesToTheDesignatedFileAndNothingElseDoes) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.stdout", "compiling castle"},
+                                     {"qbsp.stdout_bytes", "100"},
+                                     {"qbsp.stderr", "a complaint"}});
+  int error = 0;
+  const int log = CreateNewFile(folder.Path("QBSP.txt"), &error);
+  ASSERT_GE(log, 0) << error;
+  SetStdOutput(log);
+  {
+    // Our own standard error, seen through a file, must get the complaint.
+    RedirectedFd stderrToFile(2, folder.Path("stderr.txt"));
+    ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  }
+  CloseStdOutputFile(log);
+  const std::string expected =
+      "compiling castle\n" + std::string(63, 'a') + "\n" + std::string(36, 'b');
+  EXPECT_EQ(ReadFile(folder.Path("QBSP.txt")), expected);
+  EXPECT_EQ(ReadFile(folder.Path("stderr.txt")), "a complaint\n");
+}
+
+TEST_F(ProcessTest, WithoutADesignatedFileProgramsWriteToOurOwnOutput) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.stdout", "to our stdout"}});
+  {
+    RedirectedFd stdoutToFile(1, folder.Path("ours.txt"));
+    ASSERT_TRUE(RunAndWait("qbsp x"));
+  }
+  EXPECT_EQ(ReadFile(folder.Path("ours.txt")), "to our stdout\n");
+}
+
+TEST_F(ProcessTest, AClosedDesignatedFileIsNeverHandedOn) {
+  // The next file opened takes the closed file's number; a later tool must
+  // not write into it just because the number matches.
+  WriteStandinControl(folder.Dir(), {{"qbsp.stdout", "stray"}});
+  int error = 0;
+  const int first = CreateNewFile(folder.Path("QBSP.txt"), &error);
+  SetStdOutput(first);
+  CloseStdOutputFile(first);
+  EXPECT_EQ(StdOutput(), -1);
+  const int reused = CreateNewFile(folder.Path("other.txt"), &error);
+  ASSERT_EQ(reused, first);
+  {
+    RedirectedFd stdoutToFile(1, folder.Path("ours.txt"));
+    ASSERT_TRUE(RunAndWait("qbsp x"));
+  }
+  close(reused);
+  EXPECT_EQ(ReadFile(folder.Path("other.txt")), "");
+  EXPECT_EQ(ReadFile(folder.Path("ours.txt")), "stray\n");
+}
+
+TEST_F(ProcessTest, TheProgramSeesOnlyDescriptorsZeroOneAndTwo) {
+  // One descriptor left inheritable on purpose, one close-on-exec log.
+  const int inheritable = open("/dev/null", O_RDONLY);
+  ASSERT_GE(inheritable, 3);
+  int error = 0;
+  const int log = CreateNewFile(folder.Path("QBSP.txt"), &error);
+  SetStdOutput(log);
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  CloseStdOutputFile(log);
+  close(inheritable);
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].fds, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ProcessTest, ProgramsAreFoundInOurFolderBeforePath) {
+  const std::string elsewhere = MakeTempDir("kilnmark-path-");
+  InstallStandin(elsewhere, {"qbsp", "light"});
+  ScopedEnv path("PATH",
+                 elsewhere + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+
+  EXPECT_EQ(ResolveProgram("qbsp"), folder.Path("qbsp"));
+  ASSERT_TRUE(RunAndWait("qbsp castle"));
+  EXPECT_EQ(ReadStandinCalls(folder.Dir()).size(), 1u);
+  EXPECT_TRUE(ReadStandinCalls(elsewhere).empty());
+
+  // Not in our folder: PATH is searched.
+  DeleteFile(folder.Path("light"));
+  EXPECT_EQ(ResolveProgram("light"), elsewhere + "light");
+  ASSERT_TRUE(RunAndWait("light castle"));
+  const auto calls = ReadStandinCalls(elsewhere);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "light");
+  RemoveTree(elsewhere);
+}
+
+TEST_F(ProcessTest, ANameWithASlashIsTakenAsItStands) {
+  const std::string elsewhere = MakeTempDir("kilnmark-path-");
+  InstallStandin(elsewhere, {"vis"});
+  ScopedEnv path("PATH", elsewhere);
+  // Relative to the working directory, and never searched for.
+  ASSERT_EQ(mkdir(folder.Path("tools").c_str(), 0755), 0);
+  InstallStandin(folder.Path("tools/"), {"vis"});
+  EXPECT_EQ(ResolveProgram("tools/vis"), "tools/vis");
+  ASSERT_TRUE(RunAndWait("tools/vis castle"));
+  EXPECT_EQ(ReadStandinCalls(folder.Path("tools/")).size(), 1u);
+  EXPECT_FALSE(RunAndWait("./nosuch/vis castle"));
+  EXPECT_TRUE(ReadStandinCalls(elsewhere).empty());
+  RemoveTree(elsewhere);
+}
+
+TEST_F(ProcessTest, RunAndWaitFailsSilentlyWhenNothingCanBeStarted) {
+  WriteFile(folder.Path("notes.txt"), "not a program\n");
+  ASSERT_EQ(mkdir(folder.Path("afolder").c_str(), 0755), 0);
+  const std::string cases[] = {
+      "",
+      "  \t",
+      "nosuchtool castle.map",
+      folder.Path("nosuchtool") + " castle.map",
+      folder.Path("nofolder/qbsp") + " castle.map",
+      folder.Path("notes.txt"),
+      folder.Path("afolder"),
+      "notes.txt",  // a bare name in our folder that cannot be run
+  };
+  for (const std::string& line : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunAndWait(line)) << line;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << line;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(ChildrenOf(getpid()).empty());
+}
+
+// ---- LaunchProgram --------------------------------------------------------
+
+TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
+  WriteFile(folder.Path("notes.txt"), "not a program\n");
+  // Marked executable, but no format the system can run.
+  const int garbage = open(folder.Path("garbage").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+  ASSERT_GE(garbage, 0);
+  ASSERT_EQ(write(garbage, "\x01\x02junk", 6), 6);
+  close(garbage);
+  ASSERT_EQ(mkdir(folder.Path("afolder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("loop", folder.Path("loop").c_str()), 0);
+
+  const std::string badExe = "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+  const std::string missingFile = folder.Path("nosuch") + " -game id1 +map castle";
+  const std::string missingFolder = folder.Path("nofolder/deeper/quake") + " +map castle";
+  const std::string fileAsFolder = folder.Path("notes.txt/quake");
+  const struct {
+    std::string line;
+    std::uint16_t result;
+    std::string notice;  // empty: none
+  } cases[] = {
+      {missingFile, kLaunchFileNotFound, "The file (" + missingFile + ") was not found."},
+      {"nosuchviewer_kiln leak.pts", kLaunchFileNotFound,
+       "The file (nosuchviewer_kiln leak.pts) was not found."},
+      {"", kLaunchFileNotFound, "The file () was not found."},
+      {missingFolder, kLaunchPathNotFound, "The path (" + missingFolder + ") was not found."},
+      {fileAsFolder, kLaunchPathNotFound, "The path (" + fileAsFolder + ") was not found."},
+      {folder.Path("notes.txt") + " arg", kLaunchBadFormat, badExe},
+      {folder.Path("garbage"), kLaunchBadFormat, badExe},
+      {folder.Path("afolder"), kLaunchBadFormat, badExe},
+      {folder.Path("loop"), kLaunchOtherFailure, ""},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    EXPECT_EQ(LaunchProgram(c.line, SW_SHOWNORMAL), c.result) << c.line;
+    if (c.notice.empty()) {
+      EXPECT_TRUE(dialogs.messages.empty()) << c.line;
+    } else {
+      ASSERT_EQ(dialogs.messages.size(), 1u) << c.line;
+      const MessageRequest expected{kApplicationTitle, c.notice, MsgIcon::None, MsgButtons::Ok};
+      EXPECT_EQ(dialogs.messages[0], expected) << c.line;
+    }
+  }
+}
+
+TEST_F(ProcessTest, LaunchStartsWithoutWaitingAndShowsNothing) {
+  WriteStandinControl(folder.Dir(), {{"vis.sleep_ms", "800"}, {"vis.create", "bsp"}});
+  for (const std::uint16_t mode : {SW_HIDE, SW_SHOWNORMAL}) {
+    DeleteFile(folder.Path("castle.bsp"));
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint16_t result = LaunchProgram("vis -fast castle.map", mode);
+    EXPECT_GE(result, 32) << mode;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_FALSE(Exists(folder.Path("castle.bsp"))) << "the launch waited for the program";
+    EXPECT_TRUE(WaitUntil([&] { return Exists(folder.Path("castle.bsp")); })) << mode;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args, (Words{"-fast", "castle.map"}));
+  EXPECT_EQ(calls[1].fds, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ProcessTest, AHundredLaunchesLeaveNoZombie) {
+  constexpr int kLaunches = 100;
+  for (int i = 0; i < kLaunches; ++i) ASSERT_EQ(LaunchProgram("light x", SW_HIDE), kLaunchStarted);
+  ASSERT_TRUE(WaitUntil([&] { return ReadStandinCalls(folder.Dir()).size() == kLaunches; }));
+  // Every one of them has run; once they have all ended, none may linger as
+  // a child of ours, zombie or not.
+  EXPECT_TRUE(WaitUntil([] { return ChildrenOf(getpid()).empty(); }))
+      << ChildrenOf(getpid()).size()
+      << " children left, state of the first: " << ChildrenOf(getpid()).front().state;
+}
+
+TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
+  InstallStandin(folder.Dir(), {"sleeper"});
+  WriteStandinControl(folder.Dir(), {{"sleeper.sleep_ms", "20000"}});
+  const pid_t launcher = fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    const std::uint16_t result = LaunchProgram(folder.Path("sleeper"), SW_SHOWNORMAL);
+    _exit(result == kLaunchStarted ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  std::vector<pid_t> sleepers;
+  ASSERT_TRUE(WaitUntil([&] {
+    sleepers = ProcessesRunning(folder.Path("sleeper"));
+    return !sleepers.empty();
+  }));
+  ASSERT_EQ(sleepers.size(), 1u);
+  const pid_t sleeper = sleepers[0];
+  // Its launcher is gone, yet it runs on in a session of its own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  bool alive = false;
+  pid_t session = 0;
+  for (const ProcInfo& info : AllProcesses()) {
+    if (info.pid == sleeper) {
+      alive = info.state != 'Z';
+      session = info.session;
+    }
+  }
+  kill(sleeper, SIGKILL);
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(session, sleeper);
+}
+
+}  // namespace
+}  // namespace kiln::test

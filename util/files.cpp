@@ -1,0 +1,47 @@
+#include "util/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/errors.h"
+#include "util/process.h"
+
+namespace kiln {
+
+// A map artefact or a stage log counts as there when something by that name
+// exists that is not a folder.
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DeleteFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+int CreateNewFile(const std::string& path, int* error) {
+  // Close-on-exec: a started tool receives this file only as its standard
+  // output, never as a stray extra descriptor.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (error) *error = fd < 0 ? errno : 0;
+  return fd;
+}
+
+void CloseStdOutputFile(int fd) {
+  // The designation goes first: a closed number can be reused by the next
+  // open, and a later tool must never be handed whatever that turns out to be.
+  if (fd >= 0 && StdOutput() == fd) SetStdOutput(-1);
+  if (fd >= 0) close(fd);
+}
+
+void SetWorkingDirectory(const std::string& folder) {
+  if (chdir(folder.c_str()) != 0) {
+    throw InOutError("Cannot make " + folder + " the working directory: " + std::strerror(errno));
+  }
+}
+
+}  // namespace kiln

@@ -1,0 +1,277 @@
+#include "util/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "util/dialogs.h"
+#include "util/paths.h"
+#include "util/programpath.h"
+
+extern char** environ;
+
+namespace kiln {
+
+namespace {
+
+// The descriptor handed to started programs as their fd 1; -1 for our own.
+int gStdOutput = -1;
+
+// posix_spawn's answer when a start went ahead.
+constexpr int kStarted = 0;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsRunnable(const std::string& path) {
+  return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
+}
+
+// The places a bare name is looked for, in order: our own folder, then PATH
+// (an empty entry meaning the working directory, as the shells read it).
+std::vector<std::string> SearchPlaces(const std::string& name) {
+  std::vector<std::string> places;
+  const std::string own = ProgramFolder();
+  if (!own.empty()) places.push_back(own + name);
+  const char* path = std::getenv("PATH");
+  const std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t colon = list.find(':', start);
+    if (colon == std::string::npos) colon = list.size();
+    std::string place = colon > start ? list.substr(start, colon - start) : std::string(".");
+    if (place.back() != '/') place.push_back('/');
+    place.append(name);
+    places.push_back(std::move(place));
+    start = colon + 1;
+  }
+  return places;
+}
+
+// Starts path with words as its arguments and the designated standard
+// output. Returns kStarted and the child's pid, or the system's error number.
+int Spawn(const std::string& path, const std::vector<std::string>& words, bool ownSession,
+          pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (gStdOutput >= 0) posix_spawn_file_actions_adddup2(&actions, gStdOutput, 1);
+  // Whatever else we hold open (a log, a pidfd, Qt's own descriptors) stays ours.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A signal blocked in our thread must not stay blocked in the tool.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  short flags = POSIX_SPAWN_SETSIGMASK;
+  if (ownSession) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
+
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  const int result = posix_spawn(pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+void WaitBlocking(pid_t pid) {
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Waits for the child while the event loop serves everything but user input,
+// which stays queued for the caller's next pump. False when this thread has
+// no running application to serve or the kernel offers no pidfd; the caller
+// then waits plainly.
+bool WaitServingWindows(pid_t pid) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return false;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) return false;
+  {
+    bool ended = false;
+    QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&ended, &notifier] {
+      ended = true;
+      notifier.setEnabled(false);
+    });
+    while (!ended) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                      QEventLoop::WaitForMoreEvents);
+    }
+  }
+  close(pidfd);
+  WaitBlocking(pid);
+  return true;
+}
+
+// Launch result for a program path before anything is started; kStarted when
+// the file is there and the start may be tried.
+std::uint16_t ClassifyMissing(const std::string& path) {
+  if (path.find('/') == std::string::npos) return kLaunchFileNotFound;
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) return kStarted;
+  if (errno == ENOTDIR) return kLaunchPathNotFound;
+  if (errno != ENOENT) return kLaunchOtherFailure;
+  const std::string folder = ExtractFilePath(path);
+  struct stat folderInfo {};
+  const bool folderThere = stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode);
+  return folderThere ? kLaunchFileNotFound : kLaunchPathNotFound;
+}
+
+std::uint16_t ClassifySpawnError(int error, const std::string& path) {
+  switch (error) {
+    case ENOMEM:
+    case EAGAIN:
+      return kLaunchOutOfMemory;
+    case EACCES:  // no execute permission, or a folder
+    case ENOEXEC:
+    case ETXTBSY:
+    case EISDIR:
+    case ELIBBAD:
+      return kLaunchBadFormat;
+    case ENOENT: {
+      // The file was there a moment ago: either it went away, or what is
+      // missing is its interpreter or loader, so it cannot be run.
+      const std::uint16_t missing = ClassifyMissing(path);
+      return missing == kStarted ? kLaunchBadFormat : missing;
+    }
+    case ENOTDIR:
+      return kLaunchPathNotFound;
+    default:
+      return kLaunchOtherFailure;
+  }
+}
+
+void ShowLaunchNotice(std::uint16_t result, const std::string& commandLine) {
+  switch (result) {
+    case kLaunchOutOfMemory:
+      ShowNotice("The system is out of memory or resources.");
+      break;
+    case kLaunchFileNotFound:
+      ShowNotice("The file (" + commandLine + ") was not found.");
+      break;
+    case kLaunchPathNotFound:
+      ShowNotice("The path (" + commandLine + ") was not found.");
+      break;
+    case kLaunchBadFormat:
+      ShowNotice("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).");
+      break;
+    default:
+      break;
+  }
+}
+
+// Launched programs are nobody's to wait for, but an unreaped child stays a
+// zombie. One small thread per launch waits for exactly that pid: a SIGCHLD
+// handler or waitpid(-1) would also take RunAndWait's child from under it.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] { WaitBlocking(pid); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child still runs; it is left as a zombie when
+    // it ends, which is better than failing a launch that happened.
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;  // separate from word.empty(): "" is a word of its own
+  bool quoted = false;  // a quote left open runs to the end of the text
+  for (const char c : commandLine) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (IsBlank(c) && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+std::string ResolveProgram(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  // Like execvp: the first place that holds a runnable file wins; a file that
+  // cannot be run is taken only when nothing runnable exists, so the start
+  // fails for the reason that file gives rather than as "not found".
+  std::string firstFile;
+  for (const std::string& place : SearchPlaces(name)) {
+    if (IsRunnable(place)) return place;
+    if (firstFile.empty() && IsRegularFile(place)) firstFile = place;
+  }
+  return firstFile.empty() ? name : firstFile;
+}
+
+void SetStdOutput(int fd) {
+  gStdOutput = fd;
+}
+int StdOutput() {
+  return gStdOutput;
+}
+
+bool RunAndWait(const std::string& commandLine) {
+  const std::vector<std::string> words = SplitCommandLine(commandLine);
+  if (words.empty()) return false;
+  const std::string path = ResolveProgram(words.front());
+  // An unresolved bare name would be taken relative to the working directory.
+  if (path.find('/') == std::string::npos) return false;
+  pid_t pid = 0;
+  if (Spawn(path, words, false, &pid) != kStarted) return false;
+  if (!WaitServingWindows(pid)) WaitBlocking(pid);
+  return true;
+}
+
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode) {
+  // Both show modes start the program the same way: Kilnmark creates no
+  // window for it, and the program opens its own if it has any.
+  static_cast<void>(showMode);
+  const std::vector<std::string> words = SplitCommandLine(commandLine);
+  const std::string path = ResolveProgram(words.empty() ? std::string() : words.front());
+  std::uint16_t result = ClassifyMissing(path);
+  if (result == kStarted) {
+    pid_t pid = 0;
+    const int error = Spawn(path, words, true, &pid);
+    if (error == kStarted) {
+      ReapLater(pid);
+      return kLaunchStarted;
+    }
+    result = ClassifySpawnError(error, path);
+  }
+  ShowLaunchNotice(result, commandLine);
+  return result;
+}
+
+}  // namespace kiln
