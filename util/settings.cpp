@@ -1,12 +1,12 @@
 #include "util/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string_view>
@@ -56,7 +56,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -144,8 +146,8 @@ std::string Join(const std::vector<Line>& lines) {
   return bytes;
 }
 
-std::string WithSetting(const std::string& bytes, const std::string& section, const std::string& key,
-                        const std::string& value) {
+std::string WithSetting(const std::string& bytes, const std::string& section,
+                        const std::string& key, const std::string& value) {
   auto lines = SplitLines(bytes);
   const Line entry{key + "=" + value, std::string(kLineEnd)};
   const auto span = FindSection(lines, section);
@@ -258,7 +260,9 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, mode_t mod
 
 }  // namespace
 
-std::string SettingsFilePath() { return ChangeFileExt(ProgramPath(), ".INI"); }
+std::string SettingsFilePath() {
+  return ChangeFileExt(ProgramPath(), ".INI");
+}
 
 bool SettingsFileExists() {
   struct stat st {};
@@ -290,9 +294,13 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
   }
 }
 
-std::string BoolToText(bool flag) { return flag ? "True" : "False"; }
+std::string BoolToText(bool flag) {
+  return flag ? "True" : "False";
+}
 
-bool TextToBool(const std::string& text) { return text == "True"; }
+bool TextToBool(const std::string& text) {
+  return text == "True";
+}
 
 bool ReadBoolSetting(const std::string& key) {
   return TextToBool(ReadSetting(kPreferences, key, "False"));

@@ -1,0 +1,235 @@
+// How a write replaces the settings file: whole or not at all, never torn,
+// never leaving the old text damaged when the file or its folder refuses it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/programfolder.h"
+#include "support/tinytmpfs.h"
+#include "util/errors.h"
+#include "util/programpath.h"
+#include "util/settings.h"
+
+namespace kiln::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Listing(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Runs a write that must fail, and checks the exact message.
+void ExpectWriteFails(const std::string& settingsPath, const std::string& value = "True") {
+  try {
+    WriteSetting(kPreferences, "RunQBSP", value);
+    ADD_FAILURE() << "write to " << settingsPath << " did not fail";
+  } catch (const InOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + settingsPath);
+  }
+}
+
+class SettingsAtomicTest : public ::testing::Test {
+ protected:
+  TempProgramFolder folder_;
+};
+
+// Something that is no writable file stands where the settings file goes.
+TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempProgramFolder&)> setup;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in its place",
+       [](const TempProgramFolder& f) {
+         fs::create_directory(f.SettingsFile());
+         WriteFile(f.SettingsFile() + "/inside.txt", "keep me");
+       }},
+      {"a link to a folder",
+       [](const TempProgramFolder& f) {
+         fs::create_directory(f.Path("elsewhere"));
+         fs::create_symlink("elsewhere", f.SettingsFile());
+       }},
+      {"a link to /dev/full",
+       [](const TempProgramFolder& f) { fs::create_symlink("/dev/full", f.SettingsFile()); }},
+      {"a loop of links",
+       [](const TempProgramFolder& f) { fs::create_symlink("kilnmark.INI", f.SettingsFile()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(folder_.SettingsFile());
+    c.setup(folder_);
+    const auto before = Listing(folder_.Dir());
+    ExpectWriteFails(folder_.SettingsFile());
+    EXPECT_EQ(Listing(folder_.Dir()), before) << "nothing added, nothing removed";
+    EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", "default"), "default");
+  }
+}
+
+TEST_F(SettingsAtomicTest, FolderInPlaceKeepsItsContents) {
+  fs::create_directory(folder_.SettingsFile());
+  WriteFile(folder_.SettingsFile() + "/inside.txt", "keep me");
+  ExpectWriteFails(folder_.SettingsFile());
+  EXPECT_TRUE(fs::is_directory(folder_.SettingsFile()));
+  EXPECT_EQ(ReadFile(folder_.SettingsFile() + "/inside.txt"), "keep me");
+}
+
+class SettingsOnTinyTmpfsTest : public SettingsAtomicTest {
+ protected:
+  void SetUp() override {
+    fs::create_directory(mountDir_);
+    tmpfs_ = std::make_unique<TinyTmpfs>(mountDir_);
+    if (!tmpfs_->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs_->Problem();
+    OverrideProgramPath(mountDir_ + "kilnmark");
+  }
+  void TearDown() override { OverrideProgramPath(folder_.Path("kilnmark")); }
+
+  const std::string mountDir_ = folder_.Path("mnt/");
+  const std::string settings_ = mountDir_ + "kilnmark.INI";
+  const std::string original_ = "[Preferences]\r\nRunQBSP=False\r\n";
+  std::unique_ptr<TinyTmpfs> tmpfs_;
+};
+
+TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderFailsAndLeavesTheFile) {
+  WriteFile(settings_, original_);
+  ASSERT_TRUE(tmpfs_->MakeReadOnly());
+  ExpectWriteFails(settings_);
+  EXPECT_EQ(ReadFile(settings_), original_);
+  EXPECT_EQ(Listing(mountDir_), std::set<std::string>{"kilnmark.INI"});
+}
+
+TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderWithoutFileFailsAndCreatesNothing) {
+  ASSERT_TRUE(tmpfs_->MakeReadOnly());
+  ExpectWriteFails(settings_);
+  EXPECT_TRUE(Listing(mountDir_).empty());
+}
+
+TEST_F(SettingsOnTinyTmpfsTest, FullFileSystemFailsAndKeepsTheOldText) {
+  WriteFile(settings_, original_);
+  ExpectWriteFails(settings_, std::string(64 * 1024, 'x'));
+  EXPECT_EQ(ReadFile(settings_), original_);
+  EXPECT_EQ(Listing(mountDir_), std::set<std::string>{"kilnmark.INI"}) << "temp file left behind";
+  // The failed attempt gave its space back.
+  WriteSetting(kPreferences, "RunQBSP", "True");
+  EXPECT_EQ(ReadFile(settings_), "[Preferences]\r\nRunQBSP=True\r\n");
+}
+
+TEST_F(SettingsAtomicTest, LinkedSettingsFileIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    std::string link;    // what the link holds
+    std::string target;  // the file it reaches
+    bool targetExists;
+  };
+  fs::create_directory(folder_.Path("real"));
+  const std::vector<Case> cases = {
+      {"relative", "real/settings.ini", folder_.Path("real/settings.ini"), true},
+      {"absolute", folder_.Path("real/abs.ini"), folder_.Path("real/abs.ini"), true},
+      {"dangling", "real/new.ini", folder_.Path("real/new.ini"), false},
+      {"link to a link", "real/hop", folder_.Path("real/last.ini"), true},
+  };
+  fs::create_symlink("last.ini", folder_.Path("real/hop"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(folder_.SettingsFile());
+    if (c.targetExists) WriteFile(c.target, "; mine\r\n");
+    fs::create_symlink(c.link, folder_.SettingsFile());
+    WriteSetting(kPreferences, "CurrentMap", "castle.map");
+    EXPECT_TRUE(fs::is_symlink(folder_.SettingsFile()));
+    EXPECT_EQ(ReadFile(c.target), std::string(c.targetExists ? "; mine\r\n\r\n" : "") +
+                                      "[Preferences]\r\nCurrentMap=castle.map\r\n");
+    EXPECT_EQ(ReadSetting(kPreferences, "CurrentMap", ""), "castle.map");
+  }
+  EXPECT_EQ(Listing(folder_.Path("real")),
+            (std::set<std::string>{"settings.ini", "abs.ini", "new.ini", "hop", "last.ini"}));
+}
+
+TEST_F(SettingsAtomicTest, ReplacementKeepsTheFileModeAndLeavesNoTempFile) {
+  const mode_t oldMask = umask(022);
+  WriteSetting(kPreferences, "RunQBSP", "True");
+  EXPECT_EQ(fs::status(folder_.SettingsFile()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  fs::permissions(folder_.SettingsFile(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteSetting(kPreferences, "RunQBSP", "False");
+  EXPECT_EQ(fs::status(folder_.SettingsFile()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  umask(oldMask);
+  EXPECT_EQ(Listing(folder_.Dir()), std::set<std::string>{"kilnmark.INI"});
+}
+
+// A writer child is killed at random moments; each time the file must still
+// be whole: every line complete, every key present once with a value that
+// was written. Values of very different lengths make a torn file show.
+TEST_F(SettingsAtomicTest, KilledWriterNeverLeavesATornFile) {
+  constexpr int kKeys = 40;
+  constexpr int kRounds = 200;
+  const std::vector<std::string> values = {std::string(1000, 'A'), "B", std::string(600, 'C'),
+                                           std::string(300, 'D')};
+  auto keyName = [](int i) { return "Key" + std::to_string(i); };
+  for (int i = 0; i < kKeys; ++i) WriteSetting(kPreferences, keyName(i), values[0]);
+
+  // Writes the child finished, to show the kills fell among real writes.
+  auto* done = static_cast<std::atomic<long>*>(mmap(nullptr, sizeof(std::atomic<long>),
+                                                    PROT_READ | PROT_WRITE,
+                                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(done, MAP_FAILED);
+  new (done) std::atomic<long>(0);
+
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delayMicros(0, 4000);
+  for (int round = 0; round < kRounds; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::mt19937 pick(static_cast<unsigned>(getpid()));
+      try {
+        for (;;) {
+          WriteSetting(kPreferences, keyName(static_cast<int>(pick() % kKeys)),
+                       values[pick() % values.size()]);
+          done->fetch_add(1);
+        }
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    usleep(static_cast<useconds_t>(delayMicros(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended by itself in round " << round;
+
+    const std::string text = ReadFile(folder_.SettingsFile());
+    std::string expectedShape = "[Preferences]\r\n";
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string value = ReadSetting(kPreferences, keyName(i), "<missing>");
+      ASSERT_NE(std::find(values.begin(), values.end(), value), values.end())
+          << "round " << round << ": " << keyName(i) << " holds " << value.substr(0, 40);
+      expectedShape += keyName(i) + "=" + value + "\r\n";
+    }
+    ASSERT_EQ(text, expectedShape) << "round " << round;
+  }
+  EXPECT_GT(done->load(), kRounds) << "the writer hardly wrote; the kills proved nothing";
+  munmap(done, sizeof(std::atomic<long>));
+}
+
+}  // namespace
+}  // namespace kiln::test
