@@ -1,0 +1,405 @@
+// The build run's skeleton through the real process layer and stand-in tools:
+// command lines, logs, the order of the run, abort, and its early ends.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/buildrun.h"
+#include "app/stage.h"
+#include "support/buildrunfixture.h"
+#include "util/errors.h"
+#include "util/process.h"
+#include "util/programpath.h"
+
+namespace kiln::test {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while ((start = line.find_first_not_of(' ', start)) != std::string::npos) {
+    const std::size_t end = line.find(' ', start);
+    words.push_back(line.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+struct CommandCase {
+  const char* what;
+  std::map<std::string, std::string> settings;  // on top of all three stages on
+  std::string map;
+  std::vector<std::string> lines;  // each tool's command line, in the order they ran
+};
+
+TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
+  const std::vector<CommandCase> cases = {
+      {"defaults", {}, "castle.map", {"qbsp  castle.map", "light  castle.map", "vis  castle.map"}},
+      {"options",
+       {{"QBSPComLine", "-wadpath /q"}, {"LightOptions", "-soft"}, {"VISOptions", "-v"}},
+       "castle.map",
+       {"qbsp -wadpath /q castle.map", "light -soft castle.map", "vis -v castle.map"}},
+      {"entities only",
+       {{"QBSPEntOnly", "True"}},
+       "castle",
+       {"qbsp  -onlyents castle", "light  castle", "vis  castle"}},
+      {"verbose", {{"QBSPVerbose", "True"}}, "castle", {"qbsp  -verbose castle", "light  castle",
+                                                       "vis  castle"}},
+      {"QBSP switches with options",
+       {{"QBSPEntOnly", "True"}, {"QBSPVerbose", "True"}, {"QBSPComLine", "-x"}},
+       "castle",
+       {"qbsp -x -onlyents -verbose castle", "light  castle", "vis  castle"}},
+      {"a flag that is not exactly True",
+       {{"QBSPVerbose", "true"}, {"LightExtra", "1"}},
+       "castle",
+       {"qbsp  castle", "light  castle", "vis  castle"}},
+      {"extra light", {{"LightExtra", "True"}}, "castle", {"qbsp  castle", "light  -extra castle",
+                                                          "vis  castle"}},
+      {"fast VIS", {{"FastVIS", "True"}}, "castle", {"qbsp  castle", "light  castle",
+                                                    "vis  -fast castle"}},
+      {"level 0", {{"VISLevel", "0"}}, "castle", {"qbsp  castle", "light  castle", "vis  castle"}},
+      {"level -1", {{"VISLevel", "-1"}}, "castle", {"qbsp  castle", "light  castle",
+                                                    "vis  castle"}},
+      {"level 3 after fast",
+       {{"VISLevel", "3"}, {"FastVIS", "True"}, {"VISOptions", "-v"}},
+       "castle",
+       {"qbsp  castle", "light  castle", "vis -v -fast -level 3 castle"}},
+      {"level 4", {{"VISLevel", "4"}}, "castle", {"qbsp  castle", "light  castle",
+                                                  "vis  -level 4 castle"}},
+      {"a map with blanks (QBSP off, so no result checks)",
+       {{"RunQBSP", "False"}},
+       "my castle.map",
+       {"light  my castle.map", "vis  my castle.map"}},
+      {"an empty map: QBSP only, its checks find no level", {}, "", {"qbsp  "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildRunSetup setup;
+    setup.Stages(true, true, true);
+    setup.Set(c.settings);
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    setup.view.map = c.map;
+    RunBuild(setup.view);
+
+    const auto calls = setup.ToolCalls();
+    ASSERT_EQ(calls.size(), c.lines.size());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const std::vector<std::string> words = Words(c.lines[i]);
+      EXPECT_EQ(calls[i].name, words[0]);
+      EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
+      // The log is the only file a tool gets besides the standard ones.
+      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2})) << calls[i].name;
+      const Stage stage = calls[i].name == "qbsp"    ? Stage::QBSP
+                          : calls[i].name == "light" ? Stage::Light
+                                                     : Stage::VIS;
+      lines.push_back(StageCommandLine(stage, c.map));
+    }
+    // Blanks do not survive the split into words, so the text is checked too.
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
+  Stages(true, true, true);
+  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "q"}, {"light.stdout", "l"},
+         {"vis.stdout", "v"}});
+  std::vector<std::size_t> toolsAtRepaint, toolsAtFinished;
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "repaint") toolsAtRepaint.push_back(ToolCalls().size());
+    if (entry.find(" finished, writing output file") != std::string::npos) {
+      toolsAtFinished.push_back(ToolCalls().size());
+    }
+  };
+  RunBuild(view);
+
+  const std::string maps = gameDir + "id1/maps/";
+  const std::vector<std::string> expected = {
+      "view QBSP off", "view Light off", "view VIS off", "start off", "abort on",
+      "mark QBSP off", "mark Light off", "mark VIS off", "progress 0",
+      "status Cleaning up old files...", "status Executing QBSP...",
+      // QBSP
+      "repaint", "status QBSP finished, writing output file", "window QBSP", "progress 33",
+      "title QBSP Output from QBSP for MAP castle.map  File: QBSP.txt", "mark QBSP on",
+      "load QBSP QBSP.txt ok", "view QBSP on", "pump",
+      // Light
+      "status Executing Light...", "repaint", "status Light finished, writing output file",
+      "window Light", "progress 66",
+      "title Light Output from Light for MAP castle.map  File: Light.txt", "mark Light on",
+      "load Light Light.txt ok", "view Light on", "pump",
+      // VIS
+      "status Executing VIS...", "repaint", "status VIS finished, writing output file",
+      "window VIS", "progress 100", "title VIS Output from VIS for MAP castle.map  File: VIS.txt",
+      "mark VIS on", "load VIS VIS.txt ok", "view VIS on", "pump",
+      // End and deployment; the copy pumps once per block.
+      "start on", "abort off", "progress 0", "status Copying BSP to " + maps, "pump", "pump",
+      "status Compilation Complete - No errors"};
+  EXPECT_EQ(view.calls, expected);
+  EXPECT_EQ(toolsAtRepaint, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(toolsAtFinished, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(view.loaded, (std::array<std::string, 3>{"q\n", "l\n", "v\n"}));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(BuildRunning());
+}
+
+TEST_F(BuildRunTest, LogsHoldStandardOutputOnly) {
+  Stages(true, true, false);
+  WriteFile("VIS.txt", "earlier VIS run\n");
+  WriteFile("Light.txt", "earlier Light run\n");
+  Tools({{"qbsp.create", "bsp,prt"},
+         {"qbsp.stdout", "compiling"},
+         {"qbsp.stderr", "not for the log"},
+         {"light.stdout_bytes", "100000"}});
+  RunBuild(view);
+
+  EXPECT_EQ(ReadFile("QBSP.txt"), "compiling\n");
+  EXPECT_EQ(view.loaded[0], "compiling\n");
+  EXPECT_EQ(ReadFile("Light.txt").size(), 100000u);
+  EXPECT_EQ(ReadFile("Light.txt").find("earlier"), std::string::npos);
+  // VIS is off: its log stays as an earlier run left it, and gets no window.
+  EXPECT_EQ(ReadFile("VIS.txt"), "earlier VIS run\n");
+  EXPECT_EQ(view.windows, (std::array<int, 3>{1, 1, 0}));
+}
+
+TEST_F(BuildRunTest, OldArtefactsGoEvenWithQBSPOff) {
+  Stages(false, false, false);
+  WriteFile("castle.bsp", "old");
+  WriteFile("castle.prt", "old");
+  WriteFile("castle.pts", "old");
+  WriteFile("castle.map", "{ }");
+  std::vector<bool> existAtQbspStatus;
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "status Executing QBSP...") {
+      existAtQbspStatus = {Exists("castle.bsp"), Exists("castle.prt"), Exists("castle.pts")};
+    }
+  };
+  RunBuild(view);
+  EXPECT_EQ(existAtQbspStatus, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(Exists("castle.map"));
+  EXPECT_TRUE(ToolCalls().empty());
+}
+
+TEST_F(BuildRunTest, RunsInTheProgramFolderWhateverTheWorkingDirectory) {
+  Stages(true, false, false);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  std::filesystem::current_path(gameDir);
+  RunBuild(view);
+  const auto calls = ToolCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(RealFolder(calls[0].cwd), RealFolder(folder.Dir()));
+  EXPECT_TRUE(Exists(folder.Path("QBSP.txt")));
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+}
+
+TEST_F(BuildRunTest, WorkingDirectoryFailureEscapesBeforeAnyChange) {
+  // The program's folder is gone: nothing may be touched.
+  Stages(true, true, true);
+  OverrideProgramPath(folder.Path("gone/kilnmark"));
+  AbortRequested() = true;
+  EXPECT_THROW(RunBuild(view), InOutError);
+  OverrideProgramPath(folder.Path("kilnmark"));
+  EXPECT_TRUE(view.calls.empty());
+  EXPECT_TRUE(AbortRequested());
+  EXPECT_FALSE(BuildRunning());
+}
+
+TEST_F(BuildRunTest, MapNameIsReadAtEveryUse) {
+  // The map field is edited while the QBSP log loads: Light and VIS compile
+  // the new map and the titles follow it.
+  Stages(true, true, true);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  WriteFile("tower.bsp", "level");
+  WriteFile("tower.prt", "portals");
+  view.onPump = [&](int) { view.map = "tower.map"; };
+  RunBuild(view);
+  const auto calls = ToolCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].args, std::vector<std::string>{"castle.map"});
+  EXPECT_EQ(calls[1].args, std::vector<std::string>{"tower.map"});
+  EXPECT_EQ(calls[2].args, std::vector<std::string>{"tower.map"});
+  EXPECT_EQ(view.titles[0], "Output from QBSP for MAP castle.map  File: QBSP.txt");
+  EXPECT_EQ(view.titles[2], "Output from VIS for MAP tower.map  File: VIS.txt");
+  EXPECT_EQ(ReadFile(gameDir + "id1/maps/tower.bsp"), "level");
+}
+
+TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
+  Stages(true, true, false);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  std::vector<bool> runningAtPump;
+  std::size_t callsBefore = 0, callsAfter = 0;
+  view.onPump = [&](int) {
+    runningAtPump.push_back(BuildRunning());
+    if (runningAtPump.size() == 1) {
+      callsBefore = view.calls.size();
+      RunBuild(view);  // Start pressed again at the first pump
+      callsAfter = view.calls.size();
+    }
+  };
+  RunBuild(view);
+  EXPECT_EQ(callsAfter, callsBefore);
+  EXPECT_EQ(ToolCalls().size(), 2u);
+  ASSERT_FALSE(runningAtPump.empty());
+  EXPECT_TRUE(runningAtPump[0]);
+  EXPECT_FALSE(BuildRunning());
+  // And a run after the run starts as usual.
+  RunBuild(view);
+  EXPECT_EQ(ToolCalls().size(), 4u);
+}
+
+TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
+  Stages(true, true, true);
+  // No ".prt": the checks' question shows that they ran after the abort.
+  Tools({{"qbsp.create", "bsp"}, {"qbsp.stdout", "done"}});
+  dialogs.QueueAnswer(MsgResult::Yes);
+  // Input queued while QBSP ran is handled at the first pump: Abort.
+  view.onPump = [&](int) { AbortRequested() = true; };
+  RunBuild(view);
+
+  ASSERT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(view.loaded[0], "done\n");
+  EXPECT_TRUE(view.views[0]);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "Confirm");
+  EXPECT_EQ(view.status, "Compilation aborted...");
+  EXPECT_EQ(view.marks, (std::array<bool, 3>{true, false, false}));
+  EXPECT_TRUE(view.startEnabled);
+  EXPECT_FALSE(view.abortEnabled);
+  EXPECT_EQ(view.progress, 0);
+  EXPECT_EQ(view.windows, (std::array<int, 3>{1, 0, 0}));
+  EXPECT_FALSE(Exists(gameDir + "id1/maps/castle.bsp"));
+  EXPECT_FALSE(Exists(GameRecord()));
+}
+
+TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
+  // The flag is already set when the QBSP mark shows (pressed during a
+  // message box of an earlier step, say): no load, no checks.
+  Stages(true, true, false);
+  Tools({{"qbsp.create", "pts"}});
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "mark QBSP on") AbortRequested() = true;
+  };
+  RunBuild(view);
+  EXPECT_TRUE(view.CallsStartingWith("load").empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(view.views[0]);
+  EXPECT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(view.status, "Compilation aborted...");
+}
+
+TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
+  Stages(true, true, false);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  // Once QBSP has ended, a folder takes the log's place: it cannot be read.
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "window QBSP") {
+      std::filesystem::remove("QBSP.txt");
+      std::filesystem::create_directory("QBSP.txt");
+    }
+  };
+  int waits = 0;
+  view.onPump = [&](int waitMs) {
+    EXPECT_GT(waitMs, 0) << "a failed load must wait, not spin";
+    if (++waits == 3) AbortRequested() = true;
+  };
+  RunBuild(view);
+
+  EXPECT_EQ(view.CallsStartingWith("load QBSP").size(), 3u);
+  EXPECT_EQ(view.CallsStartingWith("pump 30ms").size(), 3u);
+  EXPECT_FALSE(view.views[0]);
+  // The checks still run after an abort, then Light is skipped.
+  EXPECT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(view.status, "Compilation aborted...");
+}
+
+TEST_F(BuildRunTest, LogThatLoadsLateEnablesItsButton) {
+  Stages(true, false, false);
+  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "late"}});
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "window QBSP") {
+      std::filesystem::rename("QBSP.txt", "QBSP.hidden");
+      std::filesystem::create_directory("QBSP.txt");
+    }
+  };
+  int waits = 0;
+  view.onPump = [&](int) {
+    if (++waits == 2) {
+      std::filesystem::remove("QBSP.txt");
+      std::filesystem::rename("QBSP.hidden", "QBSP.txt");
+    }
+  };
+  RunBuild(view);
+  EXPECT_EQ(view.CallsStartingWith("load QBSP"),
+            (std::vector<std::string>{"load QBSP QBSP.txt failed", "load QBSP QBSP.txt failed",
+                                      "load QBSP QBSP.txt ok"}));
+  EXPECT_TRUE(view.views[0]);
+  EXPECT_EQ(view.loaded[0], "late\n");
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+}
+
+struct LogFailureCase {
+  const char* log;
+  std::vector<bool> stages;
+  std::string runningStatus;
+  std::size_t toolsRun;
+};
+
+TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
+  const std::vector<LogFailureCase> cases = {
+      {"QBSP.txt", {true, true, true}, "Executing QBSP...", 0},
+      {"Light.txt", {true, true, true}, "Executing Light...", 1},
+      {"VIS.txt", {false, false, true}, "Executing VIS...", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    BuildRunSetup setup;
+    setup.Stages(c.stages[0], c.stages[1], c.stages[2]);
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    std::filesystem::create_directory(c.log);  // a folder where the log goes: EISDIR
+    RunBuild(setup.view);
+
+    ASSERT_EQ(setup.dialogs.messages.size(), 1u);
+    EXPECT_EQ(setup.dialogs.messages[0],
+              (MessageRequest{"Kilnmark",
+                              std::string("Couldn't open output file (") + c.log +
+                                  "), API error code: 21",
+                              MsgIcon::None, MsgButtons::Ok}));
+    EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
+    // Nothing further is reset.
+    EXPECT_EQ(setup.view.status, c.runningStatus);
+    EXPECT_FALSE(setup.view.startEnabled);
+    EXPECT_TRUE(setup.view.abortEnabled);
+    EXPECT_FALSE(BuildRunning());
+  }
+}
+
+TEST_F(BuildRunTest, BadVISLevelEscapesWithTheRunStillShowing) {
+  Stages(true, false, true);
+  Set("VISLevel", "3x");
+  Tools({{"qbsp.create", "bsp,prt"}});
+  WriteFile("VIS.txt", "earlier");
+  try {
+    RunBuild(view);
+    ADD_FAILURE() << "no error escaped";
+  } catch (const ConvertError& error) {
+    EXPECT_STREQ(error.what(), "'3x' is not a valid integer value");
+  }
+  ASSERT_EQ(ToolCalls().size(), 1u);  // VIS not started
+  EXPECT_EQ(view.status, "Executing VIS...");
+  EXPECT_FALSE(view.startEnabled);
+  EXPECT_TRUE(view.abortEnabled);
+  EXPECT_EQ(view.progress, 33);
+  EXPECT_EQ(ReadFile("VIS.txt"), "");
+  EXPECT_FALSE(BuildRunning());
+  // The log was closed, and it is not handed to the next program started.
+  EXPECT_EQ(StdOutput(), -1);
+  Set("VISLevel", "0");
+  RunBuild(view);
+  const auto calls = ToolCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].fds, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace kiln::test

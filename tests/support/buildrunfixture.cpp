@@ -1,0 +1,71 @@
+#include "support/buildrunfixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "util/settings.h"
+
+namespace kiln::test {
+
+void WriteRecordingScript(const std::string& path, const std::string& recordPath) {
+  WriteFile(path,
+            "#!/bin/sh\n"
+            "out='" + recordPath + "'\n"
+            "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
+            "mv \"$out.part\" \"$out\"\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+}
+
+std::vector<std::string> WaitForRecord(const std::string& recordPath) {
+  for (int i = 0; i < 500 && !Exists(recordPath); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::vector<std::string> lines;
+  const std::string text = ReadFile(recordPath);
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string RealFolder(const std::string& folder) {
+  return std::filesystem::canonical(folder).string() + "/";
+}
+
+BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark-game-")) {
+  InstallStandin(folder.Dir());
+  std::filesystem::create_directories(gameDir + "id1/maps");
+  WriteRecordingScript(gameDir + "quakespasm", GameRecord());
+  Set("QuakePath", gameDir + "quakespasm");
+  view.map = "castle.map";
+  dialogs.onMessage = [this](const MessageRequest& request) {
+    view.Note("message " + request.title + ": " + request.text);
+  };
+}
+
+BuildRunSetup::~BuildRunSetup() { RemoveTree(gameDir); }
+
+void BuildRunSetup::Set(const std::string& key, const std::string& value) {
+  WriteSetting(kPreferences, key, value);
+}
+
+void BuildRunSetup::Set(const std::map<std::string, std::string>& keys) {
+  for (const auto& [key, value] : keys) Set(key, value);
+}
+
+void BuildRunSetup::Stages(bool qbsp, bool light, bool vis) {
+  Set("RunQBSP", BoolToText(qbsp));
+  Set("LightRun", BoolToText(light));
+  Set("RunVis", BoolToText(vis));
+}
+
+void BuildRunSetup::Tools(const std::map<std::string, std::string>& control) {
+  WriteStandinControl(folder.Dir(), control);
+}
+
+std::vector<StandinCall> BuildRunSetup::ToolCalls() const { return ReadStandinCalls(folder.Dir()); }
+
+}  // namespace kiln::test

@@ -1,0 +1,51 @@
+#pragma once
+// The ground every build-run test stands on: a fresh program folder with the
+// stand-in tool as qbsp, light and vis, a game folder with a stand-in game,
+// scripted message boxes and a recording main window.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures/standin_fixture.h"
+#include "support/programfolder.h"
+#include "support/recordingview.h"
+#include "support/scripteddialogs.h"
+
+namespace kiln::test {
+
+// Writes an executable script that records its working directory and then
+// its arguments, one per line, into recordPath (complete once it exists).
+void WriteRecordingScript(const std::string& path, const std::string& recordPath);
+// The record's lines once it has appeared; empty after a few seconds without.
+std::vector<std::string> WaitForRecord(const std::string& recordPath);
+// The folder with symlinks resolved and its final "/".
+std::string RealFolder(const std::string& folder);
+
+// Plain, so a table test can make a fresh one per row.
+class BuildRunSetup {
+ public:
+  BuildRunSetup();
+  ~BuildRunSetup();
+  BuildRunSetup(const BuildRunSetup&) = delete;
+  BuildRunSetup& operator=(const BuildRunSetup&) = delete;
+
+  // One key of the Preferences section.
+  void Set(const std::string& key, const std::string& value);
+  void Set(const std::map<std::string, std::string>& keys);
+  // "True"/"False" for RunQBSP, LightRun and RunVis.
+  void Stages(bool qbsp, bool light, bool vis);
+  void Tools(const std::map<std::string, std::string>& control);
+  std::vector<StandinCall> ToolCalls() const;
+  std::string GameRecord() const { return gameDir + "game-record.txt"; }
+
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  RecordingView view;
+  std::string gameDir;  // with id1/maps/ and the stand-in game "quakespasm"
+};
+
+class BuildRunTest : public ::testing::Test, protected BuildRunSetup {};
+
+}  // namespace kiln::test

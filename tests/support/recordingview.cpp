@@ -1,0 +1,122 @@
+#include "support/recordingview.h"
+
+#include <QCoreApplication>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "util/eventpump.h"
+
+namespace kiln::test {
+
+namespace {
+std::size_t Index(Stage stage) { return static_cast<std::size_t>(stage); }
+const char* OnOff(bool flag) { return flag ? "on" : "off"; }
+
+// The whole file, or false when it cannot be opened or read (a folder).
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  if (n < 0) return false;
+  text = bytes;
+  return true;
+}
+}  // namespace
+
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::QBSP:
+      return "QBSP";
+    case Stage::Light:
+      return "Light";
+    case Stage::VIS:
+      return "VIS";
+  }
+  return "?";
+}
+
+RecordingView::RecordingView() {
+  SetEventPump([this](int waitMs) {
+    Record(waitMs > 0 ? "pump " + std::to_string(waitMs) + "ms" : "pump");
+    if (onPump) onPump(waitMs);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  });
+}
+
+RecordingView::~RecordingView() { SetEventPump({}); }
+
+void RecordingView::Record(const std::string& entry) {
+  calls.push_back(entry);
+  if (onCall) onCall(entry);
+}
+
+void RecordingView::Note(const std::string& entry) { Record(entry); }
+
+std::vector<std::string> RecordingView::CallsStartingWith(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const auto& call : calls) {
+    if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
+  }
+  return found;
+}
+
+void RecordingView::SetStatus(const std::string& text) {
+  status = text;
+  Record("status " + text);
+}
+
+void RecordingView::SetProgress(int position) {
+  progress = position;
+  Record("progress " + std::to_string(position));
+}
+
+void RecordingView::SetMarkVisible(Stage stage, bool visible) {
+  marks[Index(stage)] = visible;
+  Record(std::string("mark ") + StageName(stage) + " " + OnOff(visible));
+}
+
+void RecordingView::SetStartEnabled(bool enabled) {
+  startEnabled = enabled;
+  Record(std::string("start ") + OnOff(enabled));
+}
+
+void RecordingView::SetAbortEnabled(bool enabled) {
+  abortEnabled = enabled;
+  Record(std::string("abort ") + OnOff(enabled));
+}
+
+void RecordingView::SetViewEnabled(Stage stage, bool enabled) {
+  views[Index(stage)] = enabled;
+  Record(std::string("view ") + StageName(stage) + " " + OnOff(enabled));
+}
+
+void RecordingView::RepaintNow() { Record("repaint"); }
+
+void RecordingView::NewOutputWindow(Stage stage) {
+  ++windows[Index(stage)];
+  titles[Index(stage)].clear();
+  loaded[Index(stage)].clear();
+  Record(std::string("window ") + StageName(stage));
+}
+
+void RecordingView::SetOutputTitle(Stage stage, const std::string& title) {
+  titles[Index(stage)] = title;
+  Record(std::string("title ") + StageName(stage) + " " + title);
+}
+
+bool RecordingView::LoadOutput(Stage stage, const std::string& logPath) {
+  const bool ok = ReadWholeFile(logPath, loaded[Index(stage)]);
+  Record(std::string("load ") + StageName(stage) + " " + logPath + (ok ? " ok" : " failed"));
+  return ok;
+}
+
+void RecordingView::CloseMainWindow() {
+  closed = true;
+  Record("close");
+}
+
+}  // namespace kiln::test
