@@ -34,13 +34,16 @@ std::vector<std::string> PathParts(const std::string& path) {
   return parts;
 }
 
-// The type a file name ending in the extension (dot included) has; none for
-// an extension the database does not know.
+// The type of files whose extension (dot included) is the whole name
+// given: "..txt" or ".txt.bak" name no extension of their own.
 std::optional<std::string> ExtensionType(const std::string& extension) {
   const QMimeDatabase db;
-  const auto types =
-      db.mimeTypesForFileName(QStringLiteral("x") + QString::fromStdString(extension));
+  const QString fileName = QStringLiteral("x") + QString::fromStdString(extension);
+  const auto types = db.mimeTypesForFileName(fileName);
   if (types.isEmpty() || types.first().isDefault()) return std::nullopt;
+  const QString suffix = db.suffixForFileName(fileName);
+  if (suffix.compare(QString::fromStdString(extension).mid(1), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
   return types.first().name().toStdString();
 }
 
