@@ -1,5 +1,7 @@
 #pragma once
 // Fills the preferences dialog from the settings file and stores it back.
+class QWidget;
+
 namespace kiln {
 
 class Tprefs;
@@ -10,5 +12,11 @@ void FillPreferences(Tprefs& dialog);
 // One WriteSetting per key in the saving order, then the "PrefsForm"
 // placement; a failed write throws and stops there.
 void StorePreferences(Tprefs& dialog);
+
+// The whole opening: create the dialog, fill it, show it modally, store it on
+// OK, destroy it. An error from filling or storing is reported while the
+// dialog still exists (as its exception notice); a failed filling ends the
+// opening before the dialog is shown.
+void OpenPreferences(QWidget* parent);
 
 }  // namespace kiln

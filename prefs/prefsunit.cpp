@@ -1,0 +1,201 @@
+#include "prefs/prefsunit.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+#include "about/about.h"
+#include "prefs/background.h"
+#include "prefs/vislevelspin.h"
+#include "ui_prefsunit.h"
+#include "util/defaults.h"
+#include "util/dialogs.h"
+#include "util/errorhook.h"
+#include "util/paths.h"
+
+static void InitPrefsResources() { Q_INIT_RESOURCE(prefs); }
+
+namespace kiln {
+
+namespace {
+constexpr int kDesignedLeft = 352;
+constexpr int kDesignedTop = 198;
+constexpr int kTickMs = 100;
+constexpr const char* kTileName = "BITMAP_20";
+
+Tprefs*& LiveDialog() {
+  static Tprefs* dialog = nullptr;
+  return dialog;
+}
+
+// "Programs" matches every file: Linux programs carry no extension.
+const std::vector<FileFilter>& ProgramFilters() {
+  static const std::vector<FileFilter> filters{{"Programs", "*"}, {"All files", "*.*"}};
+  return filters;
+}
+}  // namespace
+
+Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tprefs>()) {
+  InitPrefsResources();
+  ui_->setupUi(this);
+  // A fixed border that keeps the system menu and the minimise and maximise boxes.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(size());
+  move(kDesignedLeft, kDesignedTop);
+  // The background covers the whole client area; nothing needs erasing first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  ui_->quakepath->setText(QString::fromStdString(DefaultQuakePath()));
+  ui_->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  ui_->BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  ui_->BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  connect(ui_->BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui_->BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
+  connect(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
+  connect(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
+  connect(&backtimer_, &QTimer::timeout, this, &Tprefs::backtimerTimer);
+  LiveDialog() = this;
+  FormCreate();
+}
+
+Tprefs::~Tprefs() {
+  FormDestroy();
+  if (LiveDialog() == this) LiveDialog() = nullptr;
+}
+
+Tprefs* Tprefs::Current() { return LiveDialog(); }
+
+void Tprefs::FormCreate() {
+  InstallErrorHook(this, [this](const std::string& message) { ShowExceptionNotice(message); });
+  tileBitmap_ = QPixmap();
+  backBuffer_ = QImage();
+  scrollX_ = 0;
+  scrollY_ = 0;
+  LoadTile(kTileName);
+  backtimer_.setInterval(kTickMs);
+  backtimer_.start();
+}
+
+void Tprefs::FormDestroy() {
+  backtimer_.stop();
+  tileBitmap_ = QPixmap();
+  backBuffer_ = QImage();
+  RemoveErrorHook(this);
+}
+
+void Tprefs::LoadTile(const std::string& name) {
+  InitPrefsResources();
+  tileBitmap_ = QPixmap(QString::fromStdString(":/" + name));
+  FormResize();
+}
+
+void Tprefs::FormResize() {
+  const QRect frame = frameGeometry();
+  ResizeBackBuffer(frame.width(), frame.height());
+}
+
+void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
+  if (resizing_) return;
+  resizing_ = true;
+  const TileGrid grid = PlanTiles(tileBitmap_.width(), tileBitmap_.height(), outerWidth, outerHeight);
+  // The window system's own pixel format, so a tick's copy is a plain blit.
+  QImage buffer(grid.bufferWidth, grid.bufferHeight, QImage::Format_RGB32);
+  // A size the system cannot provide: keep the old buffer; the next resize tries again.
+  if (buffer.isNull()) {
+    resizing_ = false;
+    return;
+  }
+  // Without a tile nothing covers the buffer; show black rather than stale memory.
+  if (grid.columns == 0) buffer.fill(Qt::black);
+  {
+    QPainter painter(&buffer);
+    ForEachTile(grid, tileBitmap_.width(), tileBitmap_.height(),
+                [&](int x, int y) { painter.drawPixmap(x, y, tileBitmap_); });
+  }
+  backBuffer_ = std::move(buffer);
+  resizing_ = false;
+}
+
+void Tprefs::backtimerTimer() {
+  AdvanceScroll(scrollX_, scrollY_, tileBitmap_.width(), tileBitmap_.height());
+  // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
+  repaint();
+}
+
+void Tprefs::FormPaint(QPainter& painter) { painter.drawImage(-scrollX_, -scrollY_, backBuffer_); }
+
+void Tprefs::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  FormPaint(painter);
+}
+
+void Tprefs::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+void Tprefs::ShowExceptionNotice(const std::string& message) {
+  // Frozen for the rest of this dialog's life: no tick runs under the box.
+  backtimer_.stop();
+  ShowErrorBox("Oops... An exception: " + message, MsgButtons::Ok);
+}
+
+std::string Tprefs::Browse(const std::string& title) {
+  ChooserRequest request;
+  request.title = title;
+  request.filters = ProgramFilters();
+  request.filterIndex = 0;
+  request.initialPath = chooserPath_;
+  const auto chosen = ChooseFile(request);
+  if (!chosen) return {};
+  chooserPath_ = chosen->path;
+  return chosen->path;
+}
+
+// QBSP is found by name from the program's folder, so the folder is dropped.
+void Tprefs::qbspbrowseClick() {
+  const std::string path = Browse("Select QBSP File");
+  if (!path.empty()) ui_->qbspfile->setText(QString::fromStdString(ExtractFileName(path)));
+}
+
+void Tprefs::quakebrwsbtnClick() {
+  const std::string path = Browse("Select Quake Executable File");
+  if (!path.empty()) ui_->quakepath->setText(QString::fromStdString(path));
+}
+
+void Tprefs::BitBtn5Click() {
+  Taboutbox about(this);
+  about.exec();
+}
+
+QFrame* Tprefs::Panel1() const { return ui_->Panel1; }
+QFrame* Tprefs::Panel2() const { return ui_->Panel2; }
+QFrame* Tprefs::Panel3() const { return ui_->Panel3; }
+QFrame* Tprefs::Panel4() const { return ui_->Panel4; }
+QCheckBox* Tprefs::runqbspcheck() const { return ui_->runqbspcheck; }
+QCheckBox* Tprefs::qbspentonly() const { return ui_->qbspentonly; }
+QCheckBox* Tprefs::qbspverbose() const { return ui_->qbspverbose; }
+QLineEdit* Tprefs::qbspfile() const { return ui_->qbspfile; }
+QPushButton* Tprefs::qbspbrowse() const { return ui_->qbspbrowse; }
+QLineEdit* Tprefs::comline() const { return ui_->comline; }
+QCheckBox* Tprefs::lightrun() const { return ui_->lightrun; }
+QCheckBox* Tprefs::lightextra() const { return ui_->lightextra; }
+QLineEdit* Tprefs::lightoptions() const { return ui_->lightoptions; }
+QCheckBox* Tprefs::runvis() const { return ui_->runvis; }
+QCheckBox* Tprefs::fastvis() const { return ui_->fastvis; }
+QLineEdit* Tprefs::visoptions() const { return ui_->visoptions; }
+VisLevelSpin* Tprefs::vislevel() const { return ui_->vislevel; }
+QCheckBox* Tprefs::progstartcomp() const { return ui_->progstartcomp; }
+QCheckBox* Tprefs::exitforvis() const { return ui_->exitforvis; }
+QCheckBox* Tprefs::runquakeafter() const { return ui_->runquakeafter; }
+QLineEdit* Tprefs::quakepath() const { return ui_->quakepath; }
+QPushButton* Tprefs::quakebrwsbtn() const { return ui_->quakebrwsbtn; }
+QLineEdit* Tprefs::quakecommand() const { return ui_->quakecommand; }
+QPushButton* Tprefs::BitBtn3() const { return ui_->BitBtn3; }
+QPushButton* Tprefs::BitBtn4() const { return ui_->BitBtn4; }
+QPushButton* Tprefs::BitBtn5() const { return ui_->BitBtn5; }
+
+}  // namespace kiln

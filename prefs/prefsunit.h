@@ -1,0 +1,106 @@
+#pragma once
+// The preferences dialog: the options' controls, the drifting tiled
+// background, and the exception notice that reports every escaped error
+// while a dialog exists.
+#include <QDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+
+namespace Ui {
+class Tprefs;
+}
+
+namespace kiln {
+
+class VisLevelSpin;
+
+class Tprefs : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tprefs(QWidget* parent = nullptr);
+  ~Tprefs() override;
+
+  // The one live dialog, or nullptr.
+  static Tprefs* Current();
+
+  // The controls, named as in the form.
+  QFrame* Panel1() const;
+  QFrame* Panel2() const;
+  QFrame* Panel3() const;
+  QFrame* Panel4() const;
+  QCheckBox* runqbspcheck() const;
+  QCheckBox* qbspentonly() const;
+  QCheckBox* qbspverbose() const;
+  QLineEdit* qbspfile() const;
+  QPushButton* qbspbrowse() const;
+  QLineEdit* comline() const;
+  QCheckBox* lightrun() const;
+  QCheckBox* lightextra() const;
+  QLineEdit* lightoptions() const;
+  QCheckBox* runvis() const;
+  QCheckBox* fastvis() const;
+  QLineEdit* visoptions() const;
+  VisLevelSpin* vislevel() const;
+  QCheckBox* progstartcomp() const;
+  QCheckBox* exitforvis() const;
+  QCheckBox* runquakeafter() const;
+  QLineEdit* quakepath() const;
+  QPushButton* quakebrwsbtn() const;
+  QLineEdit* quakecommand() const;
+  QPushButton* BitBtn3() const;
+  QPushButton* BitBtn4() const;
+  QPushButton* BitBtn5() const;
+  QTimer& backtimer() { return backtimer_; }
+
+  // Background state.
+  int ScrollX() const { return scrollX_; }
+  int ScrollY() const { return scrollY_; }
+  bool Resizing() const { return resizing_; }
+  const QPixmap& TileBitmap() const { return tileBitmap_; }
+  const QImage& BackBuffer() const { return backBuffer_; }
+
+  // Handlers.
+  // Draws the back buffer at (-ScrollX, -ScrollY); paintEvent hands it the window.
+  void FormPaint(QPainter& painter);
+  void FormResize();
+  // The resize step for a given outer size; FormResize passes the frame's.
+  void ResizeBackBuffer(int outerWidth, int outerHeight);
+  void backtimerTimer();
+  void LoadTile(const std::string& name);
+  void ShowExceptionNotice(const std::string& message);
+  void qbspbrowseClick();
+  void quakebrwsbtnClick();
+  void BitBtn5Click();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  // Runs the shared chooser; the chosen path, or empty when cancelled.
+  std::string Browse(const std::string& title);
+
+  std::unique_ptr<Ui::Tprefs> ui_;
+  QTimer backtimer_;
+  QPixmap tileBitmap_;
+  QImage backBuffer_;
+  int scrollX_ = 0;
+  int scrollY_ = 0;
+  bool resizing_ = false;
+  // What the shared file chooser offers next: the last path chosen in it.
+  std::string chooserPath_;
+};
+
+}  // namespace kiln

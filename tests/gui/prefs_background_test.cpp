@@ -1,0 +1,160 @@
+// The preferences dialog's drifting background and its exception notice.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "prefs/prefsunit.h"
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
+#include "util/errorhook.h"
+
+namespace kiln {
+namespace {
+
+using test::ScriptedDialogs;
+using test::TempProgramFolder;
+
+// The client area's pixel at (x, y) must be the back buffer's pixel at
+// (x + ScrollX, y + ScrollY). Checked over a strip between the panels and the
+// buttons and the strip above the first panel, where nothing covers the background.
+void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
+  const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& buffer = dialog.BackBuffer();
+  ASSERT_EQ(shown.size(), QSize(627, 407));
+  int differing = 0;
+  int compared = 0;
+  auto check = [&](int x, int y) {
+    ++compared;
+    if (shown.pixel(x, y) != buffer.pixel(x + dialog.ScrollX(), y + dialog.ScrollY())) ++differing;
+  };
+  for (int y = 0; y < 292; ++y) {
+    for (int x = 506; x < 530; ++x) check(x, y);
+  }
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 627; ++x) check(x, y);
+  }
+  EXPECT_EQ(differing, 0) << "of " << compared << " pixels, at offsets (" << dialog.ScrollX()
+                          << ", " << dialog.ScrollY() << ")";
+}
+
+TEST(PrefsBackground, TileIsTheDesignedSixtyFourSquareEmblem) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  const QImage tile = dialog.TileBitmap().toImage();
+  ASSERT_EQ(tile.size(), QSize(64, 64));
+  EXPECT_EQ(tile.pixelColor(0, 0), QColor(Qt::black));
+  const QColor centre = tile.pixelColor(32, 34);
+  EXPECT_GT(centre.red(), 0);
+  EXPECT_GT(centre.red(), 2 * centre.green());
+  // Stored with a 16-colour palette, and not a flat picture: a wrong offset
+  // shows in the picture comparisons.
+  const QImage stored(":/BITMAP_20");
+  EXPECT_EQ(stored.colorCount(), 16);
+  std::set<QRgb> used;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) used.insert(tile.pixel(x, y));
+  }
+  EXPECT_GT(used.size(), 4u);
+}
+
+TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFrame) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  EXPECT_EQ(dialog.ScrollX(), 0);
+  EXPECT_EQ(dialog.ScrollY(), 0);
+  EXPECT_FALSE(dialog.Resizing());
+  EXPECT_TRUE(dialog.backtimer().isActive());
+  EXPECT_EQ(dialog.backtimer().interval(), 100);
+  EXPECT_EQ(dialog.BackBuffer().size(), dialog.frameGeometry().size() + QSize(64, 64));
+  EXPECT_TRUE(ErrorHookOwnedBy(&dialog));
+  EXPECT_EQ(Tprefs::Current(), &dialog);
+}
+
+TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  dialog.show();
+  {
+    SCOPED_TRACE("before the first tick");
+    ExpectClientShowsShiftedBuffer(dialog);
+  }
+  for (int ticks : {1, 10, 62}) {  // 1, 11 and 73 ticks: past a wrap of both offsets
+    for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
+    SCOPED_TRACE(testing::Message() << "after more ticks: " << ticks);
+    ExpectClientShowsShiftedBuffer(dialog);
+  }
+  EXPECT_EQ(dialog.ScrollX(), 73 % 64);
+  EXPECT_EQ(dialog.ScrollY(), 64 - (73 - 1) % 64);
+}
+
+TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsets) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  const QImage& buffer = dialog.BackBuffer();
+  for (int ticks : {0, 5, 64}) {
+    for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
+    QImage target(200, 150, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    dialog.FormPaint(painter);
+    painter.end();
+    EXPECT_EQ(target, buffer.copy(dialog.ScrollX(), dialog.ScrollY(), 200, 150))
+        << "at offsets (" << dialog.ScrollX() << ", " << dialog.ScrollY() << ")";
+  }
+}
+
+TEST(PrefsBackground, BufferIsTiledFromTheOriginAcrossItsWholeSize) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  dialog.ResizeBackBuffer(640, 434);  // 704x498: the twelfth column is clipped away
+  const QImage& buffer = dialog.BackBuffer();
+  const QImage tile = dialog.TileBitmap().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(buffer.size(), QSize(704, 498));
+  int differing = 0;
+  for (int y = 0; y < buffer.height(); ++y) {
+    for (int x = 0; x < buffer.width(); ++x) {
+      if (buffer.pixel(x, y) != tile.pixel(x % 64, y % 64)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(PrefsBackground, FailedSizingIsQuietKeepsTheBufferAndALaterResizeRetiles) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  Tprefs dialog;
+  const QImage before = dialog.BackBuffer();
+  // Far beyond what an image can hold: the sizing fails before anything is allocated.
+  dialog.ResizeBackBuffer(100'000'000, 10);
+  EXPECT_FALSE(dialog.Resizing());
+  EXPECT_TRUE(dialog.BackBuffer() == before);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialog.backtimer().isActive());
+
+  dialog.ResizeBackBuffer(700, 500);
+  EXPECT_EQ(dialog.BackBuffer().size(), QSize(764, 564));
+  const QImage tile = dialog.TileBitmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& after = dialog.BackBuffer();
+  EXPECT_EQ(after.copy(640, 512, 64, 52), tile.copy(0, 0, 64, 52));
+}
+
+TEST(PrefsBackground, MissingTileLeavesABlackBufferAndStillTicks) {
+  TempProgramFolder folder;
+  Tprefs dialog;
+  dialog.LoadTile("NO_SUCH_TILE");
+  EXPECT_TRUE(dialog.TileBitmap().isNull());
+  const QImage& buffer = dialog.BackBuffer();
+  ASSERT_EQ(buffer.size(), dialog.frameGeometry().size());
+  EXPECT_EQ(buffer.pixelColor(10, 10), QColor(Qt::black));
+  dialog.backtimerTimer();
+  EXPECT_EQ(dialog.ScrollX(), 0);
+  EXPECT_EQ(dialog.ScrollY(), 0);
+}
+
+}  // namespace
+}  // namespace kiln
