@@ -1,0 +1,50 @@
+#pragma once
+// The output window's file rules, kept apart from the widgets: how a stage log
+// becomes the view's text, and how the view's text goes back to a file.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kiln {
+
+// A log that is valid UTF-8 throughout (the Linux norm, and so map paths with
+// accents show as typed) is read as UTF-8; anything else is read as Latin-1,
+// one character per byte, so that every byte survives a load and a save.
+enum class LogEncoding { Utf8, Latin1 };
+
+// The largest log the window takes. The compile tools write a few MB even on
+// big maps; a file past this would cost gigabytes in the view.
+inline constexpr std::int64_t kMaxLogBytes = std::int64_t{256} << 20;
+
+struct LogText {
+  QString text;  // the lines joined by '\n', every kind of line break unified
+  LogEncoding encoding = LogEncoding::Utf8;
+};
+
+// Every line break (CR, LF or CR LF) becomes one '\n'; then the bytes are
+// decoded as described at LogEncoding.
+LogText DecodeLog(QByteArrayView bytes);
+
+// Reads a whole log. Nothing when it cannot be opened or read or is bigger
+// than maxBytes; the reason is not reported, the caller simply tries again.
+std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
+
+// The text back as bytes: each lineSeparator becomes CR LF, nothing is added
+// at the end. Latin-1 text keeps one byte per character; a character the user
+// typed beyond Latin-1 is written in UTF-8 rather than lost.
+QByteArray EncodeLog(QStringView text, QChar lineSeparator, LogEncoding encoding);
+
+// Creates or empties the file and writes the bytes. Throws InOutError
+// "Cannot create file <path>" when it cannot be created and "Stream write
+// error" when a write fails; what was written before stays, the file is closed.
+void WriteWholeFile(const std::string& path, QByteArrayView bytes);
+
+// The name to save under: ".<suffix>" appended when the file-name part has no
+// extension, then made absolute against the working directory.
+std::string SaveAsName(const std::string& chosen, const std::string& suffix);
+
+}  // namespace kiln

@@ -1,0 +1,222 @@
+// The output window's file rules: line breaks and encoding on load, CR LF and
+// the two failure messages on save, and the name Save As writes to.
+#include "output/logtext.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/programfolder.h"
+#include "util/errors.h"
+
+namespace kiln::test {
+namespace {
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+std::string Str(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
+
+// Every byte value but CR and LF, in order.
+std::string AllOrdinaryBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n') bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+std::string InOutMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const InOutError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TEST(DecodeLog, EveryKindOfLineBreakBecomesOne) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"lone LF", "one\ntwo\nthree", "one\ntwo\nthree"},
+      {"lone CR", "one\rtwo\rthree", "one\ntwo\nthree"},
+      {"CR LF", "one\r\ntwo\r\nthree", "one\ntwo\nthree"},
+      {"mixed", "a\rb\nc\r\nd", "a\nb\nc\nd"},
+      {"CR then CR LF then LF", "\r\r\n\n", "\n\n\n"},
+      {"LF CR is two breaks", "a\n\rb", "a\n\nb"},
+      {"break at the end kept", "last\r\n", "last\n"},
+      {"CR at the very end", "last\r", "last\n"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    const LogText log = DecodeLog(Bytes(c.bytes));
+    EXPECT_EQ(log.text, c.text) << c.name;
+  }
+}
+
+TEST(DecodeLog, ValidUtf8IsUtf8AndAnythingElseLatin1) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LogEncoding encoding;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"plain ASCII", "qbsp castle.map", LogEncoding::Utf8, "qbsp castle.map"},
+      {"UTF-8 accent", "ch\xC3\xA2teau.map", LogEncoding::Utf8, QString::fromUtf8("ch\xC3\xA2teau.map")},
+      {"byte-order mark kept", "\xEF\xBB\xBFhi", LogEncoding::Utf8, QString(QChar(0xFEFF)) + "hi"},
+      {"Latin-1 accent", "ch\xE2teau", LogEncoding::Latin1, QString::fromLatin1("ch\xE2teau")},
+      {"UTF-8 cut short", "ok \xC3", LogEncoding::Latin1, QString::fromLatin1("ok \xC3")},
+      {"encoded surrogate", "\xED\xA0\x80", LogEncoding::Latin1, QString::fromLatin1("\xED\xA0\x80")},
+      {"overlong slash", "\xC0\xAF", LogEncoding::Latin1, QString::fromLatin1("\xC0\xAF")},
+  };
+  for (const auto& c : cases) {
+    const LogText log = DecodeLog(Bytes(c.bytes));
+    EXPECT_EQ(log.encoding, c.encoding) << c.name;
+    EXPECT_EQ(log.text, c.text) << c.name;
+  }
+}
+
+TEST(EncodeLog, LoadedBytesComeBackWithCrLfBreaks) {
+  // Saving what was loaded gives the same bytes, apart from line breaks.
+  const std::vector<std::pair<const char*, std::string>> logs = {
+      {"every Latin-1 byte", AllOrdinaryBytes() + "\n" + AllOrdinaryBytes()},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC 3\rend"},
+      {"NUL bytes", std::string("a\0b\nc\0", 6)},
+  };
+  for (const auto& [name, bytes] : logs) {
+    const LogText log = DecodeLog(Bytes(bytes));
+    std::string expected = Str(Bytes(bytes).replace("\r\n", "\n").replace('\r', '\n'));
+    expected = Str(Bytes(expected).replace("\n", "\r\n"));
+    EXPECT_EQ(Str(EncodeLog(log.text, '\n', log.encoding)), expected) << name;
+  }
+}
+
+TEST(EncodeLog, SeparatorsBecomeCrLfAndNothingIsAdded) {
+  const QChar sep = QChar::ParagraphSeparator;
+  struct Case {
+    const char* name;
+    QString text;
+    LogEncoding encoding;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", LogEncoding::Utf8, ""},
+      {"one line", "hello there", LogEncoding::Utf8, "hello there"},
+      {"break after each line", QString("a") + sep + "b" + sep, LogEncoding::Utf8, "a\r\nb\r\n"},
+      {"only breaks", QString(sep) + sep, LogEncoding::Latin1, "\r\n\r\n"},
+      {"a plain LF is not a separator here", "a\nb", LogEncoding::Utf8, "a\nb"},
+      {"Latin-1 stays one byte", QString::fromLatin1("\xE9\xA0") + sep, LogEncoding::Latin1,
+       "\xE9\xA0\r\n"},
+      {"typed euro in Latin-1 text", QString::fromLatin1("\xE9") + QChar(0x20AC), LogEncoding::Latin1,
+       "\xE9\xE2\x82\xAC"},
+      {"typed emoji in Latin-1 text", QString::fromUtf8("x\xF0\x9F\x94\xA5y"), LogEncoding::Latin1,
+       "x\xF0\x9F\x94\xA5y"},
+      {"UTF-8 text", QString::fromUtf8("\xC3\xA9") + sep + QChar(0x20AC), LogEncoding::Utf8,
+       "\xC3\xA9\r\n\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Str(EncodeLog(c.text, sep, c.encoding)), c.bytes) << c.name;
+  }
+}
+
+class LogFiles : public ::testing::Test {
+ protected:
+  TempProgramFolder folder;
+};
+
+TEST_F(LogFiles, ReadsTheWholeFile) {
+  const std::string big = std::string(300000, 'x') + "\r\nend";
+  WriteFile(folder.Path("QBSP.txt"), big);
+  const auto log = ReadLog(folder.Path("QBSP.txt"));
+  ASSERT_TRUE(log.has_value());
+  EXPECT_EQ(log->text, QString(300000, 'x') + "\nend");
+}
+
+TEST_F(LogFiles, FailsWhenMissingUnreadableOrTooBig) {
+  std::filesystem::create_directory(folder.Path("Light.txt"));
+  WriteFile(folder.Path("ten.txt"), "0123456789");
+  EXPECT_FALSE(ReadLog(folder.Path("missing.txt")).has_value());
+  EXPECT_FALSE(ReadLog(folder.Path("Light.txt")).has_value()) << "a folder in the log's place";
+  EXPECT_FALSE(ReadLog(folder.Path("ten.txt"), 9).has_value());
+  const auto atLimit = ReadLog(folder.Path("ten.txt"), 10);
+  ASSERT_TRUE(atLimit.has_value());
+  EXPECT_EQ(atLimit->text, "0123456789");
+}
+
+TEST_F(LogFiles, SizeIsOnlyAHint) {
+  // /proc files report size 0 yet have content; the limit still holds.
+  const auto status = ReadLog("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->text.startsWith("Name:"));
+  EXPECT_FALSE(ReadLog("/proc/self/status", 16).has_value());
+}
+
+TEST_F(LogFiles, WriteReplacesAnExistingFile) {
+  const std::string path = folder.Path("saved.txt");
+  WriteFile(path, std::string(5000, 'o'));
+  WriteWholeFile(path, "new\r\ntext");
+  EXPECT_EQ(ReadFile(path), "new\r\ntext");
+  WriteWholeFile(path, "");
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(LogFiles, WriteFailuresNameTheirCause) {
+  std::filesystem::create_directory(folder.Path("taken"));
+  const std::string noFolder = folder.Path("nofolder/out.txt");
+  EXPECT_EQ(InOutMessage([&] { WriteWholeFile(noFolder, "x"); }), "Cannot create file " + noFolder);
+  EXPECT_FALSE(Exists(noFolder));
+  EXPECT_EQ(InOutMessage([&] { WriteWholeFile(folder.Path("taken"), "x"); }),
+            "Cannot create file " + folder.Path("taken"));
+  EXPECT_EQ(InOutMessage([&] { WriteWholeFile("/dev/full", "x"); }), "Stream write error");
+}
+
+TEST_F(LogFiles, FullDiskKeepsWhatWasWritten) {
+  const std::string mountPoint = folder.Path("tiny");
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string path = mountPoint + "/saved.txt";
+  QByteArray bytes(64 * 1024, 'L');
+  const std::string message = InOutMessage([&] { WriteWholeFile(path, bytes); });
+  struct stat st {};
+  const bool statOk = ::stat(path.c_str(), &st) == 0;
+  const std::string written = ReadFile(path);
+  ::umount(mountPoint.c_str());
+  EXPECT_EQ(message, "Stream write error");
+  ASSERT_TRUE(statOk);
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), static_cast<size_t>(bytes.size()));
+  EXPECT_EQ(written, std::string(written.size(), 'L'));
+}
+
+TEST_F(LogFiles, SaveAsNameAddsTheSuffixAndMakesItAbsolute) {
+  const std::string cwd = std::filesystem::current_path().string() + "/";
+  struct Case {
+    std::string chosen;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"out", cwd + "out.txt"},
+      {"out.log", cwd + "out.log"},
+      {"out.", cwd + "out."},
+      {"/tmp/a.b/out", "/tmp/a.b/out.txt"},
+      {"/tmp/a.b/out.txt", "/tmp/a.b/out.txt"},
+      {"/tmp/folder/", "/tmp/folder/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveAsName(c.chosen, "txt"), c.name) << "chosen: " << c.chosen;
+  }
+}
+
+}  // namespace
+}  // namespace kiln::test
