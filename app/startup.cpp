@@ -1,12 +1,114 @@
 #include "app/startup.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/mainunit.h"
+#include "app/prefsio.h"
+#include "app/signals.h"
 #include "platform/application.h"
+#include "platform/autopilot.h"
+#include "platform/qtdialogs.h"
+#include "prefs/prefsunit.h"
+#include "util/utilsunit.h"
 
 namespace kiln {
 
+namespace {
+
+// The first run: the options are asked for before anything else. True when
+// the user confirmed them (and so created the settings file).
+bool RunFirstRunDialog(QWidget* owner) {
+  auto dialog = std::make_unique<Tprefs>(owner);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  StorePreferences(*dialog);
+  return true;
+}
+
+// Fills the map field and starts a build at once when the user asked for it.
+void PrepareOrdinaryStart(Tmain& main, int argc, char** argv) {
+  const std::string map = argc > 1 ? MapNameFromArgument(argv[1])
+                                   : ReadSetting(kPreferences, "CurrentMap", "");
+  main.mapname()->setText(QString::fromStdString(map));
+  if (!ReadBoolSetting("ProgStartComp")) return;
+  const std::string current = main.MapName();
+  if (FileExists(current)) {
+    main.startbtnClick();
+  } else {
+    ShowNotice("Can't find MAP: " + current);
+  }
+}
+
+// A signal ends Kilnmark like a close of its main window; an open modal
+// dialog (a first-run dialog, a message box) is closed first.
+void CloseForSignal(Tmain& main) {
+  for (int guard = 0; guard < 16; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    modal->close();
+  }
+  main.close();
+}
+
+// The main window's shutdown step; a settings file that cannot be written
+// is told to the user, and the program ends all the same.
+void StoreOnShutdown(Tmain& main) {
+  try {
+    main.FormDestroy();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Kilnmark: %s\n", error.what());
+    ShowDefaultReport(error.what());
+  }
+}
+
+}  // namespace
+
 int RunKilnmark(int argc, char** argv) {
   KilnApplication app(argc, argv);
-  return 0;
+  QtDialogs qtDialogs;
+  InstallDialogs(&qtDialogs);
+  InstallAutopilotIfRequested();
+
+  try {
+    SetWorkingDirectory(ProgramFolder());
+  } catch (const std::exception& error) {
+    ShowApplicationError(error.what());
+    return 1;
+  }
+  QApplication::setApplicationDisplayName(kApplicationTitle);
+  // Closing the main window ends the program even while output windows are open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  int exitCode = 0;
+  auto main = std::make_unique<Tmain>();
+  WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
+  try {
+    main->show();
+    AutopilotNote("main-shown");
+    bool goOn = true;
+    if (!SettingsFileExists()) {
+      goOn = RunFirstRunDialog(main.get());
+    } else {
+      PrepareOrdinaryStart(*main, argc, argv);
+    }
+    if (goOn && !main->WasClosed()) {
+      AutopilotNote("event-loop");
+      QApplication::exec();
+    }
+  } catch (const std::exception& error) {
+    ShowApplicationError(error.what());
+    exitCode = 1;
+  }
+  StoreOnShutdown(*main);
+  main.reset();
+  InstallDialogs(nullptr);
+  return exitCode;
 }
 
 }  // namespace kiln

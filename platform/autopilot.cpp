@@ -1,6 +1,9 @@
 #include "platform/autopilot.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -39,6 +42,15 @@ const char* IconName(MsgIcon icon) {
     case MsgIcon::Stop: return "stop";
   }
   return "?";
+}
+
+// "name=value" sets a check box (1 or 0), a one-line edit or a spin field of the dialog.
+void SetControl(QDialog& dialog, const QString& setting) {
+  const QString name = setting.section('=', 0, 0);
+  const QString value = setting.section('=', 1);
+  if (auto* box = dialog.findChild<QCheckBox*>(name)) box->setChecked(value == "1");
+  if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText(value);
+  if (auto* spin = dialog.findChild<QSpinBox*>(name)) spin->setValue(value.toInt());
 }
 
 class Autopilot final : public QObject, public Dialogs {
@@ -81,7 +93,9 @@ class Autopilot final : public QObject, public Dialogs {
         Write("dialog\t" + dialog->windowTitle().toStdString() + "\t" + answer);
         QTimer::singleShot(0, this, [guard, answer] {
           if (!guard) return;
-          if (answer == "Accept") {
+          const QStringList words = QString::fromStdString(answer).split(' ', Qt::SkipEmptyParts);
+          for (const QString& setting : words.mid(1)) SetControl(*guard, setting);
+          if (!words.isEmpty() && words.first() == "Accept") {
             guard->accept();
           } else {
             guard->reject();

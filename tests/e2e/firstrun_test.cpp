@@ -1,0 +1,83 @@
+// The first start, with no settings file beside the binary.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/kilnmarkprocess.h"
+#include "support/programfolder.h"
+
+namespace kiln::test {
+namespace {
+
+class FirstRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeTempDir(); }
+  void TearDown() override { RemoveTree(dir_); }
+  std::string dir_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(FirstRunTest, ConfirmedDialogStoresEveryOptionAndIgnoresTheCommandLine) {
+  WriteFile(dir_ + "castle.map", "{}");
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.SetAnswers({"Accept progstartcomp=1"});
+  const Exit exit = kilnmark.RunToEventLoopAndClose({"castle"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  const auto log = kilnmark.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "dialog\tKilnmark - Preferences\tAccept progstartcomp=1");
+  const std::string text = kilnmark.SettingsText();
+  EXPECT_TRUE(Contains(text, "[Preferences]\r\nRunQBSP=True\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "ProgStartComp=True\r\n"));
+  EXPECT_TRUE(Contains(text, "QuakePath=" + kilnmark.Home() + "/games/quake/quakespasm\r\n"));
+  // The map field stayed empty and no build was started.
+  EXPECT_TRUE(Contains(text, "CurrentMap=\r\n"));
+  EXPECT_TRUE(kilnmark.Messages().empty());
+  EXPECT_FALSE(Exists(dir_ + "QBSP.txt"));
+}
+
+TEST_F(FirstRunTest, CancelEndsAtOnceLeavingOnlyAnEmptyMapAndNoSecondFirstRun) {
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.SetAnswers({"Reject"});
+  kilnmark.Start({"castle"});
+  const Exit exit = kilnmark.Wait();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  for (const auto& line : kilnmark.Log()) EXPECT_NE(line, "note\tevent-loop");
+  EXPECT_EQ(kilnmark.SettingsText(), "[Preferences]\r\nCurrentMap=\r\n");
+
+  KilnmarkProcess again(dir_);
+  ASSERT_TRUE(again.RunToEventLoopAndClose().exited);
+  for (const auto& line : again.Log()) EXPECT_NE(line.rfind("dialog\t", 0), 0u) << line;
+}
+
+TEST_F(FirstRunTest, UnwritableSettingsAtConfirmationIsAnApplicationError) {
+  if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256m") != 0) {
+    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  }
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.SetAnswers({"Accept"});
+  const bool readOnly = mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  Exit exit;
+  if (readOnly) {
+    kilnmark.Start();
+    exit = kilnmark.Wait();
+  }
+  umount2(dir_.c_str(), MNT_DETACH);
+  ASSERT_TRUE(readOnly);
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 1);
+  const auto messages = kilnmark.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], "message\tApplication Error\tstop\tUnable to write to " + dir_ +
+                             "kilnmark.INI\tOk");
+}
+
+}  // namespace
+}  // namespace kiln::test

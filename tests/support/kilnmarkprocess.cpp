@@ -1,0 +1,162 @@
+#include "support/kilnmarkprocess.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/programfolder.h"
+
+extern char** environ;
+
+namespace kiln::test {
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+}  // namespace
+
+KilnmarkProcess::KilnmarkProcess(const std::string& dir)
+    : dir_(dir), fixture_(MakeTempDir("kilnmark-fixture-")) {
+  home_ = fixture_ + "home";
+  for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
+    std::filesystem::create_directories(fixture_ + sub);
+  }
+  std::filesystem::permissions(fixture_ + "runtime", std::filesystem::perms::owner_all);
+  script_ = fixture_ + "autopilot.txt";
+  std::filesystem::copy_file(KILN_BINARY, dir_ + "kilnmark",
+                             std::filesystem::copy_options::overwrite_existing);
+  SetAnswers({});
+}
+
+KilnmarkProcess::~KilnmarkProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  RemoveTree(fixture_);
+}
+
+void KilnmarkProcess::SetAnswers(const std::vector<std::string>& answers) {
+  std::ofstream out(script_, std::ios::trunc);
+  for (const auto& a : answers) out << a << '\n';
+}
+
+void KilnmarkProcess::Start(const std::vector<std::string>& args) {
+  std::filesystem::remove(script_ + ".log");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    const auto name = var.substr(0, var.find('='));
+    if (name == "HOME" || name.rfind("XDG_", 0) == 0 || name == "DISPLAY" ||
+        name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name == "KILNMARK_AUTOPILOT") {
+      continue;
+    }
+    env.push_back(var);
+  }
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("KILNMARK_AUTOPILOT=" + script_);
+  env.push_back("HOME=" + home_);
+  env.push_back("XDG_DATA_HOME=" + fixture_ + "data");
+  env.push_back("XDG_CONFIG_HOME=" + fixture_ + "config");
+  env.push_back("XDG_CACHE_HOME=" + fixture_ + "cache");
+  env.push_back("XDG_RUNTIME_DIR=" + fixture_ + "runtime");
+  std::vector<std::string> argv{dir_ + "kilnmark"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv, cenv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  for (auto& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  // Started from another folder, so relative names prove Kilnmark enters its own.
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(fixture_);
+  const int rc = posix_spawn(&pid_, cargv[0], nullptr, nullptr, cargv.data(), cenv.data());
+  std::filesystem::current_path(here);
+  if (rc != 0) throw std::runtime_error("cannot start kilnmark");
+}
+
+bool KilnmarkProcess::WaitForLog(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& line : Log()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      for (const auto& line : Log()) {
+        if (line.find(text) != std::string::npos) return true;
+      }
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void KilnmarkProcess::Signal(int signo) {
+  if (pid_ > 0) kill(pid_, signo);
+}
+
+Exit KilnmarkProcess::Wait(int timeoutMs) {
+  Exit result;
+  if (pid_ <= 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  rusage usage{};
+  while (true) {
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      wait4(pid_, &status, 0, &usage);
+      pid_ = -1;
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid_ = -1;
+  result.exited = WIFEXITED(status);
+  result.code = result.exited ? WEXITSTATUS(status) : -1;
+  result.peakKiB = usage.ru_maxrss;
+  return result;
+}
+
+Exit KilnmarkProcess::RunToEventLoopAndClose(const std::vector<std::string>& args) {
+  Start(args);
+  if (WaitForLog("note\tevent-loop")) Signal(SIGTERM);
+  return Wait();
+}
+
+std::vector<std::string> KilnmarkProcess::Log() const { return Lines(ReadFile(script_ + ".log")); }
+
+std::vector<std::string> KilnmarkProcess::Messages() const {
+  std::vector<std::string> messages;
+  for (const auto& line : Log()) {
+    if (line.rfind("message\t", 0) == 0) messages.push_back(line);
+  }
+  return messages;
+}
+
+std::string KilnmarkProcess::SettingsText() const { return ReadFile(dir_ + "kilnmark.INI"); }
+
+}  // namespace kiln::test
