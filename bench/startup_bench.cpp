@@ -42,8 +42,9 @@ Sample RunOnce(const fs::path& dir) {
   std::string platform = "QT_QPA_PLATFORM=offscreen";
   std::string pilot = "KILNMARK_AUTOPILOT=" + script;
   std::string home = "HOME=" + dir.string();
+  std::string runtime = "XDG_RUNTIME_DIR=" + dir.string();
   std::vector<char*> argv{exe.data(), nullptr};
-  std::vector<char*> env{platform.data(), pilot.data(), home.data(), nullptr};
+  std::vector<char*> env{platform.data(), pilot.data(), home.data(), runtime.data(), nullptr};
   const auto start = Clock::now();
   pid_t pid = -1;
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0) {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
   const fs::path dir = fs::temp_directory_path() / ("kilnmark-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all);
   fs::copy_file(KILN_BINARY, dir / "kilnmark", fs::copy_options::overwrite_existing);
   std::ofstream(dir / "kilnmark.INI") << "[Preferences]\r\nCurrentMap=castle.map\r\n";
   std::vector<Sample> samples;
