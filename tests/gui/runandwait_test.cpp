@@ -1,0 +1,163 @@
+// RunAndWait inside a running application: windows keep painting while a
+// tool runs, but user input waits for the caller's next event pump.
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <functional>
+#include <memory>
+
+#include "fixtures/standin_fixture.h"
+#include "support/programfolder.h"
+#include "util/eventpump.h"
+#include "util/files.h"
+#include "util/process.h"
+
+namespace kiln::test {
+namespace {
+
+// A window whose paints are seen by the test; holds one button to click.
+class ProbeWindow : public QWidget {
+ public:
+  ProbeWindow() {
+    button = new QPushButton("Abort", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    resize(240, 120);
+  }
+  std::function<void()> onPaint;
+  QPushButton* button;
+  int clicks = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (onPaint) onPaint();
+    QPainter(this).fillRect(rect(), Qt::white);
+  }
+};
+
+void PostClick(QWidget* target) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  const QPointF global = target->mapToGlobal(at);
+  QCoreApplication::postEvent(
+      target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier));
+  QCoreApplication::postEvent(
+      target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier));
+}
+
+void PostSpaceKey(QWidget* target) {
+  QCoreApplication::postEvent(target,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+  QCoreApplication::postEvent(
+      target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+}
+
+class RunAndWaitGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallStandin(folder.Dir());
+    // The artefact appears only when the tool is about to end, so a paint
+    // that finds none happened while the tool was running.
+    WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "700"}, {"qbsp.create", "bsp"}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.button->setFocus();
+    PumpEvents();
+  }
+
+  bool ToolStillRunning() const { return !FileExists(folder.Path("castle.bsp")); }
+
+  TempProgramFolder folder;
+  ProbeWindow window;
+};
+
+TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
+  const struct {
+    const char* how;
+    std::function<void(QPushButton*)> queue;
+  } inputs[] = {
+      {"posted mouse click", [](QPushButton* b) { PostClick(b); }},
+      {"posted key press", [](QPushButton* b) { PostSpaceKey(b); }},
+      {"QTest click sent during the wait",
+       [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.how);
+    DeleteFile(folder.Path("castle.bsp"));
+    window.clicks = 0;
+    int paintsWhileRunning = 0;
+    window.onPaint = [&] { paintsWhileRunning += ToolStillRunning() ? 1 : 0; };
+    bool inputQueuedWhileRunning = false;
+    QTimer::singleShot(150, &window, [&] {
+      inputQueuedWhileRunning = ToolStillRunning();
+      input.queue(window.button);
+      window.update();  // a repaint request, as an expose would bring
+    });
+
+    ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+    EXPECT_FALSE(ToolStillRunning());
+    EXPECT_TRUE(inputQueuedWhileRunning) << "the timer did not run during the wait";
+    EXPECT_GE(paintsWhileRunning, 1);
+    EXPECT_EQ(window.clicks, 0) << "input was handled during the wait";
+
+    PumpEvents();
+    EXPECT_EQ(window.clicks, 1) << "input queued during the wait was lost";
+    window.onPaint = nullptr;
+  }
+}
+
+TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
+  auto* doomed = new QPushButton("doomed", &window);
+  doomed->show();
+  int doomedClicks = 0;
+  QObject::connect(doomed, &QPushButton::clicked, [&] { ++doomedClicks; });
+  QTimer::singleShot(100, &window, [&] {
+    PostClick(doomed);
+    QTest::mouseClick(doomed, Qt::LeftButton);
+  });
+  QTimer::singleShot(250, &window, [&] { delete doomed; });
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  PumpEvents();
+  EXPECT_EQ(doomedClicks, 0);
+  // The rest of the window still takes input normally.
+  QTest::mouseClick(window.button, Qt::LeftButton);
+  EXPECT_EQ(window.clicks, 1);
+}
+
+TEST_F(RunAndWaitGui, TheWaitTakesNoProcessorTimeToSpeakOf) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "1000"}});
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
+  const long used = micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) -
+                    micros(before.ru_stime);
+  // A polling loop would burn most of the second; waiting burns next to none.
+  EXPECT_LT(used, 200000L) << used << " us of processor time during a 1 s wait";
+}
+
+TEST_F(RunAndWaitGui, ToolsThatEndAtOnceDoNotHangTheWait) {
+  // The tool may be gone before the wait starts watching it.
+  WriteStandinControl(folder.Dir(), {});
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(RunAndWait("qbsp castle.map")) << i;
+  EXPECT_EQ(ReadStandinCalls(folder.Dir()).size(), 30u);
+  EXPECT_FALSE(RunAndWait("nosuchtool castle.map"));
+}
+
+}  // namespace
+}  // namespace kiln::test
