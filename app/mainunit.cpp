@@ -21,7 +21,9 @@
 #include "util/placement.h"
 #include "util/settings.h"
 
-static void InitMainResources() { Q_INIT_RESOURCE(main); }
+static void InitMainResources() {
+  Q_INIT_RESOURCE(main);
+}
 
 namespace kiln {
 
@@ -33,7 +35,9 @@ constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
 constexpr int kClientHeight = 295;
 
-std::size_t Index(Stage stage) { return static_cast<std::size_t>(stage); }
+std::size_t Index(Stage stage) {
+  return static_cast<std::size_t>(stage);
+}
 
 // The platform's own sans-serif face at the form's 8 points.
 QFont FormFont() {
@@ -98,7 +102,9 @@ void Tmain::FormDestroy() {
   WriteSetting(kPreferences, "CurrentMap", MapName());
 }
 
-void Tmain::startbtnClick() { RunBuild(*this); }
+void Tmain::startbtnClick() {
+  RunBuild(*this);
+}
 
 void Tmain::browsebtnClick() {
   ChooserRequest request;
@@ -123,13 +129,23 @@ void Tmain::browsebtnClick() {
 
 void Tmain::prefbtnClick() {}
 
-void Tmain::abortbtnClick() { AbortRequested() = true; }
+void Tmain::abortbtnClick() {
+  AbortRequested() = true;
+}
 
-void Tmain::viewqbspClick() { ShowOutput(Stage::QBSP); }
-void Tmain::viewlightClick() { ShowOutput(Stage::Light); }
-void Tmain::viewvisClick() { ShowOutput(Stage::VIS); }
+void Tmain::viewqbspClick() {
+  ShowOutput(Stage::QBSP);
+}
+void Tmain::viewlightClick() {
+  ShowOutput(Stage::Light);
+}
+void Tmain::viewvisClick() {
+  ShowOutput(Stage::VIS);
+}
 
-void Tmain::QuakerunbtnClick() { LaunchGame(*this); }
+void Tmain::QuakerunbtnClick() {
+  LaunchGame(*this);
+}
 
 void Tmain::ShowOutput(Stage stage) {
   Toutputform* window = OutputWindow(stage);
@@ -139,7 +155,9 @@ void Tmain::ShowOutput(Stage stage) {
   window->activateWindow();
 }
 
-Toutputform* Tmain::OutputWindow(Stage stage) const { return outputs_[Index(stage)]; }
+Toutputform* Tmain::OutputWindow(Stage stage) const {
+  return outputs_[Index(stage)];
+}
 
 QLabel* Tmain::Mark(Stage stage) const {
   const std::array<QLabel*, 3> marks{ui_->qcheck, ui_->lcheck, ui_->vcheck};
@@ -151,7 +169,9 @@ QPushButton* Tmain::ViewButton(Stage stage) const {
   return buttons[Index(stage)];
 }
 
-std::string Tmain::MapName() const { return ui_->mapname->text().toStdString(); }
+std::string Tmain::MapName() const {
+  return ui_->mapname->text().toStdString();
+}
 
 void Tmain::SetStatus(const std::string& text) {
   ui_->StatusCaption->setText(QString::fromStdString(text));
@@ -159,12 +179,24 @@ void Tmain::SetStatus(const std::string& text) {
   ui_->StatusCaption->adjustSize();
 }
 
-void Tmain::SetProgress(int position) { ui_->ProgressBar1->setValue(position); }
-void Tmain::SetMarkVisible(Stage stage, bool visible) { Mark(stage)->setVisible(visible); }
-void Tmain::SetStartEnabled(bool enabled) { ui_->startbtn->setEnabled(enabled); }
-void Tmain::SetAbortEnabled(bool enabled) { ui_->abortbtn->setEnabled(enabled); }
-void Tmain::SetViewEnabled(Stage stage, bool enabled) { ViewButton(stage)->setEnabled(enabled); }
-void Tmain::RepaintNow() { repaint(); }
+void Tmain::SetProgress(int position) {
+  ui_->ProgressBar1->setValue(position);
+}
+void Tmain::SetMarkVisible(Stage stage, bool visible) {
+  Mark(stage)->setVisible(visible);
+}
+void Tmain::SetStartEnabled(bool enabled) {
+  ui_->startbtn->setEnabled(enabled);
+}
+void Tmain::SetAbortEnabled(bool enabled) {
+  ui_->abortbtn->setEnabled(enabled);
+}
+void Tmain::SetViewEnabled(Stage stage, bool enabled) {
+  ViewButton(stage)->setEnabled(enabled);
+}
+void Tmain::RepaintNow() {
+  repaint();
+}
 
 void Tmain::NewOutputWindow(Stage stage) {
   // A child of this window, so it goes when the main window goes, yet a
@@ -186,7 +218,9 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   return window && window->LoadLog(logPath);
 }
 
-void Tmain::CloseMainWindow() { close(); }
+void Tmain::CloseMainWindow() {
+  close();
+}
 
 void Tmain::closeEvent(QCloseEvent* event) {
   event->accept();
@@ -195,27 +229,71 @@ void Tmain::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-QLabel* Tmain::Label1() const { return ui_->Label1; }
-QLineEdit* Tmain::mapname() const { return ui_->mapname; }
-QPushButton* Tmain::browsebtn() const { return ui_->browsebtn; }
-QToolButton* Tmain::Quakerunbtn() const { return ui_->Quakerunbtn; }
-QLabel* Tmain::Label2() const { return ui_->Label2; }
-QLabel* Tmain::StatusCaption() const { return ui_->StatusCaption; }
-QLabel* Tmain::Label5() const { return ui_->Label5; }
-QLabel* Tmain::Label9() const { return ui_->Label9; }
-QLabel* Tmain::Label6() const { return ui_->Label6; }
-QLabel* Tmain::qcheck() const { return ui_->qcheck; }
-QPushButton* Tmain::viewqbsp() const { return ui_->viewqbsp; }
-QLabel* Tmain::Label7() const { return ui_->Label7; }
-QLabel* Tmain::lcheck() const { return ui_->lcheck; }
-QPushButton* Tmain::viewlight() const { return ui_->viewlight; }
-QLabel* Tmain::Label8() const { return ui_->Label8; }
-QLabel* Tmain::vcheck() const { return ui_->vcheck; }
-QPushButton* Tmain::viewvis() const { return ui_->viewvis; }
-QLabel* Tmain::Label4() const { return ui_->Label4; }
-QProgressBar* Tmain::ProgressBar1() const { return ui_->ProgressBar1; }
-QPushButton* Tmain::startbtn() const { return ui_->startbtn; }
-QPushButton* Tmain::prefbtn() const { return ui_->prefbtn; }
-QPushButton* Tmain::abortbtn() const { return ui_->abortbtn; }
+QLabel* Tmain::Label1() const {
+  return ui_->Label1;
+}
+QLineEdit* Tmain::mapname() const {
+  return ui_->mapname;
+}
+QPushButton* Tmain::browsebtn() const {
+  return ui_->browsebtn;
+}
+QToolButton* Tmain::Quakerunbtn() const {
+  return ui_->Quakerunbtn;
+}
+QLabel* Tmain::Label2() const {
+  return ui_->Label2;
+}
+QLabel* Tmain::StatusCaption() const {
+  return ui_->StatusCaption;
+}
+QLabel* Tmain::Label5() const {
+  return ui_->Label5;
+}
+QLabel* Tmain::Label9() const {
+  return ui_->Label9;
+}
+QLabel* Tmain::Label6() const {
+  return ui_->Label6;
+}
+QLabel* Tmain::qcheck() const {
+  return ui_->qcheck;
+}
+QPushButton* Tmain::viewqbsp() const {
+  return ui_->viewqbsp;
+}
+QLabel* Tmain::Label7() const {
+  return ui_->Label7;
+}
+QLabel* Tmain::lcheck() const {
+  return ui_->lcheck;
+}
+QPushButton* Tmain::viewlight() const {
+  return ui_->viewlight;
+}
+QLabel* Tmain::Label8() const {
+  return ui_->Label8;
+}
+QLabel* Tmain::vcheck() const {
+  return ui_->vcheck;
+}
+QPushButton* Tmain::viewvis() const {
+  return ui_->viewvis;
+}
+QLabel* Tmain::Label4() const {
+  return ui_->Label4;
+}
+QProgressBar* Tmain::ProgressBar1() const {
+  return ui_->ProgressBar1;
+}
+QPushButton* Tmain::startbtn() const {
+  return ui_->startbtn;
+}
+QPushButton* Tmain::prefbtn() const {
+  return ui_->prefbtn;
+}
+QPushButton* Tmain::abortbtn() const {
+  return ui_->abortbtn;
+}
 
 }  // namespace kiln

@@ -1,0 +1,608 @@
+// The main window: its designed controls, Browse, View Output, Abort, and the
+// placement and map name it restores and stores.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/buildrun.h"
+#include "app/mainunit.h"
+#include "output/outform.h"
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
+#include "util/errors.h"
+#include "util/settings.h"
+
+namespace kiln::test {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override { AbortRequested() = false; }
+
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+};
+
+std::vector<QPushButton*> PushButtons(const Tmain& w) {
+  return {w.browsebtn(), w.viewqbsp(), w.viewlight(), w.viewvis(),
+          w.startbtn(),  w.prefbtn(),  w.abortbtn()};
+}
+
+struct ControlCase {
+  const char* name;
+  std::function<QWidget*(const Tmain&)> accessor;
+  const char* kind;
+  const char* text;
+  const char* tooltip;
+  QRect geometry;  // an empty size: a label that sizes itself to its text
+  bool enabled;
+  bool hidden;
+};
+
+TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
+  const char* kViewHint = "View output from this operation";
+  const std::vector<ControlCase> cases = {
+      {"Label1", &Tmain::Label1, "QLabel", "Map Name:", "", {12, 8, 0, 0}, true, false},
+      {"mapname",
+       &Tmain::mapname,
+       "QLineEdit",
+       "",
+       "Name of your MAP file to process",
+       {11, 26, 121, 21},
+       true,
+       false},
+      {"browsebtn",
+       &Tmain::browsebtn,
+       "QPushButton",
+       "Browse...",
+       "Select new MAP file",
+       {152, 25, 84, 25},
+       true,
+       false},
+      {"Quakerunbtn",
+       &Tmain::Quakerunbtn,
+       "QToolButton",
+       "",
+       "Run Quake with the specified MAP (must have been compiled already...)",
+       {253, 17, 47, 43},
+       true,
+       false},
+      {"Label2", &Tmain::Label2, "QLabel", "Status:", "", {12, 61, 0, 0}, true, false},
+      {"StatusCaption", &Tmain::StatusCaption, "QLabel", "Idle", "", {56, 61, 0, 0}, true, false},
+      {"Label5", &Tmain::Label5, "QLabel", "Action:", "", {17, 81, 0, 0}, true, false},
+      {"Label9", &Tmain::Label9, "QLabel", "Completed:", "", {86, 81, 0, 0}, true, false},
+      {"Label6", &Tmain::Label6, "QLabel", "QBSP", "", {20, 108, 0, 0}, true, false},
+      {"qcheck", &Tmain::qcheck, "QLabel", "", "", {103, 106, 16, 16}, true, true},
+      {"viewqbsp",
+       &Tmain::viewqbsp,
+       "QPushButton",
+       "View Output",
+       kViewHint,
+       {175, 98, 111, 25},
+       false,
+       false},
+      {"Label7", &Tmain::Label7, "QLabel", "Light", "", {21, 141, 0, 0}, true, false},
+      {"lcheck", &Tmain::lcheck, "QLabel", "", "", {102, 139, 16, 16}, true, true},
+      {"viewlight",
+       &Tmain::viewlight,
+       "QPushButton",
+       "View Output",
+       kViewHint,
+       {175, 132, 111, 25},
+       false,
+       false},
+      {"Label8", &Tmain::Label8, "QLabel", "VIS", "", {25, 172, 0, 0}, true, false},
+      {"vcheck", &Tmain::vcheck, "QLabel", "", "", {103, 168, 16, 16}, true, true},
+      {"viewvis",
+       &Tmain::viewvis,
+       "QPushButton",
+       "View Output",
+       kViewHint,
+       {175, 167, 111, 25},
+       false,
+       false},
+      {"Label4", &Tmain::Label4, "QLabel", "Overall Progress:", "", {17, 206, 0, 0}, true, false},
+      {"ProgressBar1",
+       &Tmain::ProgressBar1,
+       "QProgressBar",
+       nullptr,
+       "",
+       {15, 228, 275, 25},
+       true,
+       false},
+      {"startbtn",
+       &Tmain::startbtn,
+       "QPushButton",
+       "Start!",
+       "Start compiling the specified level",
+       {13, 264, 75, 25},
+       true,
+       false},
+      {"prefbtn",
+       &Tmain::prefbtn,
+       "QPushButton",
+       "Preferences",
+       "Change the various program options plus access the \"Help\" screen",
+       {103, 264, 100, 25},
+       true,
+       false},
+      {"abortbtn",
+       &Tmain::abortbtn,
+       "QPushButton",
+       "Abort",
+       "Stop the program after the current action",
+       {220, 264, 75, 25},
+       false,
+       false},
+  };
+
+  Tmain w;
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = w.findChild<QWidget*>(c.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(c.accessor(w), control);
+    EXPECT_EQ(control->parentWidget(), &w);
+    EXPECT_STREQ(control->metaObject()->className(), c.kind);
+    if (c.text) {
+      EXPECT_EQ(control->property("text").toString(), QString(c.text));
+    }
+    EXPECT_EQ(control->toolTip(), QString(c.tooltip));
+    EXPECT_EQ(control->pos(), c.geometry.topLeft());
+    if (c.geometry.isEmpty()) {
+      // Sized to the text, whole and no more than that.
+      EXPECT_EQ(control->size(), control->sizeHint());
+      EXPECT_GE(control->width(), control->fontMetrics().horizontalAdvance(c.text));
+    } else {
+      EXPECT_EQ(control->size(), c.geometry.size());
+    }
+    EXPECT_EQ(control->isEnabled(), c.enabled);
+    EXPECT_EQ(control->isHidden(), c.hidden);
+  }
+  // Every control of the window is in the table.
+  EXPECT_EQ(w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+            static_cast<qsizetype>(cases.size()));
+}
+
+TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
+  Tmain w;
+  EXPECT_EQ(w.objectName(), "main");
+  EXPECT_EQ(w.windowTitle(), "Kilnmark");
+  EXPECT_TRUE(w.isWindow());
+  const Qt::WindowFlags flags = w.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(w.size(), QSize(310, 295));
+  EXPECT_EQ(w.minimumSize(), QSize(310, 295));
+  EXPECT_EQ(w.maximumSize(), QSize(310, 295));
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(411, 223));
+  EXPECT_FALSE(w.windowIcon().isNull());
+  EXPECT_EQ(w.font().pointSize(), 8);
+  EXPECT_EQ(w.mapname()->font().pointSize(), 8);
+
+  // The designed 25 never shows: creation puts the bar at 0.
+  EXPECT_EQ(w.ProgressBar1()->minimum(), 0);
+  EXPECT_EQ(w.ProgressBar1()->maximum(), 100);
+  EXPECT_EQ(w.ProgressBar1()->value(), 0);
+
+  // No length limit on the map field.
+  const QString longName(40000, 'm');
+  w.mapname()->setText(longName);
+  EXPECT_EQ(w.mapname()->text(), longName);
+}
+
+TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {
+  Tmain w;
+  // A greyed picture of our own for the disabled look, not one Qt makes up.
+  std::vector<QAbstractButton*> pictured = {w.Quakerunbtn()};
+  for (QPushButton* b : PushButtons(w)) pictured.push_back(b);
+  for (QAbstractButton* b : pictured) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_FALSE(b->icon().availableSizes(QIcon::Normal).isEmpty());
+    EXPECT_FALSE(b->icon().availableSizes(QIcon::Disabled).isEmpty());
+  }
+  // The pictures of the View Output buttons stand right of the text.
+  for (QPushButton* b : {w.viewqbsp(), w.viewlight(), w.viewvis()}) {
+    EXPECT_EQ(b->layoutDirection(), Qt::RightToLeft);
+  }
+  for (QPushButton* b : {w.browsebtn(), w.startbtn(), w.prefbtn(), w.abortbtn()}) {
+    EXPECT_EQ(b->layoutDirection(), Qt::LeftToRight);
+  }
+
+  // The game button is its emblem alone, 38 by 38.
+  EXPECT_EQ(w.Quakerunbtn()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(w.Quakerunbtn()->iconSize(), QSize(38, 38));
+  EXPECT_TRUE(w.Quakerunbtn()->icon().availableSizes().contains(QSize(38, 38)));
+
+  // The completion mark: a red tick on a light grey square.
+  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) {
+    SCOPED_TRACE(mark->objectName().toStdString());
+    const QImage image = mark->pixmap().toImage();
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    const QColor corner = image.pixelColor(2, 2);
+    EXPECT_GT(corner.lightness(), 180);
+    EXPECT_LT(corner.saturation(), 20);
+    int red = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++red;
+      }
+    }
+    EXPECT_GT(red, 8);
+  }
+}
+
+TEST_F(MainWindowTest, OnlyTheDesignedControlsTakeTheFocus) {
+  Tmain w;
+  for (QWidget* control : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool takesFocus =
+        qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control);
+    EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, !takesFocus)
+        << control->objectName().toStdString();
+  }
+  // No button answers Enter or Escape by itself.
+  for (QPushButton* b : PushButtons(w)) {
+    EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+  }
+}
+
+// Walks the focus with the Tab key from the map field once round.
+std::vector<std::string> TabWalk(Tmain& w) {
+  w.mapname()->setFocus();
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) break;
+    names.push_back(focus->objectName().toStdString());
+    QTest::keyClick(focus, Qt::Key_Tab);
+    if (QApplication::focusWidget() == w.mapname()) break;
+  }
+  return names;
+}
+
+TEST_F(MainWindowTest, TabKeyFollowsTheDesignedOrder) {
+  Tmain w;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+  // As created: the disabled Abort and View Output buttons are passed over.
+  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "prefbtn", "startbtn"}));
+
+  for (QPushButton* b : PushButtons(w)) b->setEnabled(true);
+  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "abortbtn", "prefbtn",
+                                                  "viewqbsp", "viewlight", "viewvis", "startbtn"}));
+}
+
+TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
+  Tmain w;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (QPushButton* b : PushButtons(w)) {
+    b->setEnabled(true);
+    spies.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+  }
+  w.mapname()->setFocus();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QTest::keyClick(w.mapname(), key);
+  }
+  for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+  EXPECT_FALSE(AbortRequested());
+}
+
+// The state that a finished run leaves behind, so Browse has something to reset.
+void SetRunState(Tmain& w) {
+  w.mapname()->setText("old.map");
+  for (Stage s : {Stage::QBSP, Stage::Light, Stage::VIS}) w.SetMarkVisible(s, true);
+  w.SetProgress(66);
+  w.SetStatus("Light finished");
+  w.SetStartEnabled(false);
+  w.SetAbortEnabled(true);
+  w.SetViewEnabled(Stage::QBSP, true);
+}
+
+TEST_F(MainWindowTest, BrowseSetsTheBareNameAndTheIdleState) {
+  Tmain w;
+  SetRunState(w);
+  dialogs.QueueChoice(ChooserResult{"/home/mapper/levels/castle.map", 0});
+  w.browsebtn()->click();
+
+  EXPECT_EQ(w.mapname()->text(), "castle.map");
+  EXPECT_EQ(w.MapName(), "castle.map");
+  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) EXPECT_TRUE(mark->isHidden());
+  EXPECT_EQ(w.ProgressBar1()->value(), 0);
+  EXPECT_EQ(w.StatusCaption()->text(), "Idle");
+  EXPECT_TRUE(w.startbtn()->isEnabled());
+  EXPECT_FALSE(w.abortbtn()->isEnabled());
+  // The View Output buttons stay as the run left them.
+  EXPECT_TRUE(w.viewqbsp()->isEnabled());
+  EXPECT_FALSE(w.viewlight()->isEnabled());
+  EXPECT_FALSE(w.viewvis()->isEnabled());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, BrowseCancelledChangesNothing) {
+  Tmain w;
+  SetRunState(w);
+  w.browsebtn()->click();  // nothing queued: the chooser is cancelled
+
+  ASSERT_EQ(dialogs.choosers.size(), 1u);
+  EXPECT_EQ(w.mapname()->text(), "old.map");
+  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) EXPECT_FALSE(mark->isHidden());
+  EXPECT_EQ(w.ProgressBar1()->value(), 66);
+  EXPECT_EQ(w.StatusCaption()->text(), "Light finished");
+  EXPECT_FALSE(w.startbtn()->isEnabled());
+  EXPECT_TRUE(w.abortbtn()->isEnabled());
+  EXPECT_TRUE(w.viewqbsp()->isEnabled());
+}
+
+TEST_F(MainWindowTest, BrowseStartsFromTheLastChoice) {
+  Tmain w;
+  dialogs.QueueChoice(ChooserResult{"/srv/maps/e1m1.map", 1});
+  dialogs.QueueChoice(std::nullopt);
+  dialogs.QueueChoice(std::nullopt);
+  for (int i = 0; i < 3; ++i) w.browsebtnClick();
+
+  ASSERT_EQ(dialogs.choosers.size(), 3u);
+  const ChooserRequest& first = dialogs.choosers[0];
+  EXPECT_EQ(first.title, "Select MAP File to Process");
+  EXPECT_EQ(first.filters, (std::vector<FileFilter>{{"3D MAPs", "*.map"}, {"All Files", "*.*"}}));
+  EXPECT_EQ(first.filterIndex, 0);
+  EXPECT_EQ(first.initialPath, "");
+  EXPECT_TRUE(first.mustExist);
+  // The next ones start from the chosen file and filter; a cancel forgets nothing.
+  for (std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialogs.choosers[i].initialPath, "/srv/maps/e1m1.map");
+    EXPECT_EQ(dialogs.choosers[i].filterIndex, 1);
+    EXPECT_EQ(dialogs.choosers[i].title, first.title);
+    EXPECT_EQ(dialogs.choosers[i].filters, first.filters);
+    EXPECT_TRUE(dialogs.choosers[i].mustExist);
+  }
+  EXPECT_EQ(w.mapname()->text(), "e1m1.map");
+}
+
+TEST_F(MainWindowTest, AbortOnlyRaisesTheFlag) {
+  Tmain w;
+  SetRunState(w);
+  AbortRequested() = false;
+  w.abortbtn()->click();
+  EXPECT_TRUE(AbortRequested());
+  EXPECT_EQ(w.StatusCaption()->text(), "Light finished");
+  EXPECT_TRUE(w.abortbtn()->isEnabled());
+  EXPECT_FALSE(w.startbtn()->isEnabled());
+}
+
+struct StageCase {
+  Stage stage;
+  std::function<QPushButton*(const Tmain&)> button;
+  std::function<QLabel*(const Tmain&)> mark;
+  std::function<Toutputform*(const Tmain&)> window;
+};
+
+const std::vector<StageCase>& StageCases() {
+  static const std::vector<StageCase> cases = {
+      {Stage::QBSP, &Tmain::viewqbsp, &Tmain::qcheck, &Tmain::QBSPOutput},
+      {Stage::Light, &Tmain::viewlight, &Tmain::lcheck, &Tmain::LightOutput},
+      {Stage::VIS, &Tmain::viewvis, &Tmain::vcheck, &Tmain::VISOutput},
+  };
+  return cases;
+}
+
+TEST_F(MainWindowTest, BuildViewReachesEachStagesOwnControls) {
+  Tmain w;
+  for (const StageCase& c : StageCases()) {
+    SCOPED_TRACE(static_cast<int>(c.stage));
+    EXPECT_EQ(c.window(w), nullptr);
+    EXPECT_FALSE(w.LoadOutput(c.stage, folder.Path("missing.txt")));
+    w.SetMarkVisible(c.stage, true);
+    w.SetViewEnabled(c.stage, true);
+    for (const StageCase& other : StageCases()) {
+      const bool same = other.stage == c.stage;
+      EXPECT_EQ(other.mark(w)->isHidden(), !same);
+      EXPECT_EQ(other.button(w)->isEnabled(), same);
+    }
+    w.SetMarkVisible(c.stage, false);
+    w.SetViewEnabled(c.stage, false);
+  }
+
+  w.mapname()->setText(QString::fromUtf8("château.map"));
+  EXPECT_EQ(w.MapName(), "ch\xc3\xa2teau.map");
+  w.SetStatus("Executing QBSP... and a status longer than the designed caption");
+  EXPECT_EQ(w.StatusCaption()->text(),
+            "Executing QBSP... and a status longer than the designed caption");
+  EXPECT_EQ(w.StatusCaption()->size(), w.StatusCaption()->sizeHint());
+  w.SetProgress(33);
+  EXPECT_EQ(w.ProgressBar1()->value(), 33);
+}
+
+QString OutboxText(const Toutputform& window) {
+  return window.outbox()->toPlainText();
+}
+
+TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
+  WriteFile(folder.Path("log.txt"), "first line\r\nsecond line\r\n");
+  Tmain w;
+  w.show();
+  for (const StageCase& c : StageCases()) {
+    SCOPED_TRACE(static_cast<int>(c.stage));
+    w.NewOutputWindow(c.stage);
+    Toutputform* window = c.window(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parent(), &w);
+    EXPECT_TRUE(window->isHidden());
+    w.SetOutputTitle(c.stage, "Output for this stage");
+    EXPECT_EQ(window->windowTitle(), "Output for this stage");
+    ASSERT_TRUE(w.LoadOutput(c.stage, folder.Path("log.txt")));
+    w.SetViewEnabled(c.stage, true);
+
+    c.button(w)->click();
+    EXPECT_TRUE(window->isVisible());
+    for (const StageCase& other : StageCases()) {
+      if (other.stage != c.stage && other.window(w)) {
+        EXPECT_TRUE(other.window(w)->isHidden());
+      }
+    }
+
+    // Closed, edited, shown again: the same window with its text.
+    window->outbox()->appendPlainText("an edit");
+    window->close();
+    EXPECT_TRUE(window->isHidden());
+    c.button(w)->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(c.window(w), window);
+    EXPECT_TRUE(OutboxText(*window).startsWith("first line\nsecond line"));
+    EXPECT_TRUE(OutboxText(*window).endsWith("an edit"));
+    window->close();
+  }
+}
+
+TEST_F(MainWindowTest, NewRunsWindowReplacesTheOldOneWithoutDestroyingIt) {
+  WriteFile(folder.Path("first.txt"), "first run");
+  WriteFile(folder.Path("second.txt"), "second run");
+  QPointer<Toutputform> old;
+  {
+    Tmain w;
+    w.NewOutputWindow(Stage::Light);
+    ASSERT_TRUE(w.LoadOutput(Stage::Light, folder.Path("first.txt")));
+    Toutputform& first = *w.LightOutput();
+    old = &first;
+    w.viewlightClick();
+    ASSERT_TRUE(first.isVisible());
+
+    w.NewOutputWindow(Stage::Light);
+    ASSERT_NE(w.LightOutput(), &first);
+    ASSERT_TRUE(w.LoadOutput(Stage::Light, folder.Path("second.txt")));
+    ASSERT_FALSE(old.isNull());
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(OutboxText(first), "first run");
+    EXPECT_EQ(OutboxText(*w.LightOutput()), "second run");
+    EXPECT_TRUE(w.LightOutput()->isHidden());
+  }
+  // Both went with the main window.
+  EXPECT_TRUE(old.isNull());
+}
+
+TEST_F(MainWindowTest, StoredPlacementIsRestoredAtCreation) {
+  WriteFile(folder.SettingsFile(), "[Positions]\r\nMainForm=0 140 60 310 295\r\n");
+  Tmain w;
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(60, 140));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, MalformedPlacementIsReportedAndTheDesignKept) {
+  WriteFile(folder.SettingsFile(), "[Positions]\r\nMainForm=default\r\n");
+  std::unique_ptr<Tmain> w;
+  ASSERT_NO_THROW(w = std::make_unique<Tmain>());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Kilnmark", "'d' is not a valid integer value.",
+                                                 MsgIcon::Stop, MsgButtons::Ok}));
+  EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(411, 223));
+  EXPECT_EQ(w->size(), QSize(310, 295));
+  EXPECT_EQ(w->ProgressBar1()->value(), 0);
+  // Called again by hand, the failure travels to the caller.
+  EXPECT_THROW(w->FormCreate(), ConvertError);
+}
+
+struct DestroyCase {
+  const char* what;
+  bool settingsFileExists;
+  const char* map;
+};
+
+TEST_F(MainWindowTest, FormDestroyStoresPlacementOnlyWithASettingsFile) {
+  const std::vector<DestroyCase> cases = {
+      {"settings file present", true, "castle.map"},
+      {"no settings file", false, "castle.map"},
+      {"typed path, never used", true, "/home/mapper/ch\xc3\xa2teau.map"},
+      {"empty field", false, ""},
+  };
+  for (const DestroyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(folder.SettingsFile().c_str());
+    if (c.settingsFileExists) WriteFile(folder.SettingsFile(), "[Preferences]\r\nRunQBSP=True\r\n");
+    {
+      Tmain w;
+      w.move(50, 70);
+      w.mapname()->setText(QString::fromStdString(c.map));
+      w.FormDestroy();
+    }
+    ASSERT_TRUE(SettingsFileExists());
+    EXPECT_EQ(ReadSetting(kPreferences, "CurrentMap", "<none>"), c.map);
+    EXPECT_EQ(ReadSetting(kPositions, "MainForm", "<none>"),
+              c.settingsFileExists ? "0 70 50 310 295" : "<none>");
+    if (c.settingsFileExists) {
+      EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", ""), "True");
+    }
+  }
+}
+
+TEST_F(MainWindowTest, FormDestroyFailsWhenTheSettingsCannotBeWritten) {
+  // A folder where the settings file should be: nothing can be written there.
+  std::filesystem::create_directory(folder.SettingsFile());
+  Tmain w;
+  w.mapname()->setText("castle.map");
+  EXPECT_THROW(w.FormDestroy(), InOutError);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
+  // As in the program: an open output window alone does not keep the loop going.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Tmain w;
+  w.show();
+  w.NewOutputWindow(Stage::QBSP);
+  Toutputform& window = *w.QBSPOutput();
+  const QPointer<Toutputform> output = &window;
+  w.viewqbspClick();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_FALSE(w.WasClosed());
+
+  bool timedOut = false;
+  QTimer::singleShot(0, &w, [&] { w.CloseMainWindow(); });
+  QTimer::singleShot(10000, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(w.WasClosed());
+  EXPECT_FALSE(w.isVisible());
+  // Closed, not destroyed: the run that may still be going on keeps its windows.
+  EXPECT_FALSE(output.isNull());
+}
+
+TEST_F(MainWindowTest, ClosedByTheUserCountsAsClosed) {
+  Tmain w;
+  w.show();
+  EXPECT_FALSE(w.WasClosed());
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(w.WasClosed());
+  EXPECT_TRUE(w.isHidden());
+}
+
+}  // namespace
+}  // namespace kiln::test
