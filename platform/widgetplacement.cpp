@@ -2,10 +2,27 @@
 
 namespace kiln {
 
-int WidgetPlacement::Top() const { return window_.frameGeometry().top(); }
-int WidgetPlacement::Left() const { return window_.frameGeometry().left(); }
-int WidgetPlacement::Width() const { return window_.frameGeometry().width(); }
-int WidgetPlacement::Height() const { return window_.frameGeometry().height(); }
+namespace {
+// Frame margins are known only once the platform window exists. A window is
+// placed while it is created, before it is shown; without this its client
+// area would get the outer numbers and it would grow by the frame each run.
+void Created(QWidget& window) {
+  if (!window.testAttribute(Qt::WA_WState_Created)) (void)window.winId();
+}
+}  // namespace
+
+int WidgetPlacement::Top() const {
+  return window_.frameGeometry().top();
+}
+int WidgetPlacement::Left() const {
+  return window_.frameGeometry().left();
+}
+int WidgetPlacement::Width() const {
+  return window_.frameGeometry().width();
+}
+int WidgetPlacement::Height() const {
+  return window_.frameGeometry().height();
+}
 
 WindowState WidgetPlacement::State() const {
   if (window_.isMinimized()) return WindowState::Minimized;
@@ -13,16 +30,25 @@ WindowState WidgetPlacement::State() const {
   return WindowState::Normal;
 }
 
-void WidgetPlacement::SetTop(int top) { window_.move(window_.frameGeometry().left(), top); }
-void WidgetPlacement::SetLeft(int left) { window_.move(left, window_.frameGeometry().top()); }
+void WidgetPlacement::SetTop(int top) {
+  Created(window_);
+  window_.move(window_.frameGeometry().left(), top);
+}
+
+void WidgetPlacement::SetLeft(int left) {
+  Created(window_);
+  window_.move(left, window_.frameGeometry().top());
+}
 
 // The numbers are the outer frame's; the client area is what Qt resizes.
 void WidgetPlacement::SetWidth(int width) {
+  Created(window_);
   const int frame = window_.frameGeometry().width() - window_.width();
   window_.resize(width - frame, window_.height());
 }
 
 void WidgetPlacement::SetHeight(int height) {
+  Created(window_);
   const int frame = window_.frameGeometry().height() - window_.height();
   window_.resize(window_.width(), height - frame);
 }

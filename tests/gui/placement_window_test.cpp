@@ -1,0 +1,136 @@
+// Placement on real (offscreen) Qt windows: the four numbers are the outer
+// frame's, whether the window is placed before it is shown or after.
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/widgetplacement.h"
+#include "support/programfolder.h"
+#include "util/errors.h"
+#include "util/placement.h"
+#include "util/settings.h"
+
+// Readable failures: gtest would print a rectangle as raw bytes.
+inline void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+namespace kiln::test {
+namespace {
+
+class PlacementWindowTest : public ::testing::Test {
+ protected:
+  // A window shown with the given outer frame.
+  static std::unique_ptr<QWidget> ShownWindow(const QRect& frame) {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    WidgetPlacement placed(*window);
+    placed.SetTop(frame.top());
+    placed.SetLeft(frame.left());
+    placed.SetWidth(frame.width());
+    placed.SetHeight(frame.height());
+    EXPECT_EQ(window->frameGeometry(), frame);
+    return window;
+  }
+
+  static std::string Stored() { return ReadSetting(kPositions, "MainForm", "<none>"); }
+
+  TempProgramFolder folder_;
+};
+
+// The main window restores its placement while it is created, before it is shown.
+TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
+  struct Case {
+    const char* text;
+    WindowState state;
+    QRect frame;  // checked for a normal window only
+  };
+  const Case cases[] = {
+      {"0 120 96 640 480", WindowState::Normal, QRect(96, 120, 640, 480)},
+      {"0 -4 -4 800 600", WindowState::Normal, QRect(-4, -4, 800, 600)},
+      {"2", WindowState::Maximized, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteSetting(kPositions, "MainForm", c.text);
+    QWidget window;
+    window.resize(300, 200);
+    WidgetPlacement placed(window);
+    RestoreFormPlacement(placed, "MainForm");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(placed.State(), c.state);
+    if (c.state == WindowState::Normal) EXPECT_EQ(window.frameGeometry(), c.frame);
+
+    SaveFormPlacement(placed, "MainForm");
+    EXPECT_EQ(Stored(), c.text) << "a save and restore must not creep";
+  }
+}
+
+TEST_F(PlacementWindowTest, SaveThenRestoreGivesTheSameFrame) {
+  const QRect frames[] = {QRect(96, 120, 640, 480), QRect(-4, -4, 800, 600),
+                          QRect(250, 10, 333, 217)};
+  for (const QRect& frame : frames) {
+    const auto saved = ShownWindow(frame);
+    SaveFormPlacement(WidgetPlacement(*saved), "MainForm");
+    EXPECT_EQ(Stored(), "0 " + std::to_string(frame.top()) + " " + std::to_string(frame.left()) +
+                            " " + std::to_string(frame.width()) + " " +
+                            std::to_string(frame.height()));
+
+    const auto restored = ShownWindow(QRect(30, 40, 200, 150));
+    WidgetPlacement placed(*restored);
+    RestoreFormPlacement(placed, "MainForm");
+    EXPECT_EQ(restored->frameGeometry(), frame);
+    EXPECT_EQ(placed.State(), WindowState::Normal);
+  }
+}
+
+TEST_F(PlacementWindowTest, MaximisedIsSavedAsTwoAndRestoresOnlyTheState) {
+  const auto saved = ShownWindow(QRect(50, 60, 300, 200));
+  saved->showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved->isMaximized(); }));
+  SaveFormPlacement(WidgetPlacement(*saved), "MainForm");
+  EXPECT_EQ(Stored(), "2");
+
+  const auto restored = ShownWindow(QRect(30, 40, 200, 150));
+  const QRect normal = restored->normalGeometry();
+  WidgetPlacement placed(*restored);
+  RestoreFormPlacement(placed, "MainForm");
+  EXPECT_EQ(placed.State(), WindowState::Maximized);
+  EXPECT_EQ(restored->normalGeometry(), normal) << "the designed frame stays underneath";
+}
+
+TEST_F(PlacementWindowTest, MalformedTextChangesNothingOfTheWindow) {
+  const QRect frame(30, 40, 200, 150);
+  const auto window = ShownWindow(frame);
+  WidgetPlacement placed(*window);
+  for (const char* text : {"default", "", "0 120 96 640", "0  120 96 640 480", "1"}) {
+    WriteSetting(kPositions, "MainForm", text);
+    EXPECT_THROW(RestoreFormPlacement(placed, "MainForm"), ConvertError) << text;
+    EXPECT_EQ(window->frameGeometry(), frame) << text;
+    EXPECT_EQ(placed.State(), WindowState::Normal) << text;
+  }
+}
+
+TEST_F(PlacementWindowTest, MinimisedIsSavedWithItsNumbers) {
+  const auto saved = ShownWindow(QRect(50, 60, 300, 200));
+  saved->showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved->isMinimized(); }));
+  SaveFormPlacement(WidgetPlacement(*saved), "MainForm");
+  EXPECT_EQ(Stored(), "1 60 50 300 200");
+
+  const auto restored = ShownWindow(QRect(30, 40, 200, 150));
+  WidgetPlacement placed(*restored);
+  RestoreFormPlacement(placed, "MainForm");
+  EXPECT_EQ(placed.State(), WindowState::Minimized);
+  EXPECT_EQ(restored->frameGeometry(), QRect(50, 60, 300, 200));
+}
+
+}  // namespace
+}  // namespace kiln::test
