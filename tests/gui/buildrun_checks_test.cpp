@@ -1,0 +1,235 @@
+// What the run does with QBSP's results, and the VIS hand-off when VIS
+// cannot be started: every end leaves the window in its own state.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/buildrun.h"
+#include "support/buildrunfixture.h"
+#include "util/association.h"
+#include "util/memoryregistry.h"
+
+namespace kiln::test {
+namespace {
+
+constexpr const char* kLeakQuestion =
+    "Error: QBSP was unable to create a BSP file for your level. This is usually caused by a "
+    "leak, and QBSP creates a PTS file to show the leak areas.  Do you wish to view this file "
+    "now?";
+constexpr const char* kNoLevel =
+    "Error: QBSP was unable to create a BSP file for your level.  View the QBSP output for the "
+    "reason.";
+constexpr const char* kNoPortal =
+    "Confirm: The PRT file required to VIS your level has not been created by QBSP.  You can "
+    "still run Light however.  Do you wish to continue?";
+
+struct EndCase {
+  const char* what;
+  std::array<bool, 3> stages;
+  std::string qbspCreates;
+  std::vector<MsgResult> answers;
+  // The state the run leaves.
+  std::string status;
+  int progress;
+  bool start;
+  bool abort;
+  std::array<bool, 3> marks;
+  std::array<bool, 3> views;
+  std::vector<std::string> tools;
+  std::vector<std::string> messages;  // "title: text"; "copy" for the copy's error box
+  bool deployed;
+};
+
+TEST(BuildRunEnds, EveryEndLeavesItsState) {
+  using R = MsgResult;
+  const std::vector<EndCase> cases = {
+      {"all stages off", {false, false, false}, "bsp,prt", {},
+       "Compilation Complete but level not VISed", 0, true, false, {false, false, false},
+       {false, false, false}, {}, {"copy"}, false},
+      {"QBSP off, Light on", {false, true, false}, "bsp,prt", {},
+       "Compilation Complete but level not VISed", 0, true, false, {false, true, false},
+       {false, true, false}, {"light"}, {"copy"}, false},
+      {"complete", {true, true, true}, "bsp,prt", {}, "Compilation Complete - No errors", 0, true,
+       false, {true, true, true}, {true, true, true}, {"qbsp", "light", "vis"}, {}, true},
+      {"portal file present, VIS off", {true, true, false}, "bsp,prt", {},
+       "Compilation Complete - No errors", 0, true, false, {true, true, false},
+       {true, true, false}, {"qbsp", "light"}, {}, true},
+      {"no portal file, go on", {true, true, true}, "bsp", {R::Yes},
+       "Compilation Complete but level not VISed", 0, true, false, {true, true, true},
+       {true, true, true}, {"qbsp", "light", "vis"}, {kNoPortal}, true},
+      {"no portal file, stop", {true, true, true}, "bsp", {R::No},
+       "QBSP Completed but no PRT file for VIS...", 33, false, true, {true, false, false},
+       {true, false, false}, {"qbsp"}, {kNoPortal}, false},
+      {"leak, not viewed", {true, true, true}, "pts", {R::No},
+       "Error - No BSP Created, PTS file exists...", 0, false, true, {true, false, false},
+       {true, false, false}, {"qbsp"}, {kLeakQuestion}, false},
+      {"no level", {true, true, true}, "", {},
+       "Error - No BSP Created, no PTS file created...", 0, true, true, {true, false, false},
+       {true, false, false}, {"qbsp"}, {kNoLevel}, false},
+      {"a leak trace beside a level is no leak", {true, false, false}, "bsp,prt,pts", {},
+       "Compilation Complete - No errors", 0, true, false, {true, false, false},
+       {true, false, false}, {"qbsp"}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildRunSetup setup;
+    setup.Stages(c.stages[0], c.stages[1], c.stages[2]);
+    setup.Tools({{"qbsp.create", c.qbspCreates}});
+    for (MsgResult answer : c.answers) setup.dialogs.QueueAnswer(answer);
+    RunBuild(setup.view);
+
+    const RecordingView& v = setup.view;
+    EXPECT_EQ(v.status, c.status);
+    EXPECT_EQ(v.progress, c.progress);
+    EXPECT_EQ(v.startEnabled, c.start);
+    EXPECT_EQ(v.abortEnabled, c.abort);
+    EXPECT_EQ(v.marks, c.marks);
+    EXPECT_EQ(v.views, c.views);
+    std::vector<std::string> tools;
+    for (const auto& call : setup.ToolCalls()) tools.push_back(call.name);
+    EXPECT_EQ(tools, c.tools);
+    std::vector<std::string> messages;
+    for (const auto& m : setup.dialogs.messages) {
+      const bool copyError = m.text.rfind("Unable to copy file! ", 0) == 0;
+      messages.push_back(copyError ? "copy" : m.title + ": " + m.text);
+    }
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(Exists(setup.gameDir + "id1/maps/castle.bsp"), c.deployed);
+  }
+}
+
+TEST(BuildRunEnds, QuestionsComeWithTheirStatusShowing) {
+  struct Case {
+    std::string creates;
+    std::string statusAtQuestion;
+    int progressAtQuestion;
+  };
+  const std::vector<Case> cases = {
+      {"pts", "Error - No BSP Created, PTS file exists...", 0},
+      {"", "Error - No BSP Created, no PTS file created...", 0},
+      {"bsp", "QBSP Completed but no PRT file for VIS...", 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statusAtQuestion);
+    BuildRunSetup setup;
+    setup.Stages(true, false, false);
+    setup.Tools({{"qbsp.create", c.creates}});
+    setup.dialogs.QueueAnswer(MsgResult::No);
+    std::string status;
+    int progress = -1;
+    setup.dialogs.onMessage = [&](const MessageRequest&) {
+      status = setup.view.status;
+      progress = setup.view.progress;
+    };
+    RunBuild(setup.view);
+    EXPECT_EQ(status, c.statusAtQuestion);
+    EXPECT_EQ(progress, c.progressAtQuestion);
+  }
+}
+
+class LeakViewerTest : public BuildRunTest {
+ protected:
+  LeakViewerTest() : viewerDir(MakeTempDir("kilnmark-viewer-")) {
+    WriteRecordingScript(viewerDir + "viewer", viewerDir + "record.txt");
+    tree->SetValue(".txt", "", "txtfile");
+    tree->SetValue("txtfile\\shell\\open\\command", "", viewerDir + "viewer %1");
+    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    Stages(true, true, true);
+  }
+  ~LeakViewerTest() override {
+    SetRegistryFactory({});
+    RemoveTree(viewerDir);
+  }
+  std::string viewerDir;
+  std::shared_ptr<MemoryTree> tree = std::make_shared<MemoryTree>();
+};
+
+TEST_F(LeakViewerTest, YesOpensTheTraceFromTheProgramFolder) {
+  // A map in a sub-folder: the trace is still looked for beside Kilnmark.
+  std::filesystem::create_directory("maps");
+  view.map = "maps/castle.map";
+  Tools({{"qbsp.create", "pts"}});
+  dialogs.QueueAnswer(MsgResult::Yes);
+  RunBuild(view);
+
+  const auto record = WaitForRecord(viewerDir + "record.txt");
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0] + "/", RealFolder(folder.Dir()));  // its working directory
+  EXPECT_EQ(record[1], folder.Dir() + "castle.pts");
+  EXPECT_EQ(view.status, "Error - No BSP Created, PTS file exists...");
+  EXPECT_EQ(view.progress, 0);
+  EXPECT_TRUE(view.startEnabled);
+  EXPECT_TRUE(view.abortEnabled);
+  EXPECT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(LeakViewerTest, NoStartsNoViewer) {
+  Tools({{"qbsp.create", "pts"}});
+  dialogs.QueueAnswer(MsgResult::No);
+  RunBuild(view);
+  EXPECT_EQ(tree->ViewsMade(), 0) << "the viewer was looked up";
+  EXPECT_FALSE(Exists(viewerDir + "record.txt"));
+  EXPECT_FALSE(view.startEnabled);
+}
+
+TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
+  // No vis beside Kilnmark (and none on PATH): the launch fails.
+  Stages(true, false, true);
+  Set("ExitForVis", "True");
+  Tools({{"qbsp.create", "bsp,prt"}});
+  std::filesystem::remove(folder.Path("vis"));
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", folder.Dir().c_str(), 1);
+  RunBuild(view);
+  setenv("PATH", oldPath.c_str(), 1);
+
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().text, "Unable to run VIS!");
+  EXPECT_EQ(dialogs.messages.back().title, "Kilnmark");
+  // After the notice: the rest of the VIS stage, then the end and the deployment.
+  const auto& calls = view.calls;
+  const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");
+  ASSERT_NE(notice, calls.end());
+  const std::vector<std::string> after(notice + 1, notice + 9);
+  EXPECT_EQ(after, (std::vector<std::string>{
+                       "status VIS finished, writing output file", "window VIS", "progress 100",
+                       "title VIS Output from VIS for MAP castle.map  File: VIS.txt",
+                       "mark VIS on", "load VIS VIS.txt ok", "view VIS on", "pump"}));
+  EXPECT_EQ(view.loaded[2], "");
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_TRUE(Exists(gameDir + "id1/maps/castle.bsp"));
+}
+
+TEST_F(BuildRunTest, VISHandOffClosesTheWindowAndEndsTheRun) {
+  Stages(true, false, true);
+  Set("ExitForVis", "True");
+  Set("RunQuakeAfter", "True");
+  Tools({{"qbsp.create", "bsp,prt"}, {"vis.ticks", "3"}, {"vis.tick_ms", "50"}});
+  RunBuild(view);
+
+  EXPECT_TRUE(view.closed);
+  EXPECT_EQ(view.calls.back(), "close");
+  EXPECT_EQ(view.status, "Executing VIS...");
+  EXPECT_EQ(view.windows[2], 0);
+  EXPECT_FALSE(view.marks[2]);
+  EXPECT_FALSE(BuildRunning());
+  EXPECT_FALSE(Exists(gameDir + "id1/maps/castle.bsp"));
+  // The handed-off VIS writes its log on its own.
+  for (int i = 0; i < 300 && ReadFile("VIS.txt").find("tick 3") == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  EXPECT_NE(ReadFile("VIS.txt").find("tick 3"), std::string::npos);
+  EXPECT_FALSE(Exists(GameRecord()));
+}
+
+}  // namespace
+}  // namespace kiln::test
