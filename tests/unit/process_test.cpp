@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/files.h"
+
+extern char** environ;
 
 namespace kiln::test {
 namespace {
@@ -328,6 +331,84 @@ TEST_F(ProcessTest, RunAndWaitFailsSilentlyWhenNothingCanBeStarted) {
   }
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(ChildrenOf(getpid()).empty());
+}
+
+// ---- the stand-in tool itself ---------------------------------------------
+// Later tests lean on it, so what it records and does is checked here.
+
+// Runs a stand-in straight from the test and gives its wait status.
+int StandinStatus(const std::string& path) {
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("castle.map"), nullptr};
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(ProcessTest, StandinMakesTheArtefactsItIsAskedFor) {
+  ASSERT_EQ(mkdir(folder.Path("my.maps").c_str(), 0755), 0);
+  const struct {
+    std::string map;
+    std::string create;
+    std::string stem;  // the artefacts' name without extension
+    std::vector<std::string> made;
+  } cases[] = {
+      {"castle.map", "bsp,prt,pts", "castle", {".bsp", ".prt", ".pts"}},
+      {"keep.map", "prt", "keep", {".prt"}},
+      {"my.maps/tower", "bsp", "my.maps/tower", {".bsp"}},  // no extension: appended
+      {"my.maps/tower.v2.map", "pts", "my.maps/tower.v2", {".pts"}},
+      {"hall.map", "", "hall", {}},
+  };
+  for (const auto& c : cases) {
+    WriteStandinControl(folder.Dir(), {{"qbsp.create", c.create}});
+    ASSERT_TRUE(RunAndWait("qbsp -notjunc " + c.map));
+    std::vector<std::string> made;
+    for (const char* ext : {".bsp", ".prt", ".pts"}) {
+      if (Exists(folder.Path(c.stem + ext))) made.push_back(ext);
+    }
+    EXPECT_EQ(made, c.made) << c.map;
+  }
+  EXPECT_FALSE(Exists(folder.Path("my.bsp")));
+}
+
+TEST_F(ProcessTest, StandinWritesTheAmountOfOutputAskedFor) {
+  int error = 0;
+  for (const long bytes : {0L, 64L, 100L, 200001L}) {
+    const int log = CreateNewFile(folder.Path("QBSP.txt"), &error);
+    SetStdOutput(log);
+    WriteStandinControl(folder.Dir(), {{"qbsp.stdout_bytes", std::to_string(bytes)}});
+    ASSERT_TRUE(RunAndWait("qbsp castle"));
+    CloseStdOutputFile(log);
+    const std::string text = ReadFile(folder.Path("QBSP.txt"));
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(bytes));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const char expected = at % 64 == 63 ? '\n' : static_cast<char>('a' + (at / 64) % 26);
+      ASSERT_EQ(text[at], expected) << "byte " << at << " of " << bytes;
+    }
+  }
+  const int log = CreateNewFile(folder.Path("VIS.txt"), &error);
+  SetStdOutput(log);
+  WriteStandinControl(folder.Dir(),
+                      {{"vis.ticks", "3"}, {"vis.tick_ms", "20"}, {"qbsp.stdout", "not vis"}});
+  ASSERT_TRUE(RunAndWait("vis castle"));
+  CloseStdOutputFile(log);
+  EXPECT_EQ(ReadFile(folder.Path("VIS.txt")), "tick 1\ntick 2\ntick 3\n");
+}
+
+TEST_F(ProcessTest, StandinEndsAsItIsTold) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.exit", "7"}, {"light.crash", "1"}});
+  const int exited = StandinStatus(folder.Path("qbsp"));
+  EXPECT_TRUE(WIFEXITED(exited) && WEXITSTATUS(exited) == 7) << exited;
+  const int crashed = StandinStatus(folder.Path("light"));
+  EXPECT_TRUE(WIFSIGNALED(crashed) && WTERMSIG(crashed) == SIGSEGV) << crashed;
+  const int plain = StandinStatus(folder.Path("vis"));
+  EXPECT_TRUE(WIFEXITED(plain) && WEXITSTATUS(plain) == 0) << plain;
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].name, "qbsp");
+  EXPECT_EQ(calls[1].name, "light");
+  EXPECT_EQ(calls[2].name, "vis");
 }
 
 // ---- LaunchProgram --------------------------------------------------------
