@@ -1,0 +1,188 @@
+// The end of a run that was not aborted: the level copied into the game's
+// maps folder, the final status, and the game started on the level.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/buildrun.h"
+#include "app/gamelaunch.h"
+#include "app/resultchecks.h"
+#include "support/buildrunfixture.h"
+#include "util/errors.h"
+
+namespace kiln::test {
+namespace {
+
+std::string WithoutFinalSlash(std::string folder) {
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+class DeployTest : public BuildRunTest {
+ protected:
+  DeployTest() {
+    Stages(true, false, false);
+    Tools({{"qbsp.create", "bsp,prt"}});
+  }
+  std::string Maps() const { return gameDir + "id1/maps/"; }
+  // The game's working directory and arguments, once it has started.
+  std::vector<std::string> Game() const { return WaitForRecord(GameRecord()); }
+};
+
+TEST_F(DeployTest, CopiesTheLevelIntoTheGame) {
+  WriteFile(Maps() + "castle.bsp", "an older, longer level file");
+  RunBuild(view);
+  ASSERT_TRUE(Exists("castle.bsp"));
+  EXPECT_EQ(ReadFile(Maps() + "castle.bsp"), ReadFile("castle.bsp"));
+  EXPECT_EQ(view.CallsStartingWith("status Copying"),
+            std::vector<std::string>{"status Copying BSP to " + Maps()});
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_FALSE(Exists(GameRecord()));  // RunQuakeAfter is off
+}
+
+TEST_F(DeployTest, StartsTheGameFromItsFolder) {
+  Set("RunQuakeAfter", "True");
+  RunBuild(view);
+  const auto game = Game();
+  ASSERT_EQ(game.size(), 4u);
+  EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
+  EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+            (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  // The game's folder stays the working directory until the next run.
+  EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir));
+}
+
+TEST_F(DeployTest, MissingMapsFolderStillGivesFinalStatusAndGame) {
+  Set("RunQuakeAfter", "True");
+  std::filesystem::remove_all(gameDir + "id1");
+  RunBuild(view);
+
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0],
+            (MessageRequest{"Error",
+                            "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   " + Maps() +
+                                "castle.bsp",
+                            MsgIcon::Error, MsgButtons::Ok}));
+  const auto box = std::find_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
+    return c.rfind("message Error: Unable to copy file!", 0) == 0;
+  });
+  ASSERT_NE(box, view.calls.end());
+  ASSERT_NE(box + 1, view.calls.end());
+  EXPECT_EQ(*(box + 1), "status Compilation Complete - No errors");
+  EXPECT_FALSE(Exists(gameDir + "id1"));  // not created
+  EXPECT_EQ(Game().size(), 4u);
+}
+
+TEST_F(DeployTest, MapWithAFolderPartGoesWholeIntoTheMapsFolder) {
+  Set("RunQuakeAfter", "True");
+  std::filesystem::create_directories("maps");
+  view.map = "maps/castle.map";
+  EXPECT_EQ(DeployedLevelPath(view.map), Maps() + "maps/castle.bsp");
+  // id1/maps/maps/ does not exist: the copy fails, the game still starts.
+  RunBuild(view);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].text.find("To:   " + Maps() + "maps/castle.bsp"),
+            std::string::npos);
+  const auto game = Game();
+  ASSERT_EQ(game.size(), 4u);
+  EXPECT_EQ(game[3], "maps/castle");
+  // Once the folder is there, the level lands in it.
+  std::filesystem::create_directories(Maps() + "maps");
+  dialogs.messages.clear();
+  RunBuild(view);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(Exists(Maps() + "maps/castle.bsp"));
+}
+
+TEST_F(DeployTest, GameFolderThatCannotBeEnteredEscapesAfterTheFinalStatus) {
+  Set("RunQuakeAfter", "True");
+  Set("QuakePath", gameDir + "gone/quakespasm");
+  EXPECT_THROW(RunBuild(view), InOutError);
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_FALSE(BuildRunning());
+  EXPECT_FALSE(Exists(GameRecord()));
+}
+
+struct GameCase {
+  const char* what;
+  std::map<std::string, std::string> settings;
+  std::string map;
+  std::string line;               // the command line's text after QuakePath
+  std::vector<std::string> args;  // what the game received
+};
+
+TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
+  const std::vector<GameCase> cases = {
+      {"default options", {}, "e1m1.map", " -nojoy +map e1m1", {"-nojoy", "+map", "e1m1"}},
+      {"empty options", {{"QuakeCommand", ""}}, "e1m1.map", "  +map e1m1", {"+map", "e1m1"}},
+      {"several options",
+       {{"QuakeCommand", "-game hipnotic -nosound"}},
+       "castle",
+       " -game hipnotic -nosound +map castle",
+       {"-game", "hipnotic", "-nosound", "+map", "castle"}},
+      {"a folder part stays", {}, "maps/my.castle.map", " -nojoy +map maps/my.castle",
+       {"-nojoy", "+map", "maps/my.castle"}},
+      {"an empty map", {}, "", " -nojoy +map ", {"-nojoy", "+map"}},
+  };
+  const std::string quake = gameDir + "quakespasm";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(GameRecord());
+    Set("QuakeCommand", "-nojoy");
+    Set(c.settings);
+    if (c.settings.empty()) {
+      std::filesystem::remove(folder.SettingsFile());
+      Set("QuakePath", quake);
+    }
+    view.map = c.map;
+    EXPECT_EQ(GameCommandLine(quake, c.map), quake + c.line);
+    std::filesystem::current_path(folder.Dir());
+    LaunchGame(view);
+    const auto game = WaitForRecord(GameRecord());
+    ASSERT_FALSE(game.empty());
+    EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
+  }
+}
+
+TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
+  // A bare QuakePath: no folder to enter, so the game starts where Kilnmark
+  // lives (it is found there, or along PATH).
+  WriteRecordingScript(folder.Path("mygame"), GameRecord());
+  Set("QuakePath", "mygame");
+  std::filesystem::current_path(gameDir);
+  LaunchGame(view);
+  const auto game = WaitForRecord(GameRecord());
+  ASSERT_EQ(game.size(), 4u);
+  EXPECT_EQ(game[0] + "/", RealFolder(folder.Dir()));
+  EXPECT_EQ(game[3], "castle");
+}
+
+TEST_F(BuildRunTest, GameDefaultsToQuakespasmInHome) {
+  const std::string home = MakeTempDir("kilnmark-home-");
+  const std::string quakeDir = home + "games/quake/";
+  std::filesystem::create_directories(quakeDir + "id1/maps");
+  WriteRecordingScript(quakeDir + "quakespasm", quakeDir + "record.txt");
+  std::filesystem::remove(folder.SettingsFile());
+  Set("RunQBSP", "True");
+  Set("RunQuakeAfter", "True");
+  Tools({{"qbsp.create", "bsp,prt"}});
+  const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", WithoutFinalSlash(home).c_str(), 1);
+  RunBuild(view);
+  setenv("HOME", oldHome.c_str(), 1);
+
+  EXPECT_TRUE(Exists(quakeDir + "id1/maps/castle.bsp"));
+  const auto game = WaitForRecord(quakeDir + "record.txt");
+  ASSERT_EQ(game.size(), 4u);
+  EXPECT_EQ(game[0] + "/", RealFolder(quakeDir));
+  RemoveTree(home);
+}
+
+}  // namespace
+}  // namespace kiln::test
