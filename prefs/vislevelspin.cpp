@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,16 +59,37 @@ void VisLevelSpin::keyPressEvent(QKeyEvent* event) {
   QSpinBox::keyPressEvent(event);
 }
 
+// Qt's spin box settles a pending text whenever it loses the focus, is hidden
+// or its window loses activation. Only a move of the focus inside the window
+// may pull a typed value into range; otherwise the text is put back as typed,
+// as when the dialog closes on Enter.
+template <typename Settle>
+void VisLevelSpin::KeepingTypedText(Settle&& settle) {
+  const QString typed = lineEdit()->text();
+  settle();
+  if (lineEdit()->text() != typed) lineEdit()->setText(typed);
+}
+
 void VisLevelSpin::focusOutEvent(QFocusEvent* event) {
-  // Only a move of the focus inside the window pulls a typed value into range;
-  // the window closing or losing activation leaves the text as it is.
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
-      !window()->isVisible()) {
-    QCoreApplication::sendEvent(lineEdit(), event);
-    QWidget::focusOutEvent(event);
-    return;
+  const bool insideWindow = event->reason() != Qt::ActiveWindowFocusReason &&
+                            event->reason() != Qt::PopupFocusReason && window()->isVisible();
+  if (insideWindow) {
+    QSpinBox::focusOutEvent(event);
+  } else {
+    KeepingTypedText([&] { QSpinBox::focusOutEvent(event); });
   }
-  QSpinBox::focusOutEvent(event);
+}
+
+void VisLevelSpin::hideEvent(QHideEvent* event) {
+  KeepingTypedText([&] { QSpinBox::hideEvent(event); });
+}
+
+void VisLevelSpin::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    KeepingTypedText([&] { QSpinBox::changeEvent(event); });
+  } else {
+    QSpinBox::changeEvent(event);
+  }
 }
 
 }  // namespace kiln

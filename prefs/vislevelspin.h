@@ -22,6 +22,12 @@ class VisLevelSpin : public QSpinBox {
   int valueFromText(const QString& text) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  template <typename Settle>
+  void KeepingTypedText(Settle&& settle);
 };
 
 }  // namespace kiln
