@@ -1,0 +1,303 @@
+// The output window: its designed layout, loading a log, Save As with its
+// chooser and failures, and Close hiding the window without losing anything.
+#include "output/outform.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
+
+namespace kiln::test {
+namespace {
+
+std::vector<QString> Lines(const QPlainTextEdit& view) {
+  std::vector<QString> lines;
+  for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) lines.push_back(b.text());
+  return lines;
+}
+
+class OutputWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { form = std::make_unique<Toutputform>(); }
+  void TearDown() override { form.reset(); }
+
+  template <typename T>
+  T* Control(const char* name) const {
+    T* control = form->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  QPushButton* SaveAs() const { return Control<QPushButton>("BitBtn2"); }
+  QPushButton* Close() const { return Control<QPushButton>("BitBtn1"); }
+
+  void ShowAndWait() {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  // Saves through the chooser answering with the given path.
+  void SaveTo(const std::string& chosen) {
+    dialogs.QueueChoice(ChooserResult{chosen, 0});
+    form->BitBtn2Click();
+  }
+  // A click on Save As as the user makes it: an error the handler throws
+  // travels to the application's error hook instead of into the test.
+  void ClickSaveAs(const std::string& chosen) {
+    dialogs.QueueChoice(ChooserResult{chosen, 0});
+    QTest::mouseClick(SaveAs(), Qt::LeftButton);
+  }
+
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Toutputform> form;
+};
+
+TEST_F(OutputWindow, StartsHiddenWithTheDesignedContent) {
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->isWindow());
+  EXPECT_EQ(form->windowTitle(), "outputform");
+  QPlainTextEdit* view = form->outbox();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->objectName(), "outbox");
+  EXPECT_EQ(view->toPlainText(), "hello there");
+  EXPECT_FALSE(view->isReadOnly());
+  EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(view->font().bold());
+  EXPECT_EQ(view->font().family(), QApplication::font().family());
+  EXPECT_EQ(view->font().pointSize(), 8);
+  EXPECT_EQ(view->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(SaveAs()->text(), "Save As...");
+  EXPECT_EQ(Close()->text(), "&Close");
+  EXPECT_FALSE(form->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+TEST_F(OutputWindow, ButtonsCarryTheirPictures) {
+  const QIcon save = SaveAs()->icon();
+  const QImage normal = save.pixmap(16, QIcon::Normal).toImage();
+  const QImage greyed = save.pixmap(16, QIcon::Disabled).toImage();
+  ASSERT_FALSE(normal.isNull());
+  EXPECT_EQ(normal.convertToFormat(QImage::Format_ARGB32),
+            QImage(":/outform/diskette.xpm").convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(greyed.convertToFormat(QImage::Format_ARGB32),
+            QImage(":/outform/diskette_grey.xpm").convertToFormat(QImage::Format_ARGB32));
+  EXPECT_FALSE(Close()->icon().isNull());
+}
+
+TEST_F(OutputWindow, ButtonsStayBottomRightWhenResized) {
+  ShowAndWait();
+  const std::vector<QSize> sizes = {{435, 300}, {700, 520}, {300, 200}};
+  for (const QSize& size : sizes) {
+    form->resize(size);
+    QApplication::processEvents();
+    const int w = form->width();
+    const int h = form->height();
+    const auto inForm = [&](QWidget* wid) {
+      return QRect(wid->mapTo(form.get(), QPoint(0, 0)), wid->size());
+    };
+    EXPECT_EQ(inForm(Control<QFrame>("Panel1")), QRect(0, h - 28, w, 28)) << w << "x" << h;
+    EXPECT_EQ(inForm(Control<QFrame>("Panel2")), QRect(w - 188, h - 28, 188, 28)) << w;
+    EXPECT_EQ(inForm(SaveAs()), QRect(w - 188 + 1, h - 28, 96, 25)) << w;
+    EXPECT_EQ(inForm(Close()), QRect(w - 188 + 103, h - 28, 75, 25)) << w;
+    EXPECT_EQ(inForm(Control<QFrame>("Panel3")), QRect(0, 0, w, h - 28)) << w;
+    EXPECT_EQ(inForm(form->outbox()), QRect(6, 6, w - 12, h - 28 - 12)) << w;
+  }
+}
+
+TEST_F(OutputWindow, TabVisitsCloseSaveAsAndTheView) {
+  ShowAndWait();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Close()->setFocus();
+  const std::vector<QWidget*> order = {SaveAs(), form->outbox(), Close()};
+  for (QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+}
+
+TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<QString> lines;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "one\ntwo\n", {"one", "two", ""}, "one\r\ntwo\r\n"},
+      {"CR", "one\rtwo", {"one", "two"}, "one\r\ntwo"},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two", ""}, "one\r\ntwo\r\n"},
+      {"mixed", "a\rb\nc\r\n\n", {"a", "b", "c", "", ""}, "a\r\nb\r\nc\r\n\r\n"},
+      {"empty", "", {""}, ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(folder.Path("QBSP.txt"), c.bytes);
+    ASSERT_TRUE(form->LoadLog("QBSP.txt")) << c.name;
+    EXPECT_EQ(Lines(*form->outbox()), c.lines) << c.name;
+    EXPECT_EQ(form->TextForSaving().toStdString(), c.saved) << c.name;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OutputWindow, FailedLoadShowsNothingAndKeepsTheText) {
+  form->outbox()->setPlainText("edited\nby hand");
+  std::filesystem::create_directory(folder.Path("VIS.txt"));
+  for (const char* path : {"missing.txt", "VIS.txt"}) {
+    EXPECT_FALSE(form->LoadLog(path)) << path;
+    EXPECT_EQ(form->outbox()->toPlainText(), "edited\nby hand") << path;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(OutputWindow, SaveAsWritesTheTextWithCrLf) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"lines that had a break get CR LF", "a\nb\n", "a\r\nb\r\n"},
+      {"no break added after the last line", "a\nb", "a\r\nb"},
+      {"Latin-1 bytes kept", "caf\xE9\xA0\n", "caf\xE9\xA0\r\n"},
+      {"UTF-8 kept", "caf\xC3\xA9\r", "caf\xC3\xA9\r\n"},
+      {"empty text, empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(folder.Path("log.txt"), c.log);
+    WriteFile(folder.Path("saved.txt"), std::string(4096, '#'));  // replaced without a question
+    ASSERT_TRUE(form->LoadLog("log.txt"));
+    SaveTo(folder.Path("saved.txt"));
+    EXPECT_EQ(ReadFile(folder.Path("saved.txt")), c.saved) << c.name;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OutputWindow, SaveAsWritesEdits) {
+  WriteFile(folder.Path("log.txt"), "first\nsecond");
+  ASSERT_TRUE(form->LoadLog("log.txt"));
+  QTextCursor cursor(form->outbox()->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText("!\nthird");
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(QString::fromUtf8("\xE2\x82\xAC"));
+  SaveTo(folder.Path("edited.txt"));
+  EXPECT_EQ(ReadFile(folder.Path("edited.txt")), "\xE2\x82\xAC\r\nsecond!\r\nthird");
+}
+
+TEST_F(OutputWindow, NameWithoutExtensionGetsTxt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder.Path("report"), folder.Path("report.txt")},
+      {"relative", folder.Path("relative.txt")},
+      {folder.Path("keep.log"), folder.Path("keep.log")},
+  };
+  for (const auto& [chosen, written] : cases) {
+    SaveTo(chosen);
+    EXPECT_EQ(ReadFile(written), "hello there") << chosen;
+  }
+  EXPECT_FALSE(Exists(folder.Path("report")));
+}
+
+TEST_F(OutputWindow, ChooserAsksAndStartsFromTheLastName) {
+  form->BitBtn2Click();  // cancelled: nothing written
+  SaveTo(folder.Path("first"));
+  SaveTo(folder.Path("second.txt"));
+  ASSERT_EQ(dialogs.choosers.size(), 3u);
+  for (const ChooserRequest& request : dialogs.choosers) {
+    EXPECT_EQ(request.title, "Save Output Text As...");
+    EXPECT_EQ(request.filters,
+              (std::vector<FileFilter>{{"Text Files", "*.txt"}, {"All Files", "*.*"}}));
+    EXPECT_EQ(request.filterIndex, 0);
+    EXPECT_EQ(request.defaultSuffix, "txt");
+    EXPECT_FALSE(request.mustExist);
+  }
+  EXPECT_EQ(dialogs.choosers[0].initialPath, "");
+  EXPECT_EQ(dialogs.choosers[1].initialPath, "");
+  EXPECT_EQ(dialogs.choosers[2].initialPath, folder.Path("first.txt"));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Dir()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST_F(OutputWindow, SaveFailuresReachTheErrorHookAndChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string chosen;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", folder.Path("nofolder/out"),
+       "Cannot create file " + folder.Path("nofolder/out.txt") + "."},
+      {"full disk", folder.Path("full.txt"), "Stream write error."},
+  };
+  // A name with an extension, so the suffix rule leaves it alone.
+  std::filesystem::create_symlink("/dev/full", folder.Path("full.txt"));
+  ShowAndWait();
+  form->outbox()->setPlainText("kept\ntext");
+  const QRect geometry = form->geometry();
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    ClickSaveAs(c.chosen);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
+    EXPECT_EQ(dialogs.messages[0],
+              (MessageRequest{"Kilnmark", c.report, MsgIcon::Stop, MsgButtons::Ok}))
+        << c.name;
+    EXPECT_TRUE(form->isVisible()) << c.name;
+    EXPECT_EQ(form->geometry(), geometry) << c.name;
+    EXPECT_EQ(form->outbox()->toPlainText(), "kept\ntext") << c.name;
+  }
+  EXPECT_FALSE(Exists(folder.Path("nofolder")));
+}
+
+TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"Close button", [&] { QTest::mouseClick(Close(), Qt::LeftButton); }},
+      {"Alt+C from the text view",
+       [&] { QTest::keyClick(form->outbox(), Qt::Key_C, Qt::AltModifier); }},
+      {"title bar close box", [&] { form->close(); }},
+  };
+  QPointer<Toutputform> alive(form.get());
+  for (const auto& [name, closeIt] : ways) {
+    ShowAndWait();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Offscreen, a window shown again is still the platform's focus window
+    // from before, so the widgets are not told it is active once more.
+    if (QApplication::activeWindow() != form.get()) QApplication::setActiveWindow(form.get());
+    form->outbox()->setFocus();
+    form->setGeometry(120, 90, 510, 330);
+    QApplication::processEvents();
+    form->outbox()->setPlainText(QString("text before ") + name);
+    form->outbox()->appendPlainText("typed");
+    const QRect frame = form->frameGeometry();
+    closeIt();
+    // A mnemonic presses its button with a short animation, then clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !form->isVisible(); }, 2000))
+        << name;
+    ASSERT_FALSE(alive.isNull()) << name;
+    ShowAndWait();
+    EXPECT_EQ(form->frameGeometry(), frame) << name;
+    EXPECT_EQ(form->outbox()->toPlainText(), QString("text before ") + name + "\ntyped") << name;
+    form->hide();
+  }
+}
+
+}  // namespace
+}  // namespace kiln::test
