@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/buildrun.h"
+#include "app/prefsio.h"
 #include "output/outform.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
@@ -127,7 +128,9 @@ void Tmain::browsebtnClick() {
   SetAbortEnabled(false);
 }
 
-void Tmain::prefbtnClick() {}
+void Tmain::prefbtnClick() {
+  OpenPreferences(this);
+}
 
 void Tmain::abortbtnClick() {
   AbortRequested() = true;

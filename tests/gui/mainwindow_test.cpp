@@ -2,6 +2,7 @@
 // placement and map name it restores and stores.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -394,6 +395,35 @@ TEST_F(MainWindowTest, AbortOnlyRaisesTheFlag) {
   EXPECT_EQ(w.StatusCaption()->text(), "Light finished");
   EXPECT_TRUE(w.abortbtn()->isEnabled());
   EXPECT_FALSE(w.startbtn()->isEnabled());
+}
+
+TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
+  struct Case {
+    const char* what;
+    bool confirm;
+  };
+  for (const Case c : {Case{"cancelled", false}, Case{"confirmed", true}}) {
+    SCOPED_TRACE(c.what);
+    std::remove(folder.SettingsFile().c_str());
+    Tmain w;
+    w.show();
+    std::string shownClass;
+    QWidget* shownParent = nullptr;
+    QTimer::singleShot(0, &w, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shownClass = dialog->metaObject()->className();
+      shownParent = dialog->parentWidget();
+      c.confirm ? dialog->accept() : dialog->reject();
+    });
+    w.prefbtn()->click();
+
+    EXPECT_EQ(shownClass, "kiln::Tprefs");
+    EXPECT_EQ(shownParent, &w);
+    // Cancel stores nothing; OK stores the options, and so creates the file.
+    EXPECT_EQ(SettingsFileExists(), c.confirm);
+    EXPECT_TRUE(w.findChildren<QDialog*>().isEmpty());
+  }
 }
 
 struct StageCase {
