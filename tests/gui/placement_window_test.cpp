@@ -66,7 +66,9 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(placed.State(), c.state);
-    if (c.state == WindowState::Normal) EXPECT_EQ(window.frameGeometry(), c.frame);
+    if (c.state == WindowState::Normal) {
+      EXPECT_EQ(window.frameGeometry(), c.frame);
+    }
 
     SaveFormPlacement(placed, "MainForm");
     EXPECT_EQ(Stored(), c.text) << "a save and restore must not creep";

@@ -186,7 +186,7 @@ TEST_F(SettingsAtomicTest, KilledWriterNeverLeavesATornFile) {
   auto keyName = [](int i) { return "Key" + std::to_string(i); };
   for (int i = 0; i < kKeys; ++i) WriteSetting(kPreferences, keyName(i), values[0]);
 
-  // Writes the child finished, to show the kills fell among real writes.
+  // Writes the children finished, so that each kill falls among real writes.
   auto* done = static_cast<std::atomic<long>*>(mmap(nullptr, sizeof(std::atomic<long>),
                                                     PROT_READ | PROT_WRITE,
                                                     MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -196,6 +196,7 @@ TEST_F(SettingsAtomicTest, KilledWriterNeverLeavesATornFile) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> delayMicros(0, 4000);
   for (int round = 0; round < kRounds; ++round) {
+    const long before = done->load();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -210,12 +211,16 @@ TEST_F(SettingsAtomicTest, KilledWriterNeverLeavesATornFile) {
         _exit(3);
       }
     }
+    // Once the child has finished a write it is in the thick of its loop;
+    // from there the kill falls at a random moment.
+    for (int waited = 0; done->load() == before && waited < 20000; ++waited) usleep(500);
     usleep(static_cast<useconds_t>(delayMicros(random)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer ended by itself in round " << round;
+    ASSERT_GT(done->load(), before) << "the writer never finished a write in round " << round;
 
     const std::string text = ReadFile(folder_.SettingsFile());
     std::string expectedShape = "[Preferences]\r\n";
@@ -227,7 +232,6 @@ TEST_F(SettingsAtomicTest, KilledWriterNeverLeavesATornFile) {
     }
     ASSERT_EQ(text, expectedShape) << "round " << round;
   }
-  EXPECT_GT(done->load(), kRounds) << "the writer hardly wrote; the kills proved nothing";
   munmap(done, sizeof(std::atomic<long>));
 }
 
