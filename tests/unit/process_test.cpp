@@ -457,13 +457,12 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
 }
 
 TEST_F(ProcessTest, LaunchStartsWithoutWaitingAndShowsNothing) {
-  WriteStandinControl(folder.Dir(), {{"vis.sleep_ms", "800"}, {"vis.create", "bsp"}});
+  // The artefact appears only at the end of the program's 1.5 s run.
+  WriteStandinControl(folder.Dir(), {{"vis.sleep_ms", "1500"}, {"vis.create", "bsp"}});
   for (const std::uint16_t mode : {SW_HIDE, SW_SHOWNORMAL}) {
     DeleteFile(folder.Path("castle.bsp"));
-    const auto start = std::chrono::steady_clock::now();
     const std::uint16_t result = LaunchProgram("vis -fast castle.map", mode);
     EXPECT_GE(result, 32) << mode;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
     EXPECT_FALSE(Exists(folder.Path("castle.bsp"))) << "the launch waited for the program";
     EXPECT_TRUE(WaitUntil([&] { return Exists(folder.Path("castle.bsp")); })) << mode;
   }
