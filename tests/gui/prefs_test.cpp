@@ -337,5 +337,379 @@ TEST(VisLevelField, DigitConfirmedWithEnterIsStoredAsTyped) {
   EXPECT_EQ(ReadSetting(kPreferences, "VISLevel", "none"), "7");
 }
 
+// ---------------------------------------------------------------- filling and storing
+
+// What the dialog's controls hold, in the saving order of their keys.
+std::vector<std::string> ControlValues(Tprefs& d) {
+  auto flag = [](QCheckBox* box) { return BoolToText(box->isChecked()); };
+  auto text = [](QLineEdit* edit) { return edit->text().toStdString(); };
+  return {flag(d.runqbspcheck()),  flag(d.qbspentonly()), flag(d.lightrun()),
+          flag(d.qbspverbose()),   flag(d.lightextra()),  flag(d.runvis()),
+          flag(d.fastvis()),       flag(d.progstartcomp()), flag(d.exitforvis()),
+          flag(d.runquakeafter()), text(d.qbspfile()),    text(d.comline()),
+          text(d.lightoptions()),  text(d.visoptions()),  text(d.quakepath()),
+          text(d.quakecommand()),  std::to_string(d.vislevel()->ReadValue())};
+}
+
+const char* const kKeysInSavingOrder[] = {
+    "RunQBSP",       "QBSPEntOnly", "LightRun",       "QBSPVerbose",  "LightExtra",
+    "RunVis",        "FastVIS",     "ProgStartComp",  "ExitForVis",   "RunQuakeAfter",
+    "QBSPExecutable", "QBSPComLine", "LightOptions",  "VISOptions",   "QuakePath",
+    "QuakeCommand",  "VISLevel"};
+
+// A normal window's placement text for its outer frame.
+std::string PlacementText(const QRect& frame) {
+  return "0 " + std::to_string(frame.top()) + " " + std::to_string(frame.left()) + " " +
+         std::to_string(frame.width()) + " " + std::to_string(frame.height());
+}
+
+std::vector<std::string> ValuesOf(const std::vector<std::string>& entries) {
+  std::vector<std::string> values;
+  for (const auto& e : entries) values.push_back(e.substr(e.find('=') + 1));
+  return values;
+}
+
+TEST(PrefsStorage, FillingShowsEveryKeyAndRestoresThePlacementLast) {
+  TempProgramFolder folder;
+  WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
+                                       Section("Positions", {"PrefsForm=0 120 240 627 407"}));
+  Tprefs dialog;
+  FillPreferences(dialog);
+  EXPECT_EQ(ControlValues(dialog), ValuesOf(kStoredOptions));
+  EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(240, 120));
+}
+
+TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
+  TempProgramFolder folder;
+  WriteFile(folder.SettingsFile(), Section("Preferences", {"CurrentMap=e1m1.map"}));
+  Tprefs dialog;
+  dialog.runqbspcheck()->setChecked(false);  // so the default has to be put back
+  dialog.qbspfile()->setText("other");
+  dialog.vislevel()->setValue(3);
+  FillPreferences(dialog);
+  const std::vector<std::string> expected = {
+      "True", "False", "True", "False", "False", "True", "False", "False", "False", "False",
+      kDefaultQBSPExecutable, "", "", "", DefaultQuakePath(), "-nojoy", "0"};
+  EXPECT_EQ(ControlValues(dialog), expected);
+  EXPECT_NE(DefaultQuakePath().find("/games/quake/quakespasm"), std::string::npos);
+  EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
+}
+
+TEST(PrefsStorage, StoredVisLevelIsPulledIntoRangeAndStoredBackSo) {
+  const struct {
+    const char* stored;
+    int shown;
+  } cases[] = {{"7", 4}, {"-3", 0}, {"+2", 2}, {"4", 4}, {"0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempProgramFolder folder;
+    WriteFile(folder.SettingsFile(),
+              Section("Preferences", {std::string("VISLevel=") + c.stored}));
+    Tprefs dialog;
+    FillPreferences(dialog);
+    EXPECT_EQ(dialog.vislevel()->ReadValue(), c.shown);
+    StorePreferences(dialog);
+    EXPECT_EQ(ReadSetting(kPreferences, "VISLevel", ""), std::to_string(c.shown));
+  }
+}
+
+TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
+  TempProgramFolder folder;
+  WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions));
+  Tprefs dialog;
+  FillPreferences(dialog);
+  // Every control turned to something else than what is stored.
+  for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
+  for (QLineEdit* edit : {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(),
+                          dialog.visoptions(), dialog.quakepath(), dialog.quakecommand()}) {
+    edit->setText(edit->text() + " changed");
+  }
+  dialog.vislevel()->setValue(1);
+  const std::vector<std::string> shown = ControlValues(dialog);
+  StorePreferences(dialog);
+  std::vector<std::string> stored;
+  for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
+  EXPECT_EQ(stored, shown);
+  EXPECT_NE(stored, ValuesOf(kStoredOptions));
+}
+
+TEST(PrefsStorage, FlagInOtherLetterCaseShowsUncheckedAndIsStoredBackAsFalse) {
+  TempProgramFolder folder;
+  WriteFile(folder.SettingsFile(),
+            Section("Preferences", {"RunQBSP=true", "LightRun=TRUE", "RunVis=1", "FastVIS=True"}));
+  Tprefs dialog;
+  FillPreferences(dialog);
+  EXPECT_FALSE(dialog.runqbspcheck()->isChecked());
+  EXPECT_FALSE(dialog.lightrun()->isChecked());
+  EXPECT_FALSE(dialog.runvis()->isChecked());
+  EXPECT_TRUE(dialog.fastvis()->isChecked());
+  StorePreferences(dialog);
+  EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", ""), "False");
+  EXPECT_EQ(ReadSetting(kPreferences, "LightRun", ""), "False");
+  EXPECT_EQ(ReadSetting(kPreferences, "RunVis", ""), "False");
+  EXPECT_EQ(ReadSetting(kPreferences, "FastVIS", ""), "True");
+}
+
+// ---------------------------------------------------------------- the opening sequence
+
+TEST(PrefsOpening, OkWithoutChangesWritesAllSeventeenKeysThenThePlacementInOrder) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  WriteFile(folder.SettingsFile(), Section("Preferences", {"CurrentMap=e1m1.map"}));
+  QRect frame;
+  auto ok = WhenPrefsShown([&](Tprefs& d) {
+    frame = d.frameGeometry();
+    d.BitBtn3()->click();
+  });
+  OpenPreferences(nullptr);
+  ASSERT_EQ(ok.runs, 1);
+  EXPECT_EQ(Tprefs::Current(), nullptr);
+  const std::string expected =
+      Section("Preferences",
+              {"CurrentMap=e1m1.map", "RunQBSP=True", "QBSPEntOnly=False", "LightRun=True",
+               "QBSPVerbose=False", "LightExtra=False", "RunVis=True", "FastVIS=False",
+               "ProgStartComp=False", "ExitForVis=False", "RunQuakeAfter=False",
+               std::string("QBSPExecutable=") + kDefaultQBSPExecutable, "QBSPComLine=",
+               "LightOptions=", "VISOptions=", "QuakePath=" + DefaultQuakePath(),
+               "QuakeCommand=-nojoy", "VISLevel=0"}) +
+      kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
+  EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
+                                       Section("Positions", {"PrefsForm=0 120 240 627 407"}));
+  QRect frame;
+  auto ok = WhenPrefsShown([&](Tprefs& d) {
+    frame = d.frameGeometry();
+    d.BitBtn3()->click();
+  });
+  OpenPreferences(nullptr);
+  ASSERT_EQ(ok.runs, 1);
+  // The stored place is where the dialog was shown; the size is its real frame's.
+  EXPECT_EQ(frame.topLeft(), QPoint(240, 120));
+  EXPECT_EQ(ReadFile(folder.SettingsFile()),
+            Section("Preferences", kStoredOptions) + kEnd +
+                Section("Positions", {"PrefsForm=" + PlacementText(frame)}));
+}
+
+TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {
+  const struct {
+    const char* how;
+    std::function<void(Tprefs&)> close;
+  } cases[] = {
+      {"Cancel", [](Tprefs& d) { d.BitBtn4()->click(); }},
+      {"Escape", [](Tprefs& d) { QTest::keyClick(d.comline(), Qt::Key_Escape); }},
+      {"close box", [](Tprefs& d) { d.close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    const std::string before = Section("Preferences", kStoredOptions) + kEnd +
+                               Section("Positions", {"PrefsForm=0 120 240 627 407"});
+    WriteFile(folder.SettingsFile(), before);
+    auto cancel = WhenPrefsShown([&](Tprefs& d) {
+      for (QCheckBox* box : d.findChildren<QCheckBox*>()) box->toggle();
+      for (QLineEdit* edit : d.findChildren<QLineEdit*>()) edit->setText("x");
+      d.vislevel()->setValue(1);
+      d.move(10, 10);
+      c.close(d);
+    });
+    OpenPreferences(nullptr);
+    ASSERT_EQ(cancel.runs, 1);
+    EXPECT_EQ(ReadFile(folder.SettingsFile()), before);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+}
+
+TEST(PrefsOpening, NonIntegerVisLevelIsTheExceptionNoticeAndTheDialogIsNeverShown) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  const std::string before =
+      Section("Preferences", {"RunQBSP=False", "QBSPComLine=-leaktest", "VISLevel=2x"}) + kEnd +
+      Section("Positions", {"PrefsForm=0 120 240 627 407"});
+  WriteFile(folder.SettingsFile(), before);
+  bool dialogAlive = false;
+  bool dialogVisible = true;
+  bool flagsFilled = false;
+  QPoint position;
+  dialogs.onMessage = [&](const MessageRequest&) {
+    Tprefs* d = Tprefs::Current();
+    dialogAlive = d != nullptr;
+    if (!d) return;
+    dialogVisible = d->isVisible();
+    flagsFilled = !d->runqbspcheck()->isChecked() && d->comline()->text() == "-leaktest";
+    position = d->frameGeometry().topLeft();
+  };
+  auto shown = WhenPrefsShown([](Tprefs& d) { d.reject(); });
+  OpenPreferences(nullptr);
+  EXPECT_EQ(shown.runs, 0);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0],
+            (MessageRequest{"Error", "Oops... An exception: '2x' is not a valid integer value",
+                            MsgIcon::Error, MsgButtons::Ok}));
+  EXPECT_TRUE(dialogAlive);
+  EXPECT_FALSE(dialogVisible);
+  EXPECT_TRUE(flagsFilled);
+  // Filling stopped before the placement.
+  EXPECT_EQ(position, QPoint(352, 198));
+  EXPECT_EQ(Tprefs::Current(), nullptr);
+  EXPECT_EQ(ReadFile(folder.SettingsFile()), before);
+}
+
+// A tmpfs of two pages over the program folder: a settings file that grows
+// past one page can no longer be replaced beside its old self.
+class TinyFilesystem {
+ public:
+  explicit TinyFilesystem(const std::string& dir) : dir_(dir) {
+    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8k") == 0;
+    error_ = mounted_ ? "" : std::strerror(errno);
+  }
+  ~TinyFilesystem() {
+    if (mounted_) umount(dir_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
+  TempProgramFolder folder;
+  TinyFilesystem disk(folder.Dir());
+  ASSERT_TRUE(disk.mounted()) << disk.error();
+  ScriptedDialogs dialogs;
+  // Just under one page, so the long LightOptions value is the write that
+  // needs a second page.
+  std::string file = Section("Preferences", kStoredOptions) + kEnd +
+                     Section("Positions", {"PrefsForm=0 120 240 627 407"}) + kEnd;
+  file += Section("Padding", {"Fill=" + std::string(3800 - file.size(), 'p')});
+  WriteFile(folder.SettingsFile(), file);
+  ASSERT_EQ(ReadFile(folder.SettingsFile()), file);
+  auto ok = WhenPrefsShown([](Tprefs& d) {
+    for (QCheckBox* box : d.findChildren<QCheckBox*>()) box->toggle();
+    d.qbspfile()->setText("ericw-qbsp");
+    d.comline()->setText("-bsp2");
+    d.lightoptions()->setText(QString(600, 'L'));
+    d.visoptions()->setText("-fast");
+    d.quakecommand()->setText("+map start");
+    d.vislevel()->setValue(1);
+    d.move(30, 40);
+    d.BitBtn3()->click();
+  });
+  OpenPreferences(nullptr);
+  ASSERT_EQ(ok.runs, 1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Oops... An exception: Unable to write to " + folder.SettingsFile());
+  EXPECT_EQ(dialogs.messages[0].title, "Error");
+  EXPECT_EQ(Tprefs::Current(), nullptr);
+  // The flags and the first two texts hold their new values; LightOptions and
+  // everything after it, the placement included, keep the old ones.
+  const std::vector<std::string> expected = {
+      "True", "False", "True", "False", "False", "True", "False", "False", "False", "False",
+      "ericw-qbsp", "-bsp2", "-soft", "-noambient", "/opt/quake/ironwail", "-game mymod", "3"};
+  std::vector<std::string> stored;
+  for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(ReadSetting(kPositions, "PrefsForm", ""), "0 120 240 627 407");
+}
+
+// ---------------------------------------------------------------- Browse and Help
+
+TEST(PrefsBrowse, QbspKeepsTheFileNameGameKeepsThePathAndTheChooserRemembers) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  Tprefs dialog;
+  const std::vector<FileFilter> filters = {{"Programs", "*"}, {"All files", "*.*"}};
+
+  dialogs.QueueChoice(ChooserResult{"/opt/tools/qbsp2", 0});
+  dialog.qbspbrowseClick();
+  EXPECT_EQ(dialog.qbspfile()->text(), "qbsp2");
+  dialogs.QueueChoice(ChooserResult{"/home/me/quake/run quake.sh", 1});
+  dialog.quakebrwsbtnClick();
+  EXPECT_EQ(dialog.quakepath()->text(), "/home/me/quake/run quake.sh");
+  // Cancelled: nothing changes, and the chooser still offers the last path.
+  dialogs.QueueChoice(std::nullopt);
+  dialog.qbspbrowseClick();
+  EXPECT_EQ(dialog.qbspfile()->text(), "qbsp2");
+  dialogs.QueueChoice(std::nullopt);
+  dialog.quakebrwsbtnClick();
+  EXPECT_EQ(dialog.quakepath()->text(), "/home/me/quake/run quake.sh");
+
+  const struct {
+    const char* title;
+    const char* initialPath;
+  } expected[] = {{"Select QBSP File", ""},
+                  {"Select Quake Executable File", "/opt/tools/qbsp2"},
+                  {"Select QBSP File", "/home/me/quake/run quake.sh"},
+                  {"Select Quake Executable File", "/home/me/quake/run quake.sh"}};
+  ASSERT_EQ(dialogs.choosers.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialogs.choosers[i].title, expected[i].title);
+    EXPECT_EQ(dialogs.choosers[i].initialPath, expected[i].initialPath);
+    EXPECT_EQ(dialogs.choosers[i].filters, filters);
+    EXPECT_EQ(dialogs.choosers[i].filterIndex, 0);
+  }
+
+  // A new dialog's chooser starts afresh.
+  Tprefs next;
+  dialogs.QueueChoice(std::nullopt);
+  next.qbspbrowseClick();
+  EXPECT_EQ(dialogs.choosers.back().initialPath, "");
+}
+
+TEST(PrefsBrowse, ButtonsRunTheirHandlers) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  Tprefs dialog;
+  dialogs.QueueChoice(ChooserResult{"/x/y/qbsp-fast", 0});
+  dialog.qbspbrowse()->click();
+  dialogs.QueueChoice(ChooserResult{"/x/y/quake", 0});
+  dialog.quakebrwsbtn()->click();
+  EXPECT_EQ(dialog.qbspfile()->text(), "qbsp-fast");
+  EXPECT_EQ(dialog.quakepath()->text(), "/x/y/quake");
+}
+
+TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  int abouts = 0;
+  int aboutsAliveAtOnce = 0;
+  bool prefsStayedOpen = true;
+  std::unique_ptr<WhenModal> closer;
+  auto pressHelpTwice = WhenPrefsShown([&](Tprefs& d) {
+    for (int press = 0; press < 2; ++press) {
+      closer = std::make_unique<WhenModal>(
+          [] { return qobject_cast<Taboutbox*>(QApplication::activeModalWidget()); },
+          [&](QWidget& about) {
+            ++abouts;
+            aboutsAliveAtOnce = std::max<int>(aboutsAliveAtOnce,
+                                              static_cast<int>(d.findChildren<Taboutbox*>().size()));
+            EXPECT_EQ(about.windowTitle(), "About...");
+            EXPECT_EQ(about.parentWidget(), &d);
+            about.close();
+          });
+      d.BitBtn5()->click();
+      prefsStayedOpen = prefsStayedOpen && d.isVisible() && d.result() == 0;
+      EXPECT_TRUE(d.findChildren<Taboutbox*>().empty()) << "destroyed when it closed";
+    }
+    d.reject();
+  });
+  OpenPreferences(nullptr);
+  EXPECT_EQ(pressHelpTwice.runs, 1);
+  EXPECT_EQ(abouts, 2);
+  EXPECT_EQ(aboutsAliveAtOnce, 1);
+  EXPECT_TRUE(prefsStayedOpen);
+}
+
 }  // namespace
 }  // namespace kiln
