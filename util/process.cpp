@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -186,12 +187,12 @@ bool WaitServingWindows(pid_t pid) {
   return true;
 }
 
-// Launch result for a program path before anything is started; kStarted when
-// the file is there and the start may be tried.
-std::uint16_t ClassifyMissing(const std::string& path) {
+// posix_spawn reports only an errno, so what is missing is found out first:
+// the launch result when the program cannot be there, nothing when it is.
+std::optional<std::uint16_t> ClassifyMissing(const std::string& path) {
   if (path.find('/') == std::string::npos) return kLaunchFileNotFound;
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) return kStarted;
+  if (stat(path.c_str(), &info) == 0) return std::nullopt;
   if (errno == ENOTDIR) return kLaunchPathNotFound;
   if (errno != ENOENT) return kLaunchOtherFailure;
   const std::string folder = ExtractFilePath(path);
@@ -214,8 +215,7 @@ std::uint16_t ClassifySpawnError(int error, const std::string& path) {
     case ENOENT: {
       // The file was there a moment ago: either it went away, or what is
       // missing is its interpreter or loader, so it cannot be run.
-      const std::uint16_t missing = ClassifyMissing(path);
-      return missing == kStarted ? kLaunchBadFormat : missing;
+      return ClassifyMissing(path).value_or(kLaunchBadFormat);
     }
     case ENOTDIR:
       return kLaunchPathNotFound;
@@ -317,8 +317,8 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
   static_cast<void>(showMode);
   const std::vector<std::string> words = SplitCommandLine(commandLine);
   const std::string path = ResolveProgram(words.empty() ? std::string() : words.front());
-  std::uint16_t result = ClassifyMissing(path);
-  if (result == kStarted) {
+  std::optional<std::uint16_t> result = ClassifyMissing(path);
+  if (!result) {
     pid_t pid = 0;
     const int error = Spawn(path, words, true, &pid);
     if (error == kStarted) {
@@ -327,8 +327,8 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
     }
     result = ClassifySpawnError(error, path);
   }
-  ShowLaunchNotice(result, commandLine);
-  return result;
+  ShowLaunchNotice(*result, commandLine);
+  return *result;
 }
 
 }  // namespace kiln

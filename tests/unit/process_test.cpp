@@ -458,7 +458,13 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
 
 TEST_F(ProcessTest, LaunchStartsWithoutWaitingAndShowsNothing) {
   // The artefact appears only at the end of the program's 1.5 s run.
-  WriteStandinControl(folder.Dir(), {{"vis.sleep_ms", "1500"}, {"vis.create", "bsp"}});
+  WriteStandinControl(
+      folder.Dir(),
+      {{"vis.sleep_ms", "1500"}, {"vis.create", "bsp"}, {"vis.stdout", "vis goes on"}});
+  // A program handed off goes on writing the designated log.
+  int error = 0;
+  const int log = CreateNewFile(folder.Path("VIS.txt"), &error);
+  SetStdOutput(log);
   for (const std::uint16_t mode : {SW_HIDE, SW_SHOWNORMAL}) {
     DeleteFile(folder.Path("castle.bsp"));
     const std::uint16_t result = LaunchProgram("vis -fast castle.map", mode);
@@ -466,6 +472,8 @@ TEST_F(ProcessTest, LaunchStartsWithoutWaitingAndShowsNothing) {
     EXPECT_FALSE(Exists(folder.Path("castle.bsp"))) << "the launch waited for the program";
     EXPECT_TRUE(WaitUntil([&] { return Exists(folder.Path("castle.bsp")); })) << mode;
   }
+  CloseStdOutputFile(log);
+  EXPECT_EQ(ReadFile(folder.Path("VIS.txt")), "vis goes on\nvis goes on\n");
   EXPECT_TRUE(dialogs.messages.empty());
   const auto calls = ReadStandinCalls(folder.Dir());
   ASSERT_EQ(calls.size(), 2u);
