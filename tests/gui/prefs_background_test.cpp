@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -154,6 +157,85 @@ TEST(PrefsBackground, MissingTileLeavesABlackBufferAndStillTicks) {
   dialog.backtimerTimer();
   EXPECT_EQ(dialog.ScrollX(), 0);
   EXPECT_EQ(dialog.ScrollY(), 0);
+}
+
+// ---------------------------------------------------------------- the exception notice
+
+struct Offsets {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Offsets&) const = default;
+};
+Offsets OffsetsOf(const Tprefs& d) { return {d.ScrollX(), d.ScrollY()}; }
+
+TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackground) {
+  const struct {
+    const char* source;
+    std::function<void(Tprefs&, QPushButton&)> raise;
+  } cases[] = {
+      {"a timer's handler",
+       [](Tprefs& d, QPushButton&) {
+         QTimer::singleShot(0, &d, [] { throw std::runtime_error("disk on fire"); });
+       }},
+      {"a button in another window",
+       [](Tprefs&, QPushButton& other) { QTest::mouseClick(&other, Qt::LeftButton); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    QPushButton other("elsewhere");
+    QObject::connect(&other, &QPushButton::clicked, [] { throw std::runtime_error("disk on fire"); });
+    other.show();
+    Tprefs dialog;
+    Offsets atNotice;
+    bool timerStoppedFirst = false;
+    dialogs.onMessage = [&](const MessageRequest&) {
+      atNotice = OffsetsOf(dialog);
+      timerStoppedFirst = !dialog.backtimer().isActive();
+    };
+    Offsets later;
+    // Let the background drift, raise the error, wait, look again, close.
+    QTimer::singleShot(350, &dialog, [&] { c.raise(dialog, other); });
+    QTimer::singleShot(800, &dialog, [&] {
+      later = OffsetsOf(dialog);
+      dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Error", "Oops... An exception: disk on fire",
+                                                   MsgIcon::Error, MsgButtons::Ok}));
+    EXPECT_TRUE(timerStoppedFirst);
+    EXPECT_GE(atNotice.x, 2) << "the background was drifting before the error";
+    EXPECT_EQ(later, atNotice);
+    EXPECT_FALSE(dialog.backtimer().isActive());
+  }
+}
+
+TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDialogDriftsFromZero) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  {
+    Tprefs dialog;
+    ReportErrorMessage("first");
+    EXPECT_FALSE(dialog.backtimer().isActive());
+  }
+  EXPECT_EQ(Tprefs::Current(), nullptr);
+  QTimer::singleShot(0, [] { throw std::runtime_error("disk on fire"); });
+  QTest::qWait(50);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, "Oops... An exception: first");
+  EXPECT_EQ(dialogs.messages[1],
+            (MessageRequest{"Kilnmark", "disk on fire.", MsgIcon::Stop, MsgButtons::Ok}));
+
+  Tprefs next;
+  EXPECT_EQ(OffsetsOf(next), Offsets{});
+  EXPECT_TRUE(next.backtimer().isActive());
+  QTest::qWait(350);
+  EXPECT_GE(next.ScrollX(), 2);
+  EXPECT_EQ(next.ScrollY(), 65 - next.ScrollX());
+  ReportErrorMessage("second");
+  EXPECT_EQ(dialogs.messages.back().text, "Oops... An exception: second");
 }
 
 }  // namespace
