@@ -1,7 +1,95 @@
 #include "about/about.h"
 
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include "platform/cursors.h"
+#include "ui_about.h"
+#include "util/association.h"
+#include "util/process.h"
+
+static void InitAboutResources() {
+  Q_INIT_RESOURCE(about);
+}
+
 namespace kiln {
 
-Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent) { setWindowTitle("About..."); }
+Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Taboutbox>()) {
+  InitAboutResources();
+  ui_->setupUi(this);
+  // Fixed border with the system menu and the minimise box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(424, 360);
+
+  QFont heading = ui_->Label1->font();
+  heading.setPixelSize(24);
+  ui_->Label1->setFont(heading);
+
+  // Labels size themselves to their text; Label15 keeps its two wrapped lines.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (label != ui_->Label15) label->adjustSize();
+  }
+
+  links_ = {ui_->Label4,  ui_->Label10, ui_->Label6, ui_->Label8,
+            ui_->Label12, ui_->Label14, ui_->Label16};
+  for (QLabel* link : links_) {
+    link->setMouseTracking(true);  // moves without a button pressed reach the filter
+    link->installEventFilter(this);
+  }
+  FormCreate();
+}
+
+Taboutbox::~Taboutbox() = default;
+
+void Taboutbox::FormCreate() {
+  RegisterCursor(kHandCursor, QCursor(QPixmap(QStringLiteral(":/HAND")), 0, 0));
+}
+
+void Taboutbox::Label4MouseMove(QLabel* sender) {
+  sender->setCursor(ProgramCursor(kHandCursor));
+}
+
+void Taboutbox::Label4Click(QLabel* sender) {
+  const std::string commandLine = AssociatedProgram("htm") + " " + sender->text().toStdString();
+  LaunchProgram(commandLine, SW_SHOWNORMAL);
+}
+
+bool Taboutbox::eventFilter(QObject* watched, QEvent* event) {
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (!label || !links_.contains(label)) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      Label4MouseMove(label);
+      break;
+    case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = label;
+      break;
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      // A click: the button went down and up on the same label.
+      const bool click = mouse->button() == Qt::LeftButton && pressed_ == label &&
+                         label->rect().contains(mouse->position().toPoint());
+      pressed_ = nullptr;
+      if (click) Label4Click(label);
+      break;
+    }
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void Taboutbox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* shown = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(shown->geometry().center());
+    move(frame.topLeft());
+  }
+}
 
 }  // namespace kiln
