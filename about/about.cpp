@@ -4,10 +4,12 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <exception>
 
 #include "platform/cursors.h"
 #include "ui_about.h"
 #include "util/association.h"
+#include "util/errorhook.h"
 #include "util/process.h"
 
 static void InitAboutResources() {
@@ -74,7 +76,14 @@ bool Taboutbox::eventFilter(QObject* watched, QEvent* event) {
       const bool click = mouse->button() == Qt::LeftButton && pressed_ == label &&
                          label->rect().contains(mouse->position().toPoint());
       pressed_ = nullptr;
-      if (click) Label4Click(label);
+      if (!click) break;
+      // Qt's delivery of the event cannot be unwound safely, so the error
+      // goes to the program-wide hook here, at the handler's edge.
+      try {
+        Label4Click(label);
+      } catch (const std::exception& error) {
+        ReportError(error);
+      }
       break;
     }
     default:
