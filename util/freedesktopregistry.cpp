@@ -19,21 +19,6 @@ bool SameName(const std::string& a, const char* b) {
   return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : path) {
-    if (c == '\\') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 // The type of files whose extension (dot included) is the whole name
 // given: "..txt" or ".txt.bak" name no extension of their own.
 std::optional<std::string> ExtensionType(const std::string& extension) {
@@ -97,7 +82,7 @@ std::optional<Node> Child(const Node& parent, const std::string& name) {
 }  // namespace
 
 bool FreedesktopRegistry::Find(const std::string& path, Node& found) const {
-  const auto parts = PathParts(path);
+  const auto parts = SplitKeyPath(path);
   if (parts.empty()) return false;  // an empty name names no sub-key
   Node node = open_;
   for (const auto& part : parts) {

@@ -2,30 +2,10 @@
 
 #include <QString>
 #include <utility>
-#include <vector>
 
 #include "util/errors.h"
 
 namespace kiln {
-
-namespace {
-
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : path) {
-    if (c == '\\') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
-}
-
-}  // namespace
 
 bool RegNameLess::operator()(const std::string& a, const std::string& b) const {
   return QString::compare(QString::fromStdString(a), QString::fromStdString(b),
@@ -34,7 +14,7 @@ bool RegNameLess::operator()(const std::string& a, const std::string& b) const {
 
 MemoryKey& MemoryTree::AddKey(const std::string& path) {
   MemoryKey* key = &root_;
-  for (const auto& part : PathParts(path)) key = &key->keys[part];
+  for (const auto& part : SplitKeyPath(path)) key = &key->keys[part];
   return *key;
 }
 
@@ -57,7 +37,7 @@ RegistryFactory MemoryRegistry::Factory(std::shared_ptr<MemoryTree> tree) {
 }
 
 const MemoryKey* MemoryRegistry::Find(const std::string& path) const {
-  const auto parts = PathParts(path);
+  const auto parts = SplitKeyPath(path);
   if (parts.empty()) return nullptr;  // an empty name names no sub-key
   const MemoryKey* key = open_ ? open_ : &tree_->Root();
   for (const auto& part : parts) {

@@ -2,6 +2,7 @@
 // Read-only access to a registry-shaped tree below HKEY_CLASSES_ROOT, with at
 // most one open key. Names match regardless of letter case.
 #include <string>
+#include <vector>
 
 namespace kiln {
 
@@ -19,5 +20,21 @@ class RegistryView {
   virtual std::string ReadString(const std::string& valueName) = 0;
   virtual bool QueryInfo() = 0;
 };
+
+// The parts of a key path ("shell\\open\\command"); empty parts are skipped.
+inline std::vector<std::string> SplitKeyPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : path) {
+    if (c != '\\') {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
 
 }  // namespace kiln
