@@ -121,7 +121,9 @@ bool& AbortRequested() {
   return requested;
 }
 
-bool BuildRunning() { return Running(); }
+bool BuildRunning() {
+  return Running();
+}
 
 void RunBuild(BuildView& view) {
   // Browse enables Start again, so Start can be pressed at a pumping point;

@@ -37,7 +37,8 @@ CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {
   if (!FileExists(BspName(view.MapName())) && FileExists(PtsName(view.MapName()))) {
     view.SetStatus(kLeakStatus);
     view.SetProgress(0);
-    if (ShowErrorBox(kLeakQuestion, MsgButtons::YesNo) == MsgResult::No) return CheckOutcome::EndRun;
+    if (ShowErrorBox(kLeakQuestion, MsgButtons::YesNo) == MsgResult::No)
+      return CheckOutcome::EndRun;
     LaunchProgram(LeakViewerCommand(view.MapName()), SW_SHOWNORMAL);
     view.SetStartEnabled(true);
     return CheckOutcome::EndRun;
@@ -56,7 +57,7 @@ CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {
   view.SetStatus(kNoPortalStatus);
   portalFlag = false;
   return ShowConfirm(kNoPortalQuestion) == MsgResult::No ? CheckOutcome::EndRun
-                                                          : CheckOutcome::GoOn;
+                                                         : CheckOutcome::GoOn;
 }
 
 HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine) {

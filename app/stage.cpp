@@ -21,7 +21,9 @@ std::string Switch(const char* key, const char* text) {
 }
 }  // namespace
 
-const StageInfo& StageOf(Stage stage) { return kStages[static_cast<std::size_t>(stage)]; }
+const StageInfo& StageOf(Stage stage) {
+  return kStages[static_cast<std::size_t>(stage)];
+}
 
 std::string StageExecutable(Stage stage) {
   switch (stage) {

@@ -30,70 +30,72 @@ constexpr const char* kNoPortal =
     "Confirm: The PRT file required to VIS your level has not been created by QBSP.  You can "
     "still run Light however.  Do you wish to continue?";
 
+// "QLV" with "-" for off: which of QBSP, Light and VIS a flag set covers.
+std::string Letters(const std::array<bool, 3>& flags) {
+  std::string letters = "---";
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (flags[i]) letters[i] = "QLV"[i];
+  }
+  return letters;
+}
+
+// The controls a run leaves, in one line.
+std::string Controls(const RecordingView& v) {
+  return "progress " + std::to_string(v.progress) + ", start " + (v.startEnabled ? "on" : "off") +
+         ", abort " + (v.abortEnabled ? "on" : "off") + ", marks " + Letters(v.marks) + ", views " +
+         Letters(v.views);
+}
+
 struct EndCase {
   const char* what;
-  std::array<bool, 3> stages;
+  std::string stages;  // "QLV", "-" for a stage that is off
   std::string qbspCreates;
   std::vector<MsgResult> answers;
-  // The state the run leaves.
   std::string status;
-  int progress;
-  bool start;
-  bool abort;
-  std::array<bool, 3> marks;
-  std::array<bool, 3> views;
-  std::vector<std::string> tools;
+  std::string controls;               // as Controls() puts it
+  std::string tools;                  // the tools that ran, blank-separated
   std::vector<std::string> messages;  // "title: text"; "copy" for the copy's error box
   bool deployed;
 };
 
 TEST(BuildRunEnds, EveryEndLeavesItsState) {
   using R = MsgResult;
+  // clang-format off
   const std::vector<EndCase> cases = {
-      {"all stages off", {false, false, false}, "bsp,prt", {},
-       "Compilation Complete but level not VISed", 0, true, false, {false, false, false},
-       {false, false, false}, {}, {"copy"}, false},
-      {"QBSP off, Light on", {false, true, false}, "bsp,prt", {},
-       "Compilation Complete but level not VISed", 0, true, false, {false, true, false},
-       {false, true, false}, {"light"}, {"copy"}, false},
-      {"complete", {true, true, true}, "bsp,prt", {}, "Compilation Complete - No errors", 0, true,
-       false, {true, true, true}, {true, true, true}, {"qbsp", "light", "vis"}, {}, true},
-      {"portal file present, VIS off", {true, true, false}, "bsp,prt", {},
-       "Compilation Complete - No errors", 0, true, false, {true, true, false},
-       {true, true, false}, {"qbsp", "light"}, {}, true},
-      {"no portal file, go on", {true, true, true}, "bsp", {R::Yes},
-       "Compilation Complete but level not VISed", 0, true, false, {true, true, true},
-       {true, true, true}, {"qbsp", "light", "vis"}, {kNoPortal}, true},
-      {"no portal file, stop", {true, true, true}, "bsp", {R::No},
-       "QBSP Completed but no PRT file for VIS...", 33, false, true, {true, false, false},
-       {true, false, false}, {"qbsp"}, {kNoPortal}, false},
-      {"leak, not viewed", {true, true, true}, "pts", {R::No},
-       "Error - No BSP Created, PTS file exists...", 0, false, true, {true, false, false},
-       {true, false, false}, {"qbsp"}, {kLeakQuestion}, false},
-      {"no level", {true, true, true}, "", {},
-       "Error - No BSP Created, no PTS file created...", 0, true, true, {true, false, false},
-       {true, false, false}, {"qbsp"}, {kNoLevel}, false},
-      {"a leak trace beside a level is no leak", {true, false, false}, "bsp,prt,pts", {},
-       "Compilation Complete - No errors", 0, true, false, {true, false, false},
-       {true, false, false}, {"qbsp"}, {}, true},
+      {"all stages off", "---", "bsp,prt", {}, "Compilation Complete but level not VISed",
+       "progress 0, start on, abort off, marks ---, views ---", "", {"copy"}, false},
+      {"QBSP off, Light on", "-L-", "bsp,prt", {}, "Compilation Complete but level not VISed",
+       "progress 0, start on, abort off, marks -L-, views -L-", "light", {"copy"}, false},
+      {"complete", "QLV", "bsp,prt", {}, "Compilation Complete - No errors",
+       "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {}, true},
+      {"portal file present, VIS off", "QL-", "bsp,prt", {}, "Compilation Complete - No errors",
+       "progress 0, start on, abort off, marks QL-, views QL-", "qbsp light", {}, true},
+      {"no portal file, go on", "QLV", "bsp", {R::Yes}, "Compilation Complete but level not VISed",
+       "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {kNoPortal},
+       true},
+      {"no portal file, stop", "QLV", "bsp", {R::No}, "QBSP Completed but no PRT file for VIS...",
+       "progress 33, start off, abort on, marks Q--, views Q--", "qbsp", {kNoPortal}, false},
+      {"leak, not viewed", "QLV", "pts", {R::No}, "Error - No BSP Created, PTS file exists...",
+       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakQuestion}, false},
+      {"no level", "QLV", "", {}, "Error - No BSP Created, no PTS file created...",
+       "progress 0, start on, abort on, marks Q--, views Q--", "qbsp", {kNoLevel}, false},
+      {"a leak trace beside a level is no leak", "Q--", "bsp,prt,pts", {},
+       "Compilation Complete - No errors",
+       "progress 0, start on, abort off, marks Q--, views Q--", "qbsp", {}, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BuildRunSetup setup;
-    setup.Stages(c.stages[0], c.stages[1], c.stages[2]);
+    setup.Stages(c.stages[0] != '-', c.stages[1] != '-', c.stages[2] != '-');
     setup.Tools({{"qbsp.create", c.qbspCreates}});
     for (MsgResult answer : c.answers) setup.dialogs.QueueAnswer(answer);
     RunBuild(setup.view);
 
-    const RecordingView& v = setup.view;
-    EXPECT_EQ(v.status, c.status);
-    EXPECT_EQ(v.progress, c.progress);
-    EXPECT_EQ(v.startEnabled, c.start);
-    EXPECT_EQ(v.abortEnabled, c.abort);
-    EXPECT_EQ(v.marks, c.marks);
-    EXPECT_EQ(v.views, c.views);
-    std::vector<std::string> tools;
-    for (const auto& call : setup.ToolCalls()) tools.push_back(call.name);
+    EXPECT_EQ(setup.view.status, c.status);
+    EXPECT_EQ(Controls(setup.view), c.controls);
+    std::string tools;
+    for (const auto& call : setup.ToolCalls()) tools += (tools.empty() ? "" : " ") + call.name;
     EXPECT_EQ(tools, c.tools);
     std::vector<std::string> messages;
     for (const auto& m : setup.dialogs.messages) {
@@ -201,8 +203,8 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   const std::vector<std::string> after(notice + 1, notice + 9);
   EXPECT_EQ(after, (std::vector<std::string>{
                        "status VIS finished, writing output file", "window VIS", "progress 100",
-                       "title VIS Output from VIS for MAP castle.map  File: VIS.txt",
-                       "mark VIS on", "load VIS VIS.txt ok", "view VIS on", "pump"}));
+                       "title VIS Output from VIS for MAP castle.map  File: VIS.txt", "mark VIS on",
+                       "load VIS VIS.txt ok", "view VIS on", "pump"}));
   EXPECT_EQ(view.loaded[2], "");
   EXPECT_FALSE(view.closed);
   EXPECT_EQ(view.status, "Compilation Complete - No errors");

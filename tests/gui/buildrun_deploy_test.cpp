@@ -63,11 +63,11 @@ TEST_F(DeployTest, MissingMapsFolderStillGivesFinalStatusAndGame) {
   RunBuild(view);
 
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0],
-            (MessageRequest{"Error",
-                            "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   " + Maps() +
-                                "castle.bsp",
-                            MsgIcon::Error, MsgButtons::Ok}));
+  EXPECT_EQ(
+      dialogs.messages[0],
+      (MessageRequest{
+          "Error", "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   " + Maps() + "castle.bsp",
+          MsgIcon::Error, MsgButtons::Ok}));
   const auto box = std::find_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
     return c.rfind("message Error: Unable to copy file!", 0) == 0;
   });
@@ -125,7 +125,10 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
        "castle",
        " -game hipnotic -nosound +map castle",
        {"-game", "hipnotic", "-nosound", "+map", "castle"}},
-      {"a folder part stays", {}, "maps/my.castle.map", " -nojoy +map maps/my.castle",
+      {"a folder part stays",
+       {},
+       "maps/my.castle.map",
+       " -nojoy +map maps/my.castle",
        {"-nojoy", "+map", "maps/my.castle"}},
       {"an empty map", {}, "", " -nojoy +map ", {"-nojoy", "+map"}},
   };

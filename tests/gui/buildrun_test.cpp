@@ -45,8 +45,10 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
        {{"QBSPEntOnly", "True"}},
        "castle",
        {"qbsp  -onlyents castle", "light  castle", "vis  castle"}},
-      {"verbose", {{"QBSPVerbose", "True"}}, "castle", {"qbsp  -verbose castle", "light  castle",
-                                                       "vis  castle"}},
+      {"verbose",
+       {{"QBSPVerbose", "True"}},
+       "castle",
+       {"qbsp  -verbose castle", "light  castle", "vis  castle"}},
       {"QBSP switches with options",
        {{"QBSPEntOnly", "True"}, {"QBSPVerbose", "True"}, {"QBSPComLine", "-x"}},
        "castle",
@@ -55,19 +57,27 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
        {{"QBSPVerbose", "true"}, {"LightExtra", "1"}},
        "castle",
        {"qbsp  castle", "light  castle", "vis  castle"}},
-      {"extra light", {{"LightExtra", "True"}}, "castle", {"qbsp  castle", "light  -extra castle",
-                                                          "vis  castle"}},
-      {"fast VIS", {{"FastVIS", "True"}}, "castle", {"qbsp  castle", "light  castle",
-                                                    "vis  -fast castle"}},
+      {"extra light",
+       {{"LightExtra", "True"}},
+       "castle",
+       {"qbsp  castle", "light  -extra castle", "vis  castle"}},
+      {"fast VIS",
+       {{"FastVIS", "True"}},
+       "castle",
+       {"qbsp  castle", "light  castle", "vis  -fast castle"}},
       {"level 0", {{"VISLevel", "0"}}, "castle", {"qbsp  castle", "light  castle", "vis  castle"}},
-      {"level -1", {{"VISLevel", "-1"}}, "castle", {"qbsp  castle", "light  castle",
-                                                    "vis  castle"}},
+      {"level -1",
+       {{"VISLevel", "-1"}},
+       "castle",
+       {"qbsp  castle", "light  castle", "vis  castle"}},
       {"level 3 after fast",
        {{"VISLevel", "3"}, {"FastVIS", "True"}, {"VISOptions", "-v"}},
        "castle",
        {"qbsp  castle", "light  castle", "vis -v -fast -level 3 castle"}},
-      {"level 4", {{"VISLevel", "4"}}, "castle", {"qbsp  castle", "light  castle",
-                                                  "vis  -level 4 castle"}},
+      {"level 4",
+       {{"VISLevel", "4"}},
+       "castle",
+       {"qbsp  castle", "light  castle", "vis  -level 4 castle"}},
       {"a map with blanks (QBSP off, so no result checks)",
        {{"RunQBSP", "False"}},
        "my castle.map",
@@ -104,7 +114,9 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
 
 TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
   Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "q"}, {"light.stdout", "l"},
+  Tools({{"qbsp.create", "bsp,prt"},
+         {"qbsp.stdout", "q"},
+         {"light.stdout", "l"},
          {"vis.stdout", "v"}});
   std::vector<std::size_t> toolsAtRepaint, toolsAtFinished;
   view.onCall = [&](const std::string& entry) {
@@ -117,9 +129,9 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
 
   const std::string maps = gameDir + "id1/maps/";
   const std::vector<std::string> expected = {
-      "view QBSP off", "view Light off", "view VIS off", "start off", "abort on",
-      "mark QBSP off", "mark Light off", "mark VIS off", "progress 0",
-      "status Cleaning up old files...", "status Executing QBSP...",
+      "view QBSP off", "view Light off", "view VIS off", "start off", "abort on", "mark QBSP off",
+      "mark Light off", "mark VIS off", "progress 0", "status Cleaning up old files...",
+      "status Executing QBSP...",
       // QBSP
       "repaint", "status QBSP finished, writing output file", "window QBSP", "progress 33",
       "title QBSP Output from QBSP for MAP castle.map  File: QBSP.txt", "mark QBSP on",
@@ -361,10 +373,10 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
 
     ASSERT_EQ(setup.dialogs.messages.size(), 1u);
     EXPECT_EQ(setup.dialogs.messages[0],
-              (MessageRequest{"Kilnmark",
-                              std::string("Couldn't open output file (") + c.log +
-                                  "), API error code: 21",
-                              MsgIcon::None, MsgButtons::Ok}));
+              (MessageRequest{
+                  "Kilnmark",
+                  std::string("Couldn't open output file (") + c.log + "), API error code: 21",
+                  MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
     // Nothing further is reset.
     EXPECT_EQ(setup.view.status, c.runningStatus);

@@ -11,9 +11,11 @@ namespace kiln::test {
 void WriteRecordingScript(const std::string& path, const std::string& recordPath) {
   WriteFile(path,
             "#!/bin/sh\n"
-            "out='" + recordPath + "'\n"
-            "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
-            "mv \"$out.part\" \"$out\"\n");
+            "out='" +
+                recordPath +
+                "'\n"
+                "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
+                "mv \"$out.part\" \"$out\"\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
 }
@@ -46,7 +48,9 @@ BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark-game-")) {
   };
 }
 
-BuildRunSetup::~BuildRunSetup() { RemoveTree(gameDir); }
+BuildRunSetup::~BuildRunSetup() {
+  RemoveTree(gameDir);
+}
 
 void BuildRunSetup::Set(const std::string& key, const std::string& value) {
   WriteSetting(kPreferences, key, value);
@@ -66,6 +70,8 @@ void BuildRunSetup::Tools(const std::map<std::string, std::string>& control) {
   WriteStandinControl(folder.Dir(), control);
 }
 
-std::vector<StandinCall> BuildRunSetup::ToolCalls() const { return ReadStandinCalls(folder.Dir()); }
+std::vector<StandinCall> BuildRunSetup::ToolCalls() const {
+  return ReadStandinCalls(folder.Dir());
+}
 
 }  // namespace kiln::test

@@ -1,16 +1,20 @@
 #include "support/recordingview.h"
 
-#include <QCoreApplication>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include "util/eventpump.h"
 
 namespace kiln::test {
 
 namespace {
-std::size_t Index(Stage stage) { return static_cast<std::size_t>(stage); }
-const char* OnOff(bool flag) { return flag ? "on" : "off"; }
+std::size_t Index(Stage stage) {
+  return static_cast<std::size_t>(stage);
+}
+const char* OnOff(bool flag) {
+  return flag ? "on" : "off";
+}
 
 // The whole file, or false when it cannot be opened or read (a folder).
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -47,14 +51,18 @@ RecordingView::RecordingView() {
   });
 }
 
-RecordingView::~RecordingView() { SetEventPump({}); }
+RecordingView::~RecordingView() {
+  SetEventPump({});
+}
 
 void RecordingView::Record(const std::string& entry) {
   calls.push_back(entry);
   if (onCall) onCall(entry);
 }
 
-void RecordingView::Note(const std::string& entry) { Record(entry); }
+void RecordingView::Note(const std::string& entry) {
+  Record(entry);
+}
 
 std::vector<std::string> RecordingView::CallsStartingWith(const std::string& prefix) const {
   std::vector<std::string> found;
@@ -94,7 +102,9 @@ void RecordingView::SetViewEnabled(Stage stage, bool enabled) {
   Record(std::string("view ") + StageName(stage) + " " + OnOff(enabled));
 }
 
-void RecordingView::RepaintNow() { Record("repaint"); }
+void RecordingView::RepaintNow() {
+  Record("repaint");
+}
 
 void RecordingView::NewOutputWindow(Stage stage) {
   ++windows[Index(stage)];

@@ -1,8 +1,8 @@
 // CopyFileBlocks and DirectoryPart.
+#include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
