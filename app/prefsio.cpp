@@ -30,7 +30,9 @@ struct TextKey {
   std::string (*fillDefault)();
 };
 
-std::string NoText() { return {}; }
+std::string NoText() {
+  return {};
+}
 
 const FlagKey kRunQBSP{"RunQBSP", &Tprefs::runqbspcheck, true};
 const FlagKey kQBSPEntOnly{"QBSPEntOnly", &Tprefs::qbspentonly, false};
@@ -45,14 +47,12 @@ const FlagKey kRunQuakeAfter{"RunQuakeAfter", &Tprefs::runquakeafter, false};
 
 // Filling and saving walk the flags in different orders; a new settings file
 // receives its keys in the saving order.
-const FlagKey* const kFlagsFillOrder[] = {&kRunQBSP,    &kQBSPEntOnly, &kQBSPVerbose,
-                                          &kLightRun,   &kLightExtra,  &kRunVis,
-                                          &kFastVIS,    &kProgStartComp, &kExitForVis,
-                                          &kRunQuakeAfter};
-const FlagKey* const kFlagsSaveOrder[] = {&kRunQBSP,    &kQBSPEntOnly, &kLightRun,
-                                          &kQBSPVerbose, &kLightExtra, &kRunVis,
-                                          &kFastVIS,    &kProgStartComp, &kExitForVis,
-                                          &kRunQuakeAfter};
+const FlagKey* const kFlagsFillOrder[] = {
+    &kRunQBSP, &kQBSPEntOnly, &kQBSPVerbose,   &kLightRun,   &kLightExtra,
+    &kRunVis,  &kFastVIS,     &kProgStartComp, &kExitForVis, &kRunQuakeAfter};
+const FlagKey* const kFlagsSaveOrder[] = {&kRunQBSP,    &kQBSPEntOnly,  &kLightRun, &kQBSPVerbose,
+                                          &kLightExtra, &kRunVis,       &kFastVIS,  &kProgStartComp,
+                                          &kExitForVis, &kRunQuakeAfter};
 
 const TextKey kQBSPExecutable{"QBSPExecutable", &Tprefs::qbspfile,
                               [] { return std::string(kDefaultQBSPExecutable); }};

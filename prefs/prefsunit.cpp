@@ -1,8 +1,9 @@
 #include "prefs/prefsunit.h"
 
-#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 #include "about/about.h"
 #include "prefs/background.h"
@@ -13,7 +14,9 @@
 #include "util/errorhook.h"
 #include "util/paths.h"
 
-static void InitPrefsResources() { Q_INIT_RESOURCE(prefs); }
+static void InitPrefsResources() {
+  Q_INIT_RESOURCE(prefs);
+}
 
 namespace kiln {
 
@@ -66,7 +69,9 @@ Tprefs::~Tprefs() {
   if (LiveDialog() == this) LiveDialog() = nullptr;
 }
 
-Tprefs* Tprefs::Current() { return LiveDialog(); }
+Tprefs* Tprefs::Current() {
+  return LiveDialog();
+}
 
 void Tprefs::FormCreate() {
   InstallErrorHook(this, [this](const std::string& message) { ShowExceptionNotice(message); });
@@ -93,6 +98,7 @@ void Tprefs::LoadTile(const std::string& name) {
 }
 
 void Tprefs::FormResize() {
+  gaps_ = QRegion(rect()).subtracted(childrenRegion());
   const QRect frame = frameGeometry();
   ResizeBackBuffer(frame.width(), frame.height());
 }
@@ -100,7 +106,8 @@ void Tprefs::FormResize() {
 void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
   if (resizing_) return;
   resizing_ = true;
-  const TileGrid grid = PlanTiles(tileBitmap_.width(), tileBitmap_.height(), outerWidth, outerHeight);
+  const TileGrid grid =
+      PlanTiles(tileBitmap_.width(), tileBitmap_.height(), outerWidth, outerHeight);
   // The window system's own pixel format, so a tick's copy is a plain blit.
   QImage buffer(grid.bufferWidth, grid.bufferHeight, QImage::Format_RGB32);
   // A size the system cannot provide: keep the old buffer; the next resize tries again.
@@ -122,14 +129,27 @@ void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
 void Tprefs::backtimerTimer() {
   AdvanceScroll(scrollX_, scrollY_, tileBitmap_.width(), tileBitmap_.height());
   // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
-  repaint();
+  // Only the dialog's own gaps: the opaque panels and buttons above them have
+  // nothing new to show, as a child window would not on the platform of origin.
+  repaint(gaps_);
 }
 
-void Tprefs::FormPaint(QPainter& painter) { painter.drawImage(-scrollX_, -scrollY_, backBuffer_); }
+// Copied rectangle by rectangle in bands of a few lines: one opaque blit each,
+// where a clipped or tall copy would go through Qt's span blending and its
+// thread pool, which allocates on every tick.
+void Tprefs::FormPaint(QPainter& painter, const QRegion& area) {
+  constexpr int kBand = 16;
+  for (const QRect& r : area) {
+    for (int y = r.top(); y <= r.bottom(); y += kBand) {
+      const QRect band(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y));
+      painter.drawImage(band.topLeft(), backBuffer_, band.translated(scrollX_, scrollY_));
+    }
+  }
+}
 
-void Tprefs::paintEvent(QPaintEvent*) {
+void Tprefs::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  FormPaint(painter);
+  FormPaint(painter, event->region());
 }
 
 void Tprefs::resizeEvent(QResizeEvent* event) {
@@ -171,31 +191,83 @@ void Tprefs::BitBtn5Click() {
   about.exec();
 }
 
-QFrame* Tprefs::Panel1() const { return ui_->Panel1; }
-QFrame* Tprefs::Panel2() const { return ui_->Panel2; }
-QFrame* Tprefs::Panel3() const { return ui_->Panel3; }
-QFrame* Tprefs::Panel4() const { return ui_->Panel4; }
-QCheckBox* Tprefs::runqbspcheck() const { return ui_->runqbspcheck; }
-QCheckBox* Tprefs::qbspentonly() const { return ui_->qbspentonly; }
-QCheckBox* Tprefs::qbspverbose() const { return ui_->qbspverbose; }
-QLineEdit* Tprefs::qbspfile() const { return ui_->qbspfile; }
-QPushButton* Tprefs::qbspbrowse() const { return ui_->qbspbrowse; }
-QLineEdit* Tprefs::comline() const { return ui_->comline; }
-QCheckBox* Tprefs::lightrun() const { return ui_->lightrun; }
-QCheckBox* Tprefs::lightextra() const { return ui_->lightextra; }
-QLineEdit* Tprefs::lightoptions() const { return ui_->lightoptions; }
-QCheckBox* Tprefs::runvis() const { return ui_->runvis; }
-QCheckBox* Tprefs::fastvis() const { return ui_->fastvis; }
-QLineEdit* Tprefs::visoptions() const { return ui_->visoptions; }
-VisLevelSpin* Tprefs::vislevel() const { return ui_->vislevel; }
-QCheckBox* Tprefs::progstartcomp() const { return ui_->progstartcomp; }
-QCheckBox* Tprefs::exitforvis() const { return ui_->exitforvis; }
-QCheckBox* Tprefs::runquakeafter() const { return ui_->runquakeafter; }
-QLineEdit* Tprefs::quakepath() const { return ui_->quakepath; }
-QPushButton* Tprefs::quakebrwsbtn() const { return ui_->quakebrwsbtn; }
-QLineEdit* Tprefs::quakecommand() const { return ui_->quakecommand; }
-QPushButton* Tprefs::BitBtn3() const { return ui_->BitBtn3; }
-QPushButton* Tprefs::BitBtn4() const { return ui_->BitBtn4; }
-QPushButton* Tprefs::BitBtn5() const { return ui_->BitBtn5; }
+QFrame* Tprefs::Panel1() const {
+  return ui_->Panel1;
+}
+QFrame* Tprefs::Panel2() const {
+  return ui_->Panel2;
+}
+QFrame* Tprefs::Panel3() const {
+  return ui_->Panel3;
+}
+QFrame* Tprefs::Panel4() const {
+  return ui_->Panel4;
+}
+QCheckBox* Tprefs::runqbspcheck() const {
+  return ui_->runqbspcheck;
+}
+QCheckBox* Tprefs::qbspentonly() const {
+  return ui_->qbspentonly;
+}
+QCheckBox* Tprefs::qbspverbose() const {
+  return ui_->qbspverbose;
+}
+QLineEdit* Tprefs::qbspfile() const {
+  return ui_->qbspfile;
+}
+QPushButton* Tprefs::qbspbrowse() const {
+  return ui_->qbspbrowse;
+}
+QLineEdit* Tprefs::comline() const {
+  return ui_->comline;
+}
+QCheckBox* Tprefs::lightrun() const {
+  return ui_->lightrun;
+}
+QCheckBox* Tprefs::lightextra() const {
+  return ui_->lightextra;
+}
+QLineEdit* Tprefs::lightoptions() const {
+  return ui_->lightoptions;
+}
+QCheckBox* Tprefs::runvis() const {
+  return ui_->runvis;
+}
+QCheckBox* Tprefs::fastvis() const {
+  return ui_->fastvis;
+}
+QLineEdit* Tprefs::visoptions() const {
+  return ui_->visoptions;
+}
+VisLevelSpin* Tprefs::vislevel() const {
+  return ui_->vislevel;
+}
+QCheckBox* Tprefs::progstartcomp() const {
+  return ui_->progstartcomp;
+}
+QCheckBox* Tprefs::exitforvis() const {
+  return ui_->exitforvis;
+}
+QCheckBox* Tprefs::runquakeafter() const {
+  return ui_->runquakeafter;
+}
+QLineEdit* Tprefs::quakepath() const {
+  return ui_->quakepath;
+}
+QPushButton* Tprefs::quakebrwsbtn() const {
+  return ui_->quakebrwsbtn;
+}
+QLineEdit* Tprefs::quakecommand() const {
+  return ui_->quakecommand;
+}
+QPushButton* Tprefs::BitBtn3() const {
+  return ui_->BitBtn3;
+}
+QPushButton* Tprefs::BitBtn4() const {
+  return ui_->BitBtn4;
+}
+QPushButton* Tprefs::BitBtn5() const {
+  return ui_->BitBtn5;
+}
 
 }  // namespace kiln

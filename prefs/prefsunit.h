@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -70,8 +71,9 @@ class Tprefs : public QDialog {
   const QImage& BackBuffer() const { return backBuffer_; }
 
   // Handlers.
-  // Draws the back buffer at (-ScrollX, -ScrollY); paintEvent hands it the window.
-  void FormPaint(QPainter& painter);
+  // Draws the back buffer at (-ScrollX, -ScrollY) into the area; paintEvent
+  // hands it the window and the region to paint.
+  void FormPaint(QPainter& painter, const QRegion& area);
   void FormResize();
   // The resize step for a given outer size; FormResize passes the frame's.
   void ResizeBackBuffer(int outerWidth, int outerHeight);
@@ -99,6 +101,8 @@ class Tprefs : public QDialog {
   int scrollX_ = 0;
   int scrollY_ = 0;
   bool resizing_ = false;
+  // The client area not covered by a panel or button: what a tick repaints.
+  QRegion gaps_;
   // What the shared file chooser offers next: the last path chosen in it.
   std::string chooserPath_;
 };

@@ -1,11 +1,11 @@
 // The preferences dialog's drifting background and its exception notice.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
@@ -95,7 +95,7 @@ TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
   EXPECT_EQ(dialog.ScrollY(), 64 - (73 - 1) % 64);
 }
 
-TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsets) {
+TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsetsIntoTheArea) {
   TempProgramFolder folder;
   Tprefs dialog;
   const QImage& buffer = dialog.BackBuffer();
@@ -104,7 +104,7 @@ TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsets) {
     QImage target(200, 150, QImage::Format_RGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
-    dialog.FormPaint(painter);
+    dialog.FormPaint(painter, target.rect());
     painter.end();
     EXPECT_EQ(target, buffer.copy(dialog.ScrollX(), dialog.ScrollY(), 200, 150))
         << "at offsets (" << dialog.ScrollX() << ", " << dialog.ScrollY() << ")";
@@ -166,7 +166,9 @@ struct Offsets {
   int y = 0;
   bool operator==(const Offsets&) const = default;
 };
-Offsets OffsetsOf(const Tprefs& d) { return {d.ScrollX(), d.ScrollY()}; }
+Offsets OffsetsOf(const Tprefs& d) {
+  return {d.ScrollX(), d.ScrollY()};
+}
 
 TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackground) {
   const struct {
@@ -185,7 +187,8 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
     QPushButton other("elsewhere");
-    QObject::connect(&other, &QPushButton::clicked, [] { throw std::runtime_error("disk on fire"); });
+    QObject::connect(&other, &QPushButton::clicked,
+                     [] { throw std::runtime_error("disk on fire"); });
     other.show();
     Tprefs dialog;
     Offsets atNotice;

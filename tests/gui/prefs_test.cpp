@@ -1,5 +1,7 @@
 // The preferences dialog: its controls, the VIS level field, the filling and
 // storing of the options, the opening sequence and the two Browse buttons.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,8 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -73,13 +73,23 @@ std::string Section(const std::string& name, const std::vector<std::string>& ent
 }
 
 // Every option with a value that differs from the defaults, in the saving order.
-const std::vector<std::string> kStoredOptions = {
-    "RunQBSP=False",       "QBSPEntOnly=True",     "LightRun=False",
-    "QBSPVerbose=True",    "LightExtra=True",      "RunVis=False",
-    "FastVIS=True",        "ProgStartComp=True",   "ExitForVis=True",
-    "RunQuakeAfter=True",  "QBSPExecutable=tyrqbsp", "QBSPComLine=-oldexpand",
-    "LightOptions=-soft",  "VISOptions=-noambient", "QuakePath=/opt/quake/ironwail",
-    "QuakeCommand=-game mymod", "VISLevel=3"};
+const std::vector<std::string> kStoredOptions = {"RunQBSP=False",
+                                                 "QBSPEntOnly=True",
+                                                 "LightRun=False",
+                                                 "QBSPVerbose=True",
+                                                 "LightExtra=True",
+                                                 "RunVis=False",
+                                                 "FastVIS=True",
+                                                 "ProgStartComp=True",
+                                                 "ExitForVis=True",
+                                                 "RunQuakeAfter=True",
+                                                 "QBSPExecutable=tyrqbsp",
+                                                 "QBSPComLine=-oldexpand",
+                                                 "LightOptions=-soft",
+                                                 "VISOptions=-noambient",
+                                                 "QuakePath=/opt/quake/ironwail",
+                                                 "QuakeCommand=-game mymod",
+                                                 "VISLevel=3"};
 
 // ---------------------------------------------------------------- the form
 
@@ -127,8 +137,12 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPlaceTextAndState) {
       {"Label10", "Panel4", "QLabel", {401, 13, 0, 0}, "Quake Command Line:", -1},
       {"progstartcomp", "Panel4", "QCheckBox", {17, 27, 153, 17}, "Start Compiling on Startup", 0},
       {"exitforvis", "Panel4", "QCheckBox", {17, 48, 131, 17}, "Exit Before running VIS", 0},
-      {"runquakeafter", "Panel4", "QCheckBox", {17, 71, 198, 17},
-       "Run Quake after Successful Compile", 0},
+      {"runquakeafter",
+       "Panel4",
+       "QCheckBox",
+       {17, 71, 198, 17},
+       "Run Quake after Successful Compile",
+       0},
       {"quakepath", "Panel4", "QLineEdit", {192, 33, 194, 21}, DefaultQuakePath(), -1},
       {"quakebrwsbtn", "Panel4", "QPushButton", {266, 61, 87, 25}, "Browse...", -1},
       {"quakecommand", "Panel4", "QLineEdit", {401, 33, 185, 21}, "-nojoy", -1},
@@ -198,8 +212,8 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   EXPECT_NE(browse.pixmap(16, 16, QIcon::Normal).toImage(),
             browse.pixmap(16, 16, QIcon::Disabled).toImage());
   EXPECT_EQ(browse.pixmap(16, 16, QIcon::Disabled).toImage(),
-            QImage(":/prefs/browse_disabled.png").convertToFormat(
-                browse.pixmap(16, 16, QIcon::Disabled).toImage().format()));
+            QImage(":/prefs/browse_disabled.png")
+                .convertToFormat(browse.pixmap(16, 16, QIcon::Disabled).toImage().format()));
 }
 
 TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
@@ -212,11 +226,11 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
     }
   }
   const std::vector<std::string> expected = {
-      "runqbspcheck", "qbspentonly",  "qbspverbose",  "qbspfile",      "qbspbrowse",
-      "comline",      "lightrun",     "lightextra",   "lightoptions",  "runvis",
-      "fastvis",      "visoptions",   "vislevel",     "progstartcomp", "exitforvis",
+      "runqbspcheck",  "qbspentonly", "qbspverbose",  "qbspfile",      "qbspbrowse",
+      "comline",       "lightrun",    "lightextra",   "lightoptions",  "runvis",
+      "fastvis",       "visoptions",  "vislevel",     "progstartcomp", "exitforvis",
       "runquakeafter", "quakepath",   "quakebrwsbtn", "quakecommand",  "BitBtn3",
-      "BitBtn4",      "BitBtn5"};
+      "BitBtn4",       "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -226,8 +240,8 @@ TEST(PrefsForm, EnterConfirmsAndEscapeCancelsTheCloseBoxToo) {
     std::function<void(Tprefs&)> close;
     int result;
   } cases[] = {
-      {"Enter on a check box",
-       [](Tprefs& d) { QTest::keyClick(d.fastvis(), Qt::Key_Return); }, QDialog::Accepted},
+      {"Enter on a check box", [](Tprefs& d) { QTest::keyClick(d.fastvis(), Qt::Key_Return); },
+       QDialog::Accepted},
       {"Enter in an edit", [](Tprefs& d) { QTest::keyClick(d.comline(), Qt::Key_Enter); },
        QDialog::Accepted},
       {"Escape", [](Tprefs& d) { QTest::keyClick(d.qbspfile(), Qt::Key_Escape); },
@@ -283,10 +297,13 @@ void TypeInto(VisLevelSpin& spin, char key) {
 TEST(VisLevelField, TypedTextIsReadAsItStandsUntilTheFocusMovesOn) {
   const struct {
     char typed;
-    int read;        // while the field has the focus
+    int read;          // while the field has the focus
     const char* left;  // the text once the focus has moved on
     int readAfter;
-  } cases[] = {{'7', 7, "4", 4}, {'9', 9, "4", 4}, {'3', 3, "3", 3}, {'-', 0, "0", 0},
+  } cases[] = {{'7', 7, "4", 4},
+               {'9', 9, "4", 4},
+               {'3', 3, "3", 3},
+               {'-', 0, "0", 0},
                {'x', 2, "2", 2}};  // a letter cannot be typed: the text stays "2"
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "typed '" << c.typed << "'");
@@ -323,14 +340,15 @@ TEST(VisLevelField, OneCharacterAtMostAndAnEmptyTextReadsAsZero) {
 TEST(VisLevelField, DigitConfirmedWithEnterIsStoredAsTyped) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
-  WhenModal typer([] { return static_cast<QWidget*>(Tprefs::Current()); }, [](QWidget& w) {
-    auto& dialog = static_cast<Tprefs&>(w);
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    TypeInto(*dialog.vislevel(), '7');
-    QTest::keyClick(dialog.vislevel(), Qt::Key_Return);
-    if (dialog.isVisible()) dialog.reject();  // Enter failed to confirm
-  });
+  WhenModal typer([] { return static_cast<QWidget*>(Tprefs::Current()); },
+                  [](QWidget& w) {
+                    auto& dialog = static_cast<Tprefs&>(w);
+                    dialog.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                    TypeInto(*dialog.vislevel(), '7');
+                    QTest::keyClick(dialog.vislevel(), Qt::Key_Return);
+                    if (dialog.isVisible()) dialog.reject();  // Enter failed to confirm
+                  });
   OpenPreferences(nullptr);
   EXPECT_EQ(typer.runs, 1);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -343,19 +361,29 @@ TEST(VisLevelField, DigitConfirmedWithEnterIsStoredAsTyped) {
 std::vector<std::string> ControlValues(Tprefs& d) {
   auto flag = [](QCheckBox* box) { return BoolToText(box->isChecked()); };
   auto text = [](QLineEdit* edit) { return edit->text().toStdString(); };
-  return {flag(d.runqbspcheck()),  flag(d.qbspentonly()), flag(d.lightrun()),
-          flag(d.qbspverbose()),   flag(d.lightextra()),  flag(d.runvis()),
-          flag(d.fastvis()),       flag(d.progstartcomp()), flag(d.exitforvis()),
-          flag(d.runquakeafter()), text(d.qbspfile()),    text(d.comline()),
-          text(d.lightoptions()),  text(d.visoptions()),  text(d.quakepath()),
-          text(d.quakecommand()),  std::to_string(d.vislevel()->ReadValue())};
+  return {flag(d.runqbspcheck()),
+          flag(d.qbspentonly()),
+          flag(d.lightrun()),
+          flag(d.qbspverbose()),
+          flag(d.lightextra()),
+          flag(d.runvis()),
+          flag(d.fastvis()),
+          flag(d.progstartcomp()),
+          flag(d.exitforvis()),
+          flag(d.runquakeafter()),
+          text(d.qbspfile()),
+          text(d.comline()),
+          text(d.lightoptions()),
+          text(d.visoptions()),
+          text(d.quakepath()),
+          text(d.quakecommand()),
+          std::to_string(d.vislevel()->ReadValue())};
 }
 
 const char* const kKeysInSavingOrder[] = {
-    "RunQBSP",       "QBSPEntOnly", "LightRun",       "QBSPVerbose",  "LightExtra",
-    "RunVis",        "FastVIS",     "ProgStartComp",  "ExitForVis",   "RunQuakeAfter",
-    "QBSPExecutable", "QBSPComLine", "LightOptions",  "VISOptions",   "QuakePath",
-    "QuakeCommand",  "VISLevel"};
+    "RunQBSP",      "QBSPEntOnly",   "LightRun",   "QBSPVerbose",   "LightExtra",     "RunVis",
+    "FastVIS",      "ProgStartComp", "ExitForVis", "RunQuakeAfter", "QBSPExecutable", "QBSPComLine",
+    "LightOptions", "VISOptions",    "QuakePath",  "QuakeCommand",  "VISLevel"};
 
 // A normal window's placement text for its outer frame.
 std::string PlacementText(const QRect& frame) {
@@ -387,9 +415,23 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
   dialog.qbspfile()->setText("other");
   dialog.vislevel()->setValue(3);
   FillPreferences(dialog);
-  const std::vector<std::string> expected = {
-      "True", "False", "True", "False", "False", "True", "False", "False", "False", "False",
-      kDefaultQBSPExecutable, "", "", "", DefaultQuakePath(), "-nojoy", "0"};
+  const std::vector<std::string> expected = {"True",
+                                             "False",
+                                             "True",
+                                             "False",
+                                             "False",
+                                             "True",
+                                             "False",
+                                             "False",
+                                             "False",
+                                             "False",
+                                             kDefaultQBSPExecutable,
+                                             "",
+                                             "",
+                                             "",
+                                             DefaultQuakePath(),
+                                             "-nojoy",
+                                             "0"};
   EXPECT_EQ(ControlValues(dialog), expected);
   EXPECT_NE(DefaultQuakePath().find("/games/quake/quakespasm"), std::string::npos);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
@@ -403,8 +445,7 @@ TEST(PrefsStorage, StoredVisLevelIsPulledIntoRangeAndStoredBackSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     TempProgramFolder folder;
-    WriteFile(folder.SettingsFile(),
-              Section("Preferences", {std::string("VISLevel=") + c.stored}));
+    WriteFile(folder.SettingsFile(), Section("Preferences", {std::string("VISLevel=") + c.stored}));
     Tprefs dialog;
     FillPreferences(dialog);
     EXPECT_EQ(dialog.vislevel()->ReadValue(), c.shown);
@@ -469,8 +510,8 @@ TEST(PrefsOpening, OkWithoutChangesWritesAllSeventeenKeysThenThePlacementInOrder
               {"CurrentMap=e1m1.map", "RunQBSP=True", "QBSPEntOnly=False", "LightRun=True",
                "QBSPVerbose=False", "LightExtra=False", "RunVis=True", "FastVIS=False",
                "ProgStartComp=False", "ExitForVis=False", "RunQuakeAfter=False",
-               std::string("QBSPExecutable=") + kDefaultQBSPExecutable, "QBSPComLine=",
-               "LightOptions=", "VISOptions=", "QuakePath=" + DefaultQuakePath(),
+               std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
+               "QBSPComLine=", "LightOptions=", "VISOptions=", "QuakePath=" + DefaultQuakePath(),
                "QuakeCommand=-nojoy", "VISLevel=0"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
@@ -614,8 +655,10 @@ TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
   // The flags and the first two texts hold their new values; LightOptions and
   // everything after it, the placement included, keep the old ones.
   const std::vector<std::string> expected = {
-      "True", "False", "True", "False", "False", "True", "False", "False", "False", "False",
-      "ericw-qbsp", "-bsp2", "-soft", "-noambient", "/opt/quake/ironwail", "-game mymod", "3"};
+      "True",        "False", "True",  "False",      "False",
+      "True",        "False", "False", "False",      "False",
+      "ericw-qbsp",  "-bsp2", "-soft", "-noambient", "/opt/quake/ironwail",
+      "-game mymod", "3"};
   std::vector<std::string> stored;
   for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
   EXPECT_EQ(stored, expected);
@@ -692,8 +735,8 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
           [] { return qobject_cast<Taboutbox*>(QApplication::activeModalWidget()); },
           [&](QWidget& about) {
             ++abouts;
-            aboutsAliveAtOnce = std::max<int>(aboutsAliveAtOnce,
-                                              static_cast<int>(d.findChildren<Taboutbox*>().size()));
+            aboutsAliveAtOnce = std::max<int>(
+                aboutsAliveAtOnce, static_cast<int>(d.findChildren<Taboutbox*>().size()));
             EXPECT_EQ(about.windowTitle(), "About...");
             EXPECT_EQ(about.parentWidget(), &d);
             about.close();

@@ -20,8 +20,8 @@ TEST(AdvanceScroll, OffsetsAfterTicksWithTheDesignedTile) {
   const struct {
     int ticks;
     std::pair<int, int> offsets;
-  } cases[] = {{0, {0, 0}}, {1, {1, 64}}, {2, {2, 63}}, {63, {63, 2}}, {64, {0, 1}},
-               {65, {1, 64}}, {128, {0, 1}}};
+  } cases[] = {{0, {0, 0}},  {1, {1, 64}},  {2, {2, 63}}, {63, {63, 2}},
+               {64, {0, 1}}, {65, {1, 64}}, {128, {0, 1}}};
   for (const auto& c : cases) {
     EXPECT_EQ(AfterTicks(c.ticks, 64, 64), c.offsets) << c.ticks << " ticks";
   }
@@ -77,9 +77,8 @@ TEST(ForEachTile, VisitsColumnByColumnAndCoversTheBuffer) {
   const TileGrid grid = PlanTiles(64, 64, 100, 70);  // 164x134 buffer, 3 columns, 3 rows
   std::vector<std::pair<int, int>> corners;
   ForEachTile(grid, 64, 64, [&](int x, int y) { corners.emplace_back(x, y); });
-  const std::vector<std::pair<int, int>> expected{{0, 0},   {0, 64},   {0, 128},
-                                                  {64, 0},  {64, 64},  {64, 128},
-                                                  {128, 0}, {128, 64}, {128, 128}};
+  const std::vector<std::pair<int, int>> expected{
+      {0, 0}, {0, 64}, {0, 128}, {64, 0}, {64, 64}, {64, 128}, {128, 0}, {128, 64}, {128, 128}};
   EXPECT_EQ(corners, expected);
   // The last tile reaches the buffer's far corner.
   EXPECT_GE(corners.back().first + 64, grid.bufferWidth);
