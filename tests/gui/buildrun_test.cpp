@@ -1,5 +1,6 @@
 // The build run's skeleton through the real process layer and stand-in tools:
 // command lines, logs, the order of the run, abort, and its early ends.
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,9 +256,11 @@ TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
   ASSERT_FALSE(runningAtPump.empty());
   EXPECT_TRUE(runningAtPump[0]);
   EXPECT_FALSE(BuildRunning());
-  // And a run after the run starts as usual.
+  // And a run after the run starts as usual, with new windows for its stages.
+  EXPECT_EQ(view.windows, (std::array<int, 3>{1, 1, 0}));
   RunBuild(view);
   EXPECT_EQ(ToolCalls().size(), 4u);
+  EXPECT_EQ(view.windows, (std::array<int, 3>{2, 2, 0}));
 }
 
 TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
