@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "app/buildrun.h"
 #include "app/stage.h"
@@ -285,6 +288,35 @@ TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
   EXPECT_EQ(view.windows, (std::array<int, 3>{1, 0, 0}));
   EXPECT_FALSE(Exists(gameDir + "id1/maps/castle.bsp"));
   EXPECT_FALSE(Exists(GameRecord()));
+}
+
+TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
+  // A real button clicked while QBSP runs: the click waits for the run's
+  // first pump, so the log still loads and the checks still run.
+  Stages(true, true, true);
+  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.sleep_ms", "300"}});
+  QPushButton abort("Abort");
+  QObject::connect(&abort, &QPushButton::clicked, [] { AbortRequested() = true; });
+  abort.show();
+  bool clicked = false;
+  QTimer::singleShot(50, &abort, [&] {
+    clicked = true;
+    QTest::mouseClick(&abort, Qt::LeftButton);
+  });
+  bool abortAtLoad = true;
+  view.onCall = [&](const std::string& entry) {
+    if (entry.rfind("load QBSP", 0) == 0) abortAtLoad = AbortRequested();
+  };
+  RunBuild(view);
+
+  EXPECT_TRUE(clicked) << "the click never happened while QBSP ran";
+  EXPECT_FALSE(abortAtLoad);
+  EXPECT_EQ(view.loaded[0], "done\n");
+  EXPECT_TRUE(view.views[0]);
+  EXPECT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(view.status, "Compilation aborted...");
+  EXPECT_TRUE(view.startEnabled);
+  EXPECT_FALSE(view.abortEnabled);
 }
 
 TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
