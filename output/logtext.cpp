@@ -1,12 +1,15 @@
 #include "output/logtext.h"
 
 #include <QStringDecoder>
-#include <algorithm>
-#include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "util/errors.h"
 #include "util/paths.h"
@@ -83,16 +86,14 @@ std::optional<QByteArray> ReadAll(int fd, std::int64_t maxBytes) {
   return data;
 }
 
-void AppendUtf8(QByteArray& out, QStringView chars) { out += chars.toUtf8(); }
-
 }  // namespace
 
 LogText DecodeLog(QByteArrayView bytes) {
   const QByteArray unified = UnifyLineBreaks(bytes);
   // A leading byte-order mark stays a character, so it is saved back too.
   // Stateless: a sequence cut short at the end is an error, not held back.
-  QStringDecoder utf8(QStringConverter::Utf8,
-                      QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                  QStringConverter::Flag::Stateless);
   QString text = utf8.decode(unified);
   if (!utf8.hasError()) return {std::move(text), LogEncoding::Utf8};
   return {QString::fromLatin1(unified), LogEncoding::Latin1};
@@ -110,52 +111,125 @@ std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
   }
 }
 
-QByteArray EncodeLog(QStringView text, QChar lineSeparator, LogEncoding encoding) {
-  QByteArray out;
-  out.reserve(text.size() + text.size() / 16);
-  qsizetype runStart = 0;
-  // Runs of ordinary characters are converted in one call; only separators
-  // (and, for Latin-1, characters it cannot hold) are handled one by one.
-  auto flushRun = [&](qsizetype runEnd) {
-    const QStringView run = text.sliced(runStart, runEnd - runStart);
-    if (encoding == LogEncoding::Utf8) {
-      AppendUtf8(out, run);
+QString GroupLines(QString text, int linesPerBlock) {
+  if (linesPerBlock <= 1) return text;
+  int inBlock = 0;
+  QChar* const end = text.data() + text.size();
+  for (QChar* c = text.data(); c != end; ++c) {
+    if (*c != u'\n') continue;
+    if (++inBlock < linesPerBlock) {
+      *c = QChar::LineSeparator;
     } else {
-      out += run.toLatin1();
-    }
-  };
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == lineSeparator) {
-      flushRun(i);
-      out += "\r\n";
-      runStart = i + 1;
-    } else if (encoding == LogEncoding::Latin1 && c.unicode() > 0xFF) {
-      flushRun(i);
-      const qsizetype width = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-      AppendUtf8(out, text.sliced(i, width));
-      i += width - 1;
-      runStart = i + 1;
+      inBlock = 0;
     }
   }
-  flushRun(text.size());
+  return text;
+}
+
+namespace {
+// Appends the encoded text, one pass into room for the worst case (three
+// bytes per UTF-16 unit), then gives back what stayed unused.
+void AppendEncoded(QByteArray& out, QStringView text, LogEncoding encoding) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size() * 3);
+  auto* to = reinterpret_cast<unsigned char*>(out.data()) + start;
+  const char16_t* from = text.utf16();
+  const char16_t* const end = from + text.size();
+  const char16_t oneByteLimit = encoding == LogEncoding::Latin1 ? 0x100 : 0x80;
+  while (from != end) {
+#if defined(__SSE2__)
+    // Logs are mostly ASCII: eight units at a time while they are plain ASCII
+    // and no line feed; everything else goes through the loop below.
+    if (end - from >= 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i ascii = _mm_cmpeq_epi16(
+          _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+      const __m128i lineFeed = _mm_cmpeq_epi16(units, _mm_set1_epi16('\n'));
+      if (_mm_movemask_epi8(_mm_andnot_si128(lineFeed, ascii)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+        to += 8;
+        from += 8;
+        continue;
+      }
+    }
+#endif
+    const char16_t c = *from++;
+    if (c < oneByteLimit && c != u'\n') {
+      *to++ = static_cast<unsigned char>(c);
+    } else if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+      *to++ = '\r';
+      *to++ = '\n';
+    } else if (c < 0x800) {
+      *to++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (QChar::isHighSurrogate(c) && from != end && QChar::isLowSurrogate(*from)) {
+      const char32_t u = QChar::surrogateToUcs4(c, *from++);
+      *to++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+      *to++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+      *to++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+      *to++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else if (QChar::isSurrogate(c)) {
+      *to++ = '?';  // half a pair cannot be encoded, as QString::toUtf8 does
+    } else {
+      *to++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.truncate(reinterpret_cast<char*>(to) - out.data());
+}
+
+constexpr qsizetype kWriteChunk = qsizetype{1} << 20;
+}  // namespace
+
+QByteArray EncodeLog(QStringView text, LogEncoding encoding) {
+  QByteArray out;
+  AppendEncoded(out, text, encoding);
   return out;
 }
 
-void WriteWholeFile(const std::string& path, QByteArrayView bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw InOutError(FormatMessage("Cannot create file %s", path));
-  const char* from = bytes.data();
-  qsizetype left = bytes.size();
+LogFileWriter::LogFileWriter(const std::string& path, LogEncoding encoding)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+      encoding_(encoding) {
+  if (fd_ < 0) throw InOutError(FormatMessage("Cannot create file %s", path));
+  buffer_.reserve(kWriteChunk + 64 * 1024);
+}
+
+LogFileWriter::~LogFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LogFileWriter::Append(QStringView text) {
+  // Pieces are cut so that the buffer stays about one chunk big and warm in
+  // the cache; a surrogate pair is never cut in two.
+  while (!text.isEmpty()) {
+    qsizetype take = std::min<qsizetype>(text.size(), kWriteChunk / 3);
+    if (take < text.size() && text[take - 1].isHighSurrogate()) --take;
+    AppendEncoded(buffer_, text.first(take), encoding_);
+    text = text.sliced(take);
+    if (buffer_.size() >= kWriteChunk) Flush();
+  }
+}
+
+void LogFileWriter::Flush() {
+  const char* from = buffer_.constData();
+  qsizetype left = buffer_.size();
   while (left > 0) {
-    const ssize_t put = ::write(fd.get(), from, static_cast<size_t>(left));
+    const ssize_t put = ::write(fd_, from, static_cast<size_t>(left));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) throw InOutError("Stream write error");
     from += put;
     left -= put;
   }
-  // Some file systems report a failed write only here.
-  if (!fd.Close()) throw InOutError("Stream write error");
+  buffer_.resize(0);
+}
+
+void LogFileWriter::Finish() {
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  // Some file systems report a failed write only when the file is closed.
+  if (::close(fd) != 0) throw InOutError("Stream write error");
 }
 
 std::string SaveAsName(const std::string& chosen, const std::string& suffix) {

@@ -33,15 +33,42 @@ LogText DecodeLog(QByteArrayView bytes);
 // than maxBytes; the reason is not reported, the caller simply tries again.
 std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
 
-// The text back as bytes: each lineSeparator becomes CR LF, nothing is added
-// at the end. Latin-1 text keeps one byte per character; a character the user
-// typed beyond Latin-1 is written in UTF-8 rather than lost.
-QByteArray EncodeLog(QStringView text, QChar lineSeparator, LogEncoding encoding);
+// The view's form of the text. A document block per line costs the text view
+// microseconds each, so a big log took seconds to show; instead lines share
+// blocks: every linesPerBlock-th '\n' stays a block break, the others become
+// the line separator U+2028, which the view shows as a line break as well.
+inline constexpr int kLinesPerBlock = 32;
+QString GroupLines(QString text, int linesPerBlock = kLinesPerBlock);
 
-// Creates or empties the file and writes the bytes. Throws InOutError
-// "Cannot create file <path>" when it cannot be created and "Stream write
-// error" when a write fails; what was written before stays, the file is closed.
-void WriteWholeFile(const std::string& path, QByteArrayView bytes);
+// The text back as bytes: every line break the view can hold ('\n', U+2028
+// and the block separator U+2029) becomes CR LF, nothing is added at the end.
+// Latin-1 text keeps one byte per character; a character the user typed
+// beyond Latin-1 is written in UTF-8 rather than lost.
+QByteArray EncodeLog(QStringView text, LogEncoding encoding);
+
+// Writes a text to a file piece by piece, encoded as EncodeLog does, through
+// a buffer of about a megabyte so that a big log never needs a second copy
+// of itself in memory. Failures throw InOutError: "Cannot create file <path>"
+// when the file cannot be created or emptied, "Stream write error" when a
+// write fails; what was written before stays, and the file is closed.
+class LogFileWriter {
+ public:
+  LogFileWriter(const std::string& path, LogEncoding encoding);
+  ~LogFileWriter();
+  LogFileWriter(const LogFileWriter&) = delete;
+  LogFileWriter& operator=(const LogFileWriter&) = delete;
+
+  void Append(QStringView text);
+  // Writes what is still buffered and closes the file.
+  void Finish();
+
+ private:
+  void Flush();
+
+  int fd_;
+  LogEncoding encoding_;
+  QByteArray buffer_;
+};
 
 // The name to save under: ".<suffix>" appended when the file-name part has no
 // extension, then made absolute against the working directory.

@@ -1,14 +1,19 @@
 #include "output/outform.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
-static void InitOutformResources() { Q_INIT_RESOURCE(outform); }
+static void InitOutformResources() {
+  Q_INIT_RESOURCE(outform);
+}
 
 namespace kiln {
 
@@ -27,6 +32,45 @@ ChooserRequest SaveAsRequest(const std::string& lastName) {
 }
 }  // namespace
 
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
+  connect(document(), &QTextDocument::contentsChange, this, &LogView::ForgetLineCounts);
+}
+
+void LogView::ShowLog(QString text) {
+  setPlainText(GroupLines(std::move(text)));
+  RestoreLineCounts();
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+  const bool widthChanged = event->oldSize().width() != event->size().width();
+  QPlainTextEdit::resizeEvent(event);
+  if (widthChanged) RestoreLineCounts();
+}
+
+// Each block keeps its line count in its user state; an edit makes the
+// blocks it touched count again.
+void LogView::ForgetLineCounts(int position, int /*removed*/, int added) {
+  const QTextBlock last = document()->findBlock(position + added);
+  for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
+    block.setUserState(-1);
+    if (block == last) break;
+  }
+}
+
+void LogView::RestoreLineCounts() {
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    int lines = block.userState();
+    if (lines < 0) {
+      lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+      block.setUserState(lines);
+    }
+    // A block already laid out knows its count best.
+    if (block.layout()->lineCount() == 0 && block.isVisible()) block.setLineCount(lines);
+  }
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
+}
+
 Toutputform::Toutputform(QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::outputform>()) {
   InitOutformResources();
@@ -43,20 +87,29 @@ Toutputform::Toutputform(QWidget* parent)
 
 Toutputform::~Toutputform() = default;
 
-QPlainTextEdit* Toutputform::outbox() const { return ui_->outbox; }
+QPlainTextEdit* Toutputform::outbox() const {
+  return ui_->outbox;
+}
 
 bool Toutputform::LoadLog(const std::string& path) {
   std::optional<LogText> log = ReadLog(path);
   if (!log) return false;
-  ui_->outbox->setPlainText(log->text);
+  ui_->outbox->ShowLog(std::move(log->text));
   encoding_ = log->encoding;
   return true;
 }
 
-QByteArray Toutputform::TextForSaving() const {
-  // The raw text keeps every character as the view holds it (toPlainText
-  // would turn no-break spaces into blanks) and separates blocks with U+2029.
-  return EncodeLog(ui_->outbox->document()->toRawText(), QChar::ParagraphSeparator, encoding_);
+void Toutputform::SaveText(const std::string& path) const {
+  // Block by block: the view's text is never copied whole. A block's own
+  // line separators become CR LF in the writer, like the breaks between blocks.
+  LogFileWriter writer(path, encoding_);
+  const QTextDocument& document = *ui_->outbox->document();
+  const QTextBlock first = document.begin();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    if (block != first) writer.Append(u"\n");
+    writer.Append(block.text());
+  }
+  writer.Finish();
 }
 
 void Toutputform::BitBtn2Click() {
@@ -64,7 +117,7 @@ void Toutputform::BitBtn2Click() {
   if (!choice) return;
   // The chooser appends the suffix itself, but not every chooser does.
   lastSaveName_ = SaveAsName(choice->path, kSaveSuffix);
-  WriteWholeFile(lastSaveName_, TextForSaving());
+  SaveText(lastSaveName_);
 }
 
 }  // namespace kiln

@@ -8,12 +8,33 @@
 
 #include "output/logtext.h"
 
-class QPlainTextEdit;
+#include <QPlainTextEdit>
+
+class QResizeEvent;
 namespace Ui {
 class outputform;
 }
 
 namespace kiln {
+
+// The text view `outbox`. Loaded lines share blocks (see GroupLines); the
+// view's layout counts a block as one line until it lays it out, and forgets
+// every count when the width changes, so the view tells it the real counts
+// again each time: the vertical scroll bar then spans every line at once.
+class LogView : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit LogView(QWidget* parent = nullptr);
+  // Replaces the text; lines are separated by '\n'.
+  void ShowLog(QString text);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ForgetLineCounts(int position, int removed, int added);
+  void RestoreLineCounts();
+};
 
 class Toutputform : public QWidget {
   Q_OBJECT
@@ -26,16 +47,19 @@ class Toutputform : public QWidget {
   // then nothing is shown and the text stays as it was.
   bool LoadLog(const std::string& path);
 
-  // The text view. Its lines are the document's blocks: a line break of the
-  // loaded file is a block boundary, and Save As writes CR LF at each one.
+  // The text view. A line break of the loaded file is a block boundary or,
+  // inside a block, the line separator U+2028 (see GroupLines); the view
+  // shows both as line breaks, toPlainText() gives '\n' for both, and Save As
+  // writes CR LF at each.
   QPlainTextEdit* outbox() const;
 
   // Save As: asks for a file name and writes the whole text there. A file
   // that cannot be created or written throws InOutError for the error hook.
   void BitBtn2Click();
 
-  // The bytes Save As writes: the lines joined by CR LF, nothing added.
-  QByteArray TextForSaving() const;
+  // Writes the view's whole text to the file as Save As does: the lines
+  // joined by CR LF, nothing added at the end. Throws InOutError.
+  void SaveText(const std::string& path) const;
 
  private:
   std::unique_ptr<Ui::outputform> ui_;

@@ -2,6 +2,7 @@
 // chooser and failures, and Close hiding the window without losing anything.
 #include "output/outform.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,10 +25,17 @@
 namespace kiln::test {
 namespace {
 
+// The lines as the view shows them (block breaks and line separators alike).
 std::vector<QString> Lines(const QPlainTextEdit& view) {
-  std::vector<QString> lines;
-  for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) lines.push_back(b.text());
-  return lines;
+  const QStringList lines = view.toPlainText().split('\n');
+  return {lines.begin(), lines.end()};
+}
+
+// A log of numbered lines, ending in a line break.
+std::string NumberedLog(int lines) {
+  std::string log;
+  for (int i = 0; i < lines; ++i) log += "line " + std::to_string(i) + "\n";
+  return log;
 }
 
 class OutputWindow : public ::testing::Test {
@@ -149,7 +156,8 @@ TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
     WriteFile(folder.Path("QBSP.txt"), c.bytes);
     ASSERT_TRUE(form->LoadLog("QBSP.txt")) << c.name;
     EXPECT_EQ(Lines(*form->outbox()), c.lines) << c.name;
-    EXPECT_EQ(form->TextForSaving().toStdString(), c.saved) << c.name;
+    form->SaveText(folder.Path("saved.txt"));
+    EXPECT_EQ(ReadFile(folder.Path("saved.txt")), c.saved) << c.name;
   }
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -191,14 +199,52 @@ TEST_F(OutputWindow, SaveAsWritesTheTextWithCrLf) {
 TEST_F(OutputWindow, SaveAsWritesEdits) {
   WriteFile(folder.Path("log.txt"), "first\nsecond");
   ASSERT_TRUE(form->LoadLog("log.txt"));
-  QTextCursor cursor(form->outbox()->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText("!\nthird");
-  cursor.movePosition(QTextCursor::Start);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(QString::fromUtf8("\xE2\x82\xAC"));
+  ShowAndWait();
+  QPlainTextEdit* view = form->outbox();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(view, "!");
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClicks(view, "third");
+  QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);  // a line break inside the block
+  QTest::keyClicks(view, "fourth");
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClicks(view, "1st");
   SaveTo(folder.Path("edited.txt"));
-  EXPECT_EQ(ReadFile(folder.Path("edited.txt")), "\xE2\x82\xAC\r\nsecond!\r\nthird");
+  EXPECT_EQ(ReadFile(folder.Path("edited.txt")), "1st\r\nsecond!\r\nthird\r\nfourth");
+}
+
+TEST_F(OutputWindow, BigLogScrollsToItsLastLine) {
+  // Lines share blocks; the scroll bar must still span every line at once.
+  const int kLines = 5000;
+  WriteFile(folder.Path("VIS.txt"), NumberedLog(kLines));
+  ASSERT_TRUE(form->LoadLog("VIS.txt"));
+  ShowAndWait();
+  QPlainTextEdit* view = form->outbox();
+  QScrollBar* bar = view->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), kLines - 100);
+  EXPECT_LE(bar->maximum(), kLines);
+  // A new width makes the layout forget its line counts; the view restores them.
+  form->resize(form->width() + 120, form->height());
+  QApplication::processEvents();
+  EXPECT_GT(bar->maximum(), kLines - 100) << "after a resize";
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  QTextCursor last = view->cursorForPosition(QPoint(4, view->viewport()->height() - 4));
+  last.movePosition(QTextCursor::StartOfLine);
+  last.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+  EXPECT_EQ(last.selectedText(), "") << "the empty line after the final break";
+  last.movePosition(QTextCursor::Up);
+  last.movePosition(QTextCursor::StartOfLine);
+  last.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+  EXPECT_EQ(last.selectedText(), QString("line %1").arg(kLines - 1));
+  SaveTo(folder.Path("saved.txt"));
+  std::string expected = NumberedLog(kLines);
+  for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
+    expected.insert(at, "\r");
+  }
+  EXPECT_EQ(ReadFile(folder.Path("saved.txt")), expected);
 }
 
 TEST_F(OutputWindow, NameWithoutExtensionGetsTxt) {

@@ -16,8 +16,12 @@
 namespace kiln::test {
 namespace {
 
-QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-std::string Str(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
+QByteArray Bytes(const std::string& s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string Str(const QByteArray& b) {
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
 
 // Every byte value but CR and LF, in order.
 std::string AllOrdinaryBytes() {
@@ -26,6 +30,13 @@ std::string AllOrdinaryBytes() {
     if (b != '\r' && b != '\n') bytes.push_back(static_cast<char>(b));
   }
   return bytes;
+}
+
+void WriteText(const std::string& path, QStringView text,
+               LogEncoding encoding = LogEncoding::Utf8) {
+  LogFileWriter writer(path, encoding);
+  writer.Append(text);
+  writer.Finish();
 }
 
 std::string InOutMessage(const std::function<void()>& action) {
@@ -69,11 +80,13 @@ TEST(DecodeLog, ValidUtf8IsUtf8AndAnythingElseLatin1) {
   };
   const std::vector<Case> cases = {
       {"plain ASCII", "qbsp castle.map", LogEncoding::Utf8, "qbsp castle.map"},
-      {"UTF-8 accent", "ch\xC3\xA2teau.map", LogEncoding::Utf8, QString::fromUtf8("ch\xC3\xA2teau.map")},
+      {"UTF-8 accent", "ch\xC3\xA2teau.map", LogEncoding::Utf8,
+       QString::fromUtf8("ch\xC3\xA2teau.map")},
       {"byte-order mark kept", "\xEF\xBB\xBFhi", LogEncoding::Utf8, QString(QChar(0xFEFF)) + "hi"},
       {"Latin-1 accent", "ch\xE2teau", LogEncoding::Latin1, QString::fromLatin1("ch\xE2teau")},
       {"UTF-8 cut short", "ok \xC3", LogEncoding::Latin1, QString::fromLatin1("ok \xC3")},
-      {"encoded surrogate", "\xED\xA0\x80", LogEncoding::Latin1, QString::fromLatin1("\xED\xA0\x80")},
+      {"encoded surrogate", "\xED\xA0\x80", LogEncoding::Latin1,
+       QString::fromLatin1("\xED\xA0\x80")},
       {"overlong slash", "\xC0\xAF", LogEncoding::Latin1, QString::fromLatin1("\xC0\xAF")},
   };
   for (const auto& c : cases) {
@@ -87,19 +100,22 @@ TEST(EncodeLog, LoadedBytesComeBackWithCrLfBreaks) {
   // Saving what was loaded gives the same bytes, apart from line breaks.
   const std::vector<std::pair<const char*, std::string>> logs = {
       {"every Latin-1 byte", AllOrdinaryBytes() + "\n" + AllOrdinaryBytes()},
-      {"UTF-8 with a mark", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC 3\rend"},
+      {"UTF-8 with a mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\n\xE2\x82\xAC 3\rend"},
       {"NUL bytes", std::string("a\0b\nc\0", 6)},
   };
   for (const auto& [name, bytes] : logs) {
     const LogText log = DecodeLog(Bytes(bytes));
     std::string expected = Str(Bytes(bytes).replace("\r\n", "\n").replace('\r', '\n'));
     expected = Str(Bytes(expected).replace("\n", "\r\n"));
-    EXPECT_EQ(Str(EncodeLog(log.text, '\n', log.encoding)), expected) << name;
+    EXPECT_EQ(Str(EncodeLog(log.text, log.encoding)), expected) << name;
   }
 }
 
-TEST(EncodeLog, SeparatorsBecomeCrLfAndNothingIsAdded) {
-  const QChar sep = QChar::ParagraphSeparator;
+TEST(EncodeLog, EveryLineBreakBecomesCrLfAndNothingIsAdded) {
+  const QChar block = QChar::ParagraphSeparator;
+  const QChar line = QChar::LineSeparator;
   struct Case {
     const char* name;
     QString text;
@@ -109,20 +125,78 @@ TEST(EncodeLog, SeparatorsBecomeCrLfAndNothingIsAdded) {
   const std::vector<Case> cases = {
       {"empty", "", LogEncoding::Utf8, ""},
       {"one line", "hello there", LogEncoding::Utf8, "hello there"},
-      {"break after each line", QString("a") + sep + "b" + sep, LogEncoding::Utf8, "a\r\nb\r\n"},
-      {"only breaks", QString(sep) + sep, LogEncoding::Latin1, "\r\n\r\n"},
-      {"a plain LF is not a separator here", "a\nb", LogEncoding::Utf8, "a\nb"},
-      {"Latin-1 stays one byte", QString::fromLatin1("\xE9\xA0") + sep, LogEncoding::Latin1,
-       "\xE9\xA0\r\n"},
-      {"typed euro in Latin-1 text", QString::fromLatin1("\xE9") + QChar(0x20AC), LogEncoding::Latin1,
-       "\xE9\xE2\x82\xAC"},
+      {"break after each line", QString("a") + block + "b" + line, LogEncoding::Utf8, "a\r\nb\r\n"},
+      {"all three kinds", QString("a\nb") + line + "c" + block + "d", LogEncoding::Latin1,
+       "a\r\nb\r\nc\r\nd"},
+      {"only breaks", QString(block) + line, LogEncoding::Latin1, "\r\n\r\n"},
+      {"Latin-1 stays one byte", QString::fromLatin1("\xE9\xA0\x80") + block, LogEncoding::Latin1,
+       "\xE9\xA0\x80\r\n"},
+      {"typed euro in Latin-1 text", QString::fromLatin1("\xE9") + QChar(0x20AC),
+       LogEncoding::Latin1, "\xE9\xE2\x82\xAC"},
+      {"typed Greek in Latin-1 text", QString::fromUtf8("\xCE\xA9"), LogEncoding::Latin1,
+       "\xCE\xA9"},
       {"typed emoji in Latin-1 text", QString::fromUtf8("x\xF0\x9F\x94\xA5y"), LogEncoding::Latin1,
        "x\xF0\x9F\x94\xA5y"},
-      {"UTF-8 text", QString::fromUtf8("\xC3\xA9") + sep + QChar(0x20AC), LogEncoding::Utf8,
-       "\xC3\xA9\r\n\xE2\x82\xAC"},
+      {"UTF-8 text", QString::fromUtf8("\xC3\xA9\xCE\xA9") + block + QChar(0x20AC) + QChar(0xFEFF),
+       LogEncoding::Utf8, "\xC3\xA9\xCE\xA9\r\n\xE2\x82\xAC\xEF\xBB\xBF"},
+      {"UTF-8 emoji", QString::fromUtf8("\xF0\x9F\x94\xA5"), LogEncoding::Utf8, "\xF0\x9F\x94\xA5"},
+      {"half a surrogate pair", QString("a") + QChar(0xD83D) + "b", LogEncoding::Utf8, "a?b"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Str(EncodeLog(c.text, sep, c.encoding)), c.bytes) << c.name;
+    EXPECT_EQ(Str(EncodeLog(c.text, c.encoding)), c.bytes) << c.name;
+  }
+}
+
+TEST(EncodeLog, SpecialCharactersAnywhereInLongText) {
+  // Long runs of ASCII are encoded several units at a time; a special
+  // character at any offset of such a run must still be caught.
+  struct Special {
+    const char* name;
+    QString chars;
+    std::string utf8;
+    std::string latin1;
+  };
+  const std::vector<Special> specials = {
+      {"line feed", "\n", "\r\n", "\r\n"},
+      {"line separator", QString(QChar::LineSeparator), "\r\n", "\r\n"},
+      {"block separator", QString(QChar::ParagraphSeparator), "\r\n", "\r\n"},
+      {"e acute", QString(QChar(0xE9)), "\xC3\xA9", "\xE9"},
+      {"DEL stays ASCII", QString(QChar(0x7F)), "\x7F", "\x7F"},
+      {"euro", QString(QChar(0x20AC)), "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"emoji", QString::fromUtf8("\xF0\x9F\x94\xA5"), "\xF0\x9F\x94\xA5", "\xF0\x9F\x94\xA5"},
+  };
+  const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123";
+  for (const auto& special : specials) {
+    for (size_t at = 0; at <= 17; ++at) {
+      const QString text = QString::fromStdString(ascii.substr(0, at)) + special.chars +
+                           QString::fromStdString(ascii);
+      const std::string head = ascii.substr(0, at);
+      EXPECT_EQ(Str(EncodeLog(text, LogEncoding::Utf8)), head + special.utf8 + ascii)
+          << special.name << " at " << at;
+      EXPECT_EQ(Str(EncodeLog(text, LogEncoding::Latin1)), head + special.latin1 + ascii)
+          << special.name << " at " << at;
+    }
+  }
+}
+
+TEST(GroupLines, KeepsEveryNthBreakAsABlockBreak) {
+  const QString line(QChar::LineSeparator);
+  struct Case {
+    QString text;
+    int linesPerBlock;
+    QString grouped;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb\nc\nd\ne", 2, "a" + line + "b\nc" + line + "d\ne"},
+      {"a\nb\nc\nd\ne", 3, "a" + line + "b" + line + "c\nd" + line + "e"},
+      {"a\nb\n", 2, "a" + line + "b\n"},
+      {"\n\n\n", 2, line + "\n" + line},
+      {"a\nb", 1, "a\nb"},
+      {"no break", 32, "no break"},
+      {"", 32, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GroupLines(c.text, c.linesPerBlock), c.grouped) << c.text.toStdString();
   }
 }
 
@@ -161,21 +235,45 @@ TEST_F(LogFiles, SizeIsOnlyAHint) {
 TEST_F(LogFiles, WriteReplacesAnExistingFile) {
   const std::string path = folder.Path("saved.txt");
   WriteFile(path, std::string(5000, 'o'));
-  WriteWholeFile(path, "new\r\ntext");
+  WriteText(path, u"new\ntext");
   EXPECT_EQ(ReadFile(path), "new\r\ntext");
-  WriteWholeFile(path, "");
+  WriteText(path, u"");
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(LogFiles, WriteInPiecesEqualsEncodingAtOnce) {
+  // Far more than one buffer, with a surrogate pair where a piece is cut.
+  QString text = QString(349524, 'a') + QString::fromUtf8("\xF0\x9F\x94\xA5") + "\n";
+  text += QString::fromLatin1("caf\xE9") + QChar(QChar::LineSeparator);
+  while (text.size() < 3'000'000)
+    text += text.first(1000) + QChar(0x20AC) + QChar::ParagraphSeparator;
+  for (const LogEncoding encoding : {LogEncoding::Utf8, LogEncoding::Latin1}) {
+    const std::string path = folder.Path("pieces.txt");
+    {
+      LogFileWriter writer(path, encoding);
+      for (qsizetype at = 0; at < text.size(); at += 777'777) writer.Append(text.mid(at, 777'777));
+      writer.Finish();
+    }
+    EXPECT_EQ(ReadFile(path), Str(EncodeLog(text, encoding)));
+  }
 }
 
 TEST_F(LogFiles, WriteFailuresNameTheirCause) {
   std::filesystem::create_directory(folder.Path("taken"));
   const std::string noFolder = folder.Path("nofolder/out.txt");
-  EXPECT_EQ(InOutMessage([&] { WriteWholeFile(noFolder, "x"); }), "Cannot create file " + noFolder);
+  EXPECT_EQ(InOutMessage([&] { WriteText(noFolder, u"x"); }), "Cannot create file " + noFolder);
   EXPECT_FALSE(Exists(noFolder));
-  EXPECT_EQ(InOutMessage([&] { WriteWholeFile(folder.Path("taken"), "x"); }),
+  EXPECT_EQ(InOutMessage([&] { WriteText(folder.Path("taken"), u"x"); }),
             "Cannot create file " + folder.Path("taken"));
-  EXPECT_EQ(InOutMessage([&] { WriteWholeFile("/dev/full", "x"); }), "Stream write error");
+  // Small text is only written when it is finished; big text on the way.
+  EXPECT_EQ(InOutMessage([&] { WriteText("/dev/full", u"x"); }), "Stream write error");
+  EXPECT_EQ(InOutMessage([&] {
+              LogFileWriter writer("/dev/full", LogEncoding::Utf8);
+              writer.Append(QString(2'000'000, 'x'));
+              ADD_FAILURE() << "the first full buffer should fail";
+            }),
+            "Stream write error");
 }
 
 TEST_F(LogFiles, FullDiskKeepsWhatWasWritten) {
@@ -185,8 +283,8 @@ TEST_F(LogFiles, FullDiskKeepsWhatWasWritten) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
   }
   const std::string path = mountPoint + "/saved.txt";
-  QByteArray bytes(64 * 1024, 'L');
-  const std::string message = InOutMessage([&] { WriteWholeFile(path, bytes); });
+  const QString text(64 * 1024, 'L');
+  const std::string message = InOutMessage([&] { WriteText(path, text); });
   struct stat st {};
   const bool statOk = ::stat(path.c_str(), &st) == 0;
   const std::string written = ReadFile(path);
@@ -194,7 +292,7 @@ TEST_F(LogFiles, FullDiskKeepsWhatWasWritten) {
   EXPECT_EQ(message, "Stream write error");
   ASSERT_TRUE(statOk);
   EXPECT_GT(written.size(), 0u);
-  EXPECT_LT(written.size(), static_cast<size_t>(bytes.size()));
+  EXPECT_LT(written.size(), static_cast<size_t>(text.size()));
   EXPECT_EQ(written, std::string(written.size(), 'L'));
 }
 

@@ -1,0 +1,166 @@
+// How long the output window takes to load and show a big stage log, the
+// memory it holds then, and how fast Save As writes compared with cp.
+#include <sys/resource.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "output/outform.h"
+#include "platform/application.h"
+#include "util/dialogs.h"
+
+namespace {
+
+// Lines of the kinds the compile tools print, cycled to the wanted size.
+void WriteLog(const std::string& path, std::size_t bytes) {
+  static const char* const kLines[] = {
+      "---- qbsp 0.15 ---- entity 0 ----",
+      "WARNING: Brush with duplicate plane at line 18342",
+      "     41876 brushes",
+      "   1182 portals, 3301 vis leafs",
+      "Leak found at ( -1024 512 64 ), see castle.pts",
+      "leaf 4021 : 3 portals, 0.52 %% visible, cluster 77 of 3301",
+      "Lighting face 12345 of 43210 (28 %)",
+      "",
+  };
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::size_t written = 0;
+  for (std::size_t i = 0; written < bytes; ++i) {
+    std::string line = kLines[i % std::size(kLines)];
+    line += " #" + std::to_string(i) + "\n";
+    out << line;
+    written += line.size();
+  }
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+long CurrentRssKb() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Answers the Save As chooser with a fixed name.
+class FixedChoice final : public kiln::Dialogs {
+ public:
+  std::string path;
+  kiln::MsgResult Message(const kiln::MessageRequest& request) override {
+    std::fprintf(stderr, "unexpected box: %s\n", request.text.c_str());
+    return kiln::MsgResult::Ok;
+  }
+  std::optional<kiln::ChooserResult> ChooseFile(const kiln::ChooserRequest&) override {
+    return kiln::ChooserResult{path, 0};
+  }
+};
+
+// Notes the first paint of the text view's viewport.
+class PaintSeen final : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+double MbPerSecond(std::uintmax_t bytes, qint64 ns) {
+  return ns > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / (static_cast<double>(ns) / 1e9)
+                : 0.0;
+}
+
+void Measure(const std::string& dir, std::size_t megabytes, FixedChoice& dialogs) {
+  const std::string log = dir + "log" + std::to_string(megabytes) + ".txt";
+  WriteLog(log, megabytes << 20);
+
+  auto form = std::make_unique<kiln::Toutputform>();
+  form->setWindowTitle("Output from QBSP for MAP castle.map  File: QBSP.txt");
+  PaintSeen paint;
+  form->outbox()->viewport()->installEventFilter(&paint);
+
+  QElapsedTimer timer;
+  timer.start();
+  const bool loaded = form->LoadLog(log);
+  const qint64 loadNs = timer.nsecsElapsed();
+  form->show();
+  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const qint64 shownNs = timer.nsecsElapsed();
+
+  std::printf("%3zu MB log (%d lines): %s, loaded in %.3f s, shown and painted after %.3f s\n",
+              megabytes, form->outbox()->document()->lineCount(), loaded ? "ok" : "LOAD FAILED",
+              static_cast<double>(loadNs) / 1e9, static_cast<double>(shownNs) / 1e9);
+  std::printf("        memory then: peak %.1f MB, resident %.1f MB\n", PeakRssKb() / 1024.0,
+              CurrentRssKb() / 1024.0);
+
+  // Best of three for each, writing into the same folder.
+  const std::string saved = dir + "saved.txt";
+  const std::string copied = dir + "copied.txt";
+  dialogs.path = saved;
+  qint64 saveNs = 0;
+  qint64 cpNs = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::filesystem::remove(saved);
+    timer.restart();
+    form->BitBtn2Click();
+    const qint64 s = timer.nsecsElapsed();
+    if (round == 0 || s < saveNs) saveNs = s;
+
+    std::filesystem::remove(copied);
+    const std::string cp = "cp '" + log + "' '" + copied + "'";
+    timer.restart();
+    if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
+    const qint64 c = timer.nsecsElapsed();
+    if (round == 0 || c < cpNs) cpNs = c;
+  }
+  const auto savedBytes = std::filesystem::file_size(saved);
+  const auto copiedBytes = std::filesystem::file_size(copied);
+  const double saveRate = MbPerSecond(savedBytes, saveNs);
+  const double cpRate = MbPerSecond(copiedBytes, cpNs);
+  std::printf(
+      "        Save As: %.1f MB in %.3f s = %.0f MB/s; cp: %.1f MB in %.3f s = %.0f MB/s;"
+      " Save As at %.0f %% of cp\n",
+      static_cast<double>(savedBytes) / 1048576.0, static_cast<double>(saveNs) / 1e9, saveRate,
+      static_cast<double>(copiedBytes) / 1048576.0, static_cast<double>(cpNs) / 1e9, cpRate,
+      cpRate > 0 ? 100.0 * saveRate / cpRate : 0);
+  form.reset();
+  std::filesystem::remove(log);
+  std::filesystem::remove(saved);
+  std::filesystem::remove(copied);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  kiln::KilnApplication app(argc, argv);
+  FixedChoice dialogs;
+  kiln::InstallDialogs(&dialogs);
+
+  std::string dir =
+      (std::filesystem::temp_directory_path() / "kilnmark-outform-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return 1;
+  dir += "/";
+  std::printf("output window (goals: 10 MB shown in under 0.5 s; Save As at least half of cp)\n");
+  std::printf("start: peak %.1f MB\n", PeakRssKb() / 1024.0);
+  for (std::size_t mb : {10u, 50u}) Measure(dir, mb, dialogs);
+  kiln::InstallDialogs(nullptr);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
