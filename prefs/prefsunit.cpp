@@ -108,7 +108,7 @@ void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
   resizing_ = true;
   const TileGrid grid =
       PlanTiles(tileBitmap_.width(), tileBitmap_.height(), outerWidth, outerHeight);
-  // The window system's own pixel format, so a tick's copy is a plain blit.
+  // The usual pixel format of a window's backing store, so a tick's copy is a plain blit.
   QImage buffer(grid.bufferWidth, grid.bufferHeight, QImage::Format_RGB32);
   // A size the system cannot provide: keep the old buffer; the next resize tries again.
   if (buffer.isNull()) {
@@ -130,7 +130,7 @@ void Tprefs::backtimerTimer() {
   AdvanceScroll(scrollX_, scrollY_, tileBitmap_.width(), tileBitmap_.height());
   // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
   // Only the dialog's own gaps: the opaque panels and buttons above them have
-  // nothing new to show, as a child window would not on the platform of origin.
+  // nothing new to show, as native child windows would not.
   repaint(gaps_);
 }
 

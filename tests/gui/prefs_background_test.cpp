@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -170,25 +169,37 @@ Offsets OffsetsOf(const Tprefs& d) {
   return {d.ScrollX(), d.ScrollY()};
 }
 
+// Another window whose own event handler fails. (Raised straight from its
+// handler: Qt's button and mouse code do not clean up what they hold when an
+// error passes through them.)
+class FailingWindow : public QWidget {
+ public:
+  static constexpr QEvent::Type kFail = QEvent::User;
+  bool event(QEvent* e) override {
+    if (e->type() == kFail) throw std::runtime_error("disk on fire");
+    return QWidget::event(e);
+  }
+};
+
 TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackground) {
   const struct {
     const char* source;
-    std::function<void(Tprefs&, QPushButton&)> raise;
+    std::function<void(Tprefs&, QWidget&)> raise;
   } cases[] = {
       {"a timer's handler",
-       [](Tprefs& d, QPushButton&) {
+       [](Tprefs& d, QWidget&) {
          QTimer::singleShot(0, &d, [] { throw std::runtime_error("disk on fire"); });
        }},
-      {"a button in another window",
-       [](Tprefs&, QPushButton& other) { QTest::mouseClick(&other, Qt::LeftButton); }},
+      {"another window's handler",
+       [](Tprefs&, QWidget& other) {
+         QCoreApplication::postEvent(&other, new QEvent(FailingWindow::kFail));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
-    QPushButton other("elsewhere");
-    QObject::connect(&other, &QPushButton::clicked,
-                     [] { throw std::runtime_error("disk on fire"); });
+    FailingWindow other;
     other.show();
     Tprefs dialog;
     Offsets atNotice;
