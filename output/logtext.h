@@ -17,7 +17,8 @@ namespace kiln {
 enum class LogEncoding { Utf8, Latin1 };
 
 // The largest log the window takes. The compile tools write a few MB even on
-// big maps; a file past this would cost gigabytes in the view.
+// big maps; the view needs about five bytes of memory per byte of log, so a
+// file past this would cost well over a gigabyte.
 inline constexpr std::int64_t kMaxLogBytes = std::int64_t{256} << 20;
 
 struct LogText {

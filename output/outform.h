@@ -2,13 +2,12 @@
 // The output window: one compile stage's log in an editable view, with Save
 // As. The build run creates it hidden, titles it and loads the log; Close and
 // the title bar's close box only hide it, so its text and edits stay.
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "output/logtext.h"
-
-#include <QPlainTextEdit>
 
 class QResizeEvent;
 namespace Ui {

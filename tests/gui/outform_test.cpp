@@ -77,6 +77,7 @@ TEST_F(OutputWindow, StartsHiddenWithTheDesignedContent) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->isWindow());
   EXPECT_EQ(form->windowTitle(), "outputform");
+  EXPECT_EQ(form->size(), QSize(435, 300));
   QPlainTextEdit* view = form->outbox();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->objectName(), "outbox");
