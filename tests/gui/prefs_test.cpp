@@ -196,9 +196,8 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
   EXPECT_EQ(dialog.font().pointSize(), 8);
-  EXPECT_EQ(dialog.font().styleHint() == QFont::SansSerif ||
-                dialog.font().family() == QStringLiteral("Sans Serif"),
-            true);
+  // The platform's default sans-serif face, as fontconfig names it.
+  EXPECT_EQ(dialog.font().family(), QStringLiteral("Sans Serif"));
   // OK is the default button; only the dialog's buttons carry glyphs.
   EXPECT_TRUE(dialog.BitBtn3()->isDefault());
   EXPECT_FALSE(dialog.BitBtn4()->isDefault());
@@ -340,15 +339,14 @@ TEST(VisLevelField, OneCharacterAtMostAndAnEmptyTextReadsAsZero) {
 TEST(VisLevelField, DigitConfirmedWithEnterIsStoredAsTyped) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
-  WhenModal typer([] { return static_cast<QWidget*>(Tprefs::Current()); },
-                  [](QWidget& w) {
-                    auto& dialog = static_cast<Tprefs&>(w);
-                    dialog.activateWindow();
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-                    TypeInto(*dialog.vislevel(), '7');
-                    QTest::keyClick(dialog.vislevel(), Qt::Key_Return);
-                    if (dialog.isVisible()) dialog.reject();  // Enter failed to confirm
-                  });
+  auto typer = WhenPrefsShown([](Tprefs& dialog) {
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    TypeInto(*dialog.vislevel(), '7');
+    EXPECT_TRUE(dialog.vislevel()->hasFocus());
+    QTest::keyClick(dialog.vislevel(), Qt::Key_Return);
+    if (dialog.isVisible()) dialog.reject();  // Enter failed to confirm
+  });
   OpenPreferences(nullptr);
   EXPECT_EQ(typer.runs, 1);
   EXPECT_TRUE(dialogs.messages.empty());
