@@ -145,12 +145,18 @@ void AppendEncoded(QByteArray& out, QStringView text, LogEncoding encoding) {
       const __m128i ascii = _mm_cmpeq_epi16(
           _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
       const __m128i lineFeed = _mm_cmpeq_epi16(units, _mm_set1_epi16('\n'));
-      if (_mm_movemask_epi8(_mm_andnot_si128(lineFeed, ascii)) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+      const int plain = _mm_movemask_epi8(_mm_andnot_si128(lineFeed, ascii));
+      // All eight bytes are stored; only the plain ones before the first
+      // other unit count, the rest is overwritten next (the room is there).
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+      if (plain == 0xFFFF) {
         to += 8;
         from += 8;
         continue;
       }
+      const int run = __builtin_ctz(~plain) / 2;
+      to += run;
+      from += run;
     }
 #endif
     const char16_t c = *from++;
