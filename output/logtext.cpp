@@ -38,21 +38,16 @@ QByteArray UnifyLineBreaks(QByteArrayView bytes) {
   return out;
 }
 
-class Fd {
+// Closes the descriptor of a file being read whatever way the reading ends.
+class ReadFd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
+  explicit ReadFd(int fd) : fd_(fd) {}
+  ~ReadFd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  ReadFd(const ReadFd&) = delete;
+  ReadFd& operator=(const ReadFd&) = delete;
   int get() const { return fd_; }
-  // Closes now and tells whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -100,7 +95,7 @@ LogText DecodeLog(QByteArrayView bytes) {
 }
 
 std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   try {
     auto bytes = ReadAll(fd.get(), maxBytes);

@@ -35,7 +35,7 @@ LogText DecodeLog(QByteArrayView bytes);
 std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
 
 // The view's form of the text. A document block per line costs the text view
-// microseconds each, so a big log took seconds to show; instead lines share
+// microseconds each, so a big log would take seconds to show; instead lines share
 // blocks: every linesPerBlock-th '\n' stays a block break, the others become
 // the line separator U+2028, which the view shows as a line break as well.
 inline constexpr int kLinesPerBlock = 32;
