@@ -139,6 +139,18 @@ TEST_F(OutputWindow, TabVisitsCloseSaveAsAndTheView) {
   }
 }
 
+TEST_F(OutputWindow, EnterPressesTheFocusedButton) {
+  ShowAndWait();
+  SaveAs()->setFocus();
+  QTest::keyClick(SaveAs(), Qt::Key_Return);  // the chooser is cancelled
+  EXPECT_EQ(dialogs.choosers.size(), 1u);
+  EXPECT_TRUE(form->isVisible());
+  Close()->setFocus();
+  QTest::keyClick(Close(), Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(dialogs.choosers.size(), 1u);
+}
+
 TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
   struct Case {
     const char* name;
