@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MapArgumentTest,
                                            ArgumentCase{"e1m1.", "e1m1.map"},
                                            ArgumentCase{"my.maps/castle", "my.maps/castle.map"},
                                            ArgumentCase{"/abs/dm2.map", "/abs/dm2.map"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(StartupTest, WithoutArgumentTheLastMapComesBack) {
   Settings("[Preferences]\r\nCurrentMap=start.map\r\n");
