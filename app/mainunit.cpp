@@ -202,10 +202,10 @@ void Tmain::RepaintNow() {
 }
 
 void Tmain::NewOutputWindow(Stage stage) {
-  // A child of this window, so it goes when the main window goes, yet a
-  // top-level window of its own. The stage's previous window stays.
-  auto* window = new Toutputform(this);
-  window->setWindowFlag(Qt::Window, true);
+  // A window of its own (not kept above the main window), owned here so it
+  // lives until the program ends. The stage's previous window stays.
+  ownedOutputs_.push_back(std::make_unique<Toutputform>());
+  Toutputform* window = ownedOutputs_.back().get();
   window->hide();
   outputs_[Index(stage)] = window;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/buildview.h"
 
@@ -106,6 +107,8 @@ class Tmain : public QWidget, public BuildView {
   // Owned by this window as its children; QPointer so a window destroyed
   // elsewhere reads as none rather than dangling.
   std::array<QPointer<Toutputform>, 3> outputs_;
+  // Every output window made by a run; destroyed with the main window.
+  std::vector<std::unique_ptr<Toutputform>> ownedOutputs_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;
   int lastFilter_ = 0;

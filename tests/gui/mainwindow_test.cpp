@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
     Toutputform* window = c.window(w);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
-    EXPECT_EQ(window->parent(), &w);
+    EXPECT_EQ(window->parent(), nullptr);
     EXPECT_TRUE(window->isHidden());
     w.SetOutputTitle(c.stage, "Output for this stage");
     EXPECT_EQ(window->windowTitle(), "Output for this stage");
