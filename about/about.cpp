@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <exception>
 
+#include "platform/formfont.h"
+
 #include "platform/cursors.h"
 #include "ui_about.h"
 #include "util/association.h"
@@ -21,6 +23,7 @@ namespace kiln {
 Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Taboutbox>()) {
   InitAboutResources();
   ui_->setupUi(this);
+  setFont(FormFont());
   // Fixed border with the system menu and the minimise box only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -13,6 +13,7 @@
 #include "app/buildrun.h"
 #include "app/prefsio.h"
 #include "output/outform.h"
+#include "platform/formfont.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
 #include "util/dialogs.h"
@@ -38,15 +39,6 @@ constexpr int kClientHeight = 295;
 
 std::size_t Index(Stage stage) {
   return static_cast<std::size_t>(stage);
-}
-
-// The platform's own sans-serif face at the form's 8 points.
-QFont FormFont() {
-  QFont font;
-  font.setStyleHint(QFont::SansSerif);
-  font.setFamilies({font.defaultFamily()});
-  font.setPointSize(8);
-  return font;
 }
 
 QIcon ProgramIcon() {

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "platform/formfont.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
@@ -75,6 +76,7 @@ Toutputform::Toutputform(QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::outputform>()) {
   InitOutformResources();
   ui_->setupUi(this);
+  setFont(FormFont());
   // Black on white whatever the desktop theme, so the designed black text
   // never lands on a dark background.
   QPalette colours = ui_->outbox->palette();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "about/about.h"
+#include "platform/formfont.h"
 #include "prefs/background.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
@@ -41,6 +42,7 @@ const std::vector<FileFilter>& ProgramFilters() {
 Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tprefs>()) {
   InitPrefsResources();
   ui_->setupUi(this);
+  setFont(FormFont());
   // A fixed border that keeps the system menu and the minimise and maximise boxes.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/formfont.h"
 #include "about/about.h"
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
@@ -190,7 +191,7 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
         break;
     }
   }
-  EXPECT_EQ(dialogFont.pointSize(), 8);
+  EXPECT_EQ(dialogFont, FormFont());
 
   const QLabel* wrapped = Label("Label15");
   EXPECT_EQ(wrapped->size(), QSize(143, 29));

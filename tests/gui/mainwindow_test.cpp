@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/formfont.h"
+#include "support/captions.h"
 #include "app/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
@@ -197,8 +199,8 @@ TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
   EXPECT_EQ(w.maximumSize(), QSize(310, 295));
   EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(411, 223));
   EXPECT_FALSE(w.windowIcon().isNull());
-  EXPECT_EQ(w.font().pointSize(), 8);
-  EXPECT_EQ(w.mapname()->font().pointSize(), 8);
+  EXPECT_EQ(w.font(), FormFont());
+  EXPECT_EQ(w.mapname()->font().pointSize(), FormFont().pointSize());
 
   // The designed 25 never shows: creation puts the bar at 0.
   EXPECT_EQ(w.ProgressBar1()->minimum(), 0);
@@ -209,6 +211,11 @@ TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
   const QString longName(40000, 'm');
   w.mapname()->setText(longName);
   EXPECT_EQ(w.mapname()->text(), longName);
+}
+
+TEST_F(MainWindowTest, EveryCaptionFitsItsDesignedPlace) {
+  Tmain w;
+  EXPECT_EQ(test::ClippedCaptions(w), std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {

@@ -1,5 +1,6 @@
 // The output window: its designed layout, loading a log, Save As with its
 // chooser and failures, and Close hiding the window without losing anything.
+#include "platform/formfont.h"
 #include "output/outform.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST_F(OutputWindow, StartsHiddenWithTheDesignedContent) {
   EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_TRUE(view->font().bold());
-  EXPECT_EQ(view->font().family(), QApplication::font().family());
+  EXPECT_EQ(view->font().family(), FormFont().family());
   EXPECT_EQ(view->font().pointSize(), 8);
   EXPECT_EQ(view->palette().color(QPalette::Text), QColor(Qt::black));
   EXPECT_EQ(SaveAs()->text(), "Save As...");

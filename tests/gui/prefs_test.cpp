@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/formfont.h"
+#include "support/captions.h"
 #include "about/about.h"
 #include "app/prefsio.h"
 #include "prefs/prefsunit.h"
@@ -195,9 +197,9 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
-  EXPECT_EQ(dialog.font().pointSize(), 8);
-  // The platform's default sans-serif face, as fontconfig names it.
-  EXPECT_EQ(dialog.font().family(), QStringLiteral("Sans Serif"));
+  EXPECT_EQ(dialog.font().pointSize(), FormFont().pointSize());
+  // The shared face of the forms.
+  EXPECT_EQ(dialog.font().family(), FormFont().family());
   // OK is the default button; only the dialog's buttons carry glyphs.
   EXPECT_TRUE(dialog.BitBtn3()->isDefault());
   EXPECT_FALSE(dialog.BitBtn4()->isDefault());
@@ -213,6 +215,12 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   EXPECT_EQ(browse.pixmap(16, 16, QIcon::Disabled).toImage(),
             QImage(":/prefs/browse_disabled.png")
                 .convertToFormat(browse.pixmap(16, 16, QIcon::Disabled).toImage().format()));
+}
+
+TEST(PrefsForm, EveryCaptionFitsItsDesignedPlace) {
+  test::TempProgramFolder folder;
+  Tprefs dialog;
+  EXPECT_EQ(test::ClippedCaptions(dialog), std::vector<std::string>{});
 }
 
 TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
