@@ -4,14 +4,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <exception>
 
 #include "platform/formfont.h"
+#include "platform/handler.h"
 
 #include "platform/cursors.h"
 #include "ui_about.h"
 #include "util/association.h"
-#include "util/errorhook.h"
 #include "util/process.h"
 
 static void InitAboutResources() {
@@ -80,13 +79,7 @@ bool Taboutbox::eventFilter(QObject* watched, QEvent* event) {
                          label->rect().contains(mouse->position().toPoint());
       pressed_ = nullptr;
       if (!click) break;
-      // Qt's delivery of the event cannot be unwound safely, so the error
-      // goes to the program-wide hook here, at the handler's edge.
-      try {
-        Label4Click(label);
-      } catch (const std::exception& error) {
-        ReportError(error);
-      }
+      RunHandler([&] { Label4Click(label); });
       break;
     }
     default:

@@ -14,6 +14,7 @@
 #include "app/prefsio.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
+#include "platform/handler.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
 #include "util/dialogs.h"
@@ -65,14 +66,14 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   }
   move(kDesignedLeft, kDesignedTop);
 
-  connect(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
-  connect(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
-  connect(ui_->prefbtn, &QPushButton::clicked, this, &Tmain::prefbtnClick);
-  connect(ui_->abortbtn, &QPushButton::clicked, this, &Tmain::abortbtnClick);
-  connect(ui_->viewqbsp, &QPushButton::clicked, this, &Tmain::viewqbspClick);
-  connect(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
-  connect(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
-  connect(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+  ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
+  ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
+  ConnectHandler(ui_->prefbtn, &QPushButton::clicked, this, &Tmain::prefbtnClick);
+  ConnectHandler(ui_->abortbtn, &QPushButton::clicked, this, &Tmain::abortbtnClick);
+  ConnectHandler(ui_->viewqbsp, &QPushButton::clicked, this, &Tmain::viewqbspClick);
+  ConnectHandler(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
+  ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
+  ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
 
   try {
     FormCreate();

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "platform/formfont.h"
+#include "platform/handler.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
@@ -84,7 +85,7 @@ Toutputform::Toutputform(QWidget* parent)
   colours.setColor(QPalette::Base, Qt::white);
   ui_->outbox->setPalette(colours);
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-  connect(ui_->BitBtn2, &QPushButton::clicked, this, &Toutputform::BitBtn2Click);
+  ConnectHandler(ui_->BitBtn2, &QPushButton::clicked, this, &Toutputform::BitBtn2Click);
 }
 
 Toutputform::~Toutputform() = default;

@@ -7,6 +7,7 @@
 
 #include "about/about.h"
 #include "platform/formfont.h"
+#include "platform/handler.h"
 #include "prefs/background.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
@@ -58,10 +59,10 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   ui_->BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
   connect(ui_->BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
-  connect(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
-  connect(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
-  connect(&backtimer_, &QTimer::timeout, this, &Tprefs::backtimerTimer);
+  ConnectHandler(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
+  ConnectHandler(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
+  ConnectHandler(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
+  ConnectHandler(&backtimer_, &QTimer::timeout, this, &Tprefs::backtimerTimer);
   LiveDialog() = this;
   FormCreate();
 }

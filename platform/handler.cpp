@@ -1,0 +1,17 @@
+#include "platform/handler.h"
+
+#include <exception>
+
+#include "util/errorhook.h"
+
+namespace kiln {
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ReportError(error);
+  }
+}
+
+}  // namespace kiln
