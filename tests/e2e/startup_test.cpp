@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
@@ -82,21 +83,20 @@ TEST_F(StartupTest, SettingsFileRemovedWhileRunningGetsOnlyTheMap) {
 }
 
 TEST_F(StartupTest, MissingMapWithAutomaticStartIsToldAndStartUpGoesOn) {
-  Settings("[Preferences]\r\nProgStartComp=True\r\nRunQBSP=True\r\n");
-  KilnmarkProcess kilnmark(dir_);
-  ASSERT_TRUE(kilnmark.RunToEventLoopAndClose({"castle"}).exited);
-  const auto messages = kilnmark.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "message\tKilnmark\tnone\tCan't find MAP: castle.map\tOk");
-}
-
-TEST_F(StartupTest, AutomaticStartWithNoMapAtAllNamesNothing) {
-  Settings("[Preferences]\r\nProgStartComp=True\r\n");
-  KilnmarkProcess kilnmark(dir_);
-  ASSERT_TRUE(kilnmark.RunToEventLoopAndClose().exited);
-  const auto messages = kilnmark.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "message\tKilnmark\tnone\tCan't find MAP: \tOk");
+  struct Case {
+    std::vector<std::string> args;
+    std::string notice;
+  };
+  for (const Case& c : {Case{{"castle"}, "Can't find MAP: castle.map"},
+                        Case{{}, "Can't find MAP: "}}) {
+    Settings("[Preferences]\r\nProgStartComp=True\r\nRunQBSP=True\r\n");
+    KilnmarkProcess kilnmark(dir_);
+    const Exit exit = kilnmark.RunToEventLoopAndClose(c.args);
+    ASSERT_TRUE(exit.exited) << c.notice;
+    EXPECT_EQ(kilnmark.Messages(),
+              std::vector<std::string>{"message\tKilnmark\tnone\t" + c.notice + "\tOk"});
+    EXPECT_FALSE(Exists(dir_ + "QBSP.txt"));
+  }
 }
 
 TEST_F(StartupTest, MalformedPlacementIsReportedAndStartUpGoesOn) {
