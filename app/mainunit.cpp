@@ -98,6 +98,8 @@ void Tmain::FormDestroy() {
 
 void Tmain::startbtnClick() {
   RunBuild(*this);
+  // A close during the run let the run carry on; the program ends now.
+  if (closed_ && !BuildRunning()) QCoreApplication::quit();
 }
 
 void Tmain::browsebtnClick() {
@@ -221,8 +223,10 @@ void Tmain::CloseMainWindow() {
 void Tmain::closeEvent(QCloseEvent* event) {
   event->accept();
   closed_ = true;
-  // Output windows may still be open, but closing this one ends the program.
-  QCoreApplication::quit();
+  // Output windows may still be open, but closing this one ends the program;
+  // a run under way carries on (its boxes still wait for the user) and the
+  // program ends once it has returned.
+  if (!BuildRunning()) QCoreApplication::quit();
 }
 
 QLabel* Tmain::Label1() const {

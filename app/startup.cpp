@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mainunit.h"
 #include "app/prefsio.h"
@@ -32,9 +33,9 @@ bool RunFirstRunDialog(QWidget* owner) {
 }
 
 // Fills the map field and starts a build at once when the user asked for it.
-void PrepareOrdinaryStart(Tmain& main, int argc, char** argv) {
-  const std::string map = argc > 1 ? MapNameFromArgument(argv[1])
-                                   : ReadSetting(kPreferences, "CurrentMap", "");
+void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
+  const std::string map = args.size() > 1 ? MapNameFromArgument(args[1])
+                                          : ReadSetting(kPreferences, "CurrentMap", "");
   main.mapname()->setText(QString::fromStdString(map));
   if (!ReadBoolSetting("ProgStartComp")) return;
   const std::string current = main.MapName();
@@ -70,6 +71,8 @@ void StoreOnShutdown(Tmain& main) {
 }  // namespace
 
 int RunKilnmark(int argc, char** argv) {
+  // Taken before Qt removes its own options, so a map named like one stays the map.
+  const std::vector<std::string> args(argv, argv + argc);
   KilnApplication app(argc, argv);
   QtDialogs qtDialogs;
   InstallDialogs(&qtDialogs);
@@ -81,21 +84,21 @@ int RunKilnmark(int argc, char** argv) {
     ShowApplicationError(error.what());
     return 1;
   }
-  QApplication::setApplicationDisplayName(kApplicationTitle);
   // Closing the main window ends the program even while output windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
 
   int exitCode = 0;
-  auto main = std::make_unique<Tmain>();
-  WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
+  std::unique_ptr<Tmain> main;
   try {
+    main = std::make_unique<Tmain>();
+    WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
     main->show();
     AutopilotNote("main-shown");
     bool goOn = true;
     if (!SettingsFileExists()) {
       goOn = RunFirstRunDialog(main.get());
     } else {
-      PrepareOrdinaryStart(*main, argc, argv);
+      PrepareOrdinaryStart(*main, args);
     }
     if (goOn && !main->WasClosed()) {
       AutopilotNote("event-loop");
@@ -105,7 +108,7 @@ int RunKilnmark(int argc, char** argv) {
     ShowApplicationError(error.what());
     exitCode = 1;
   }
-  StoreOnShutdown(*main);
+  if (main) StoreOnShutdown(*main);
   main.reset();
   InstallDialogs(nullptr);
   return exitCode;

@@ -7,8 +7,8 @@
 namespace kiln {
 
 KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // No display name: the window system would append it to every title.
   setApplicationName("Kilnmark");
-  setApplicationDisplayName("Kilnmark");
 }
 
 bool KilnApplication::notify(QObject* receiver, QEvent* event) {

@@ -40,6 +40,7 @@ MsgResult QtDialogs::Message(const MessageRequest& request) {
     yes = box.addButton("&Yes", QMessageBox::YesRole);
     no = box.addButton("&No", QMessageBox::NoRole);
     box.setDefaultButton(yes);
+    box.setEscapeButton(no);
   } else {
     ok = box.addButton("OK", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -78,13 +78,16 @@ Tprefs* Tprefs::Current() {
 
 void Tprefs::FormCreate() {
   InstallErrorHook(this, [this](const std::string& message) { ShowExceptionNotice(message); });
-  tileBitmap_ = QPixmap();
-  backBuffer_ = QImage();
-  scrollX_ = 0;
-  scrollY_ = 0;
-  LoadTile(kTileName);
-  backtimer_.setInterval(kTickMs);
-  backtimer_.start();
+  // From here on a failure is the dialog's own notice, and the dialog lives on.
+  RunHandler([this] {
+    tileBitmap_ = QPixmap();
+    backBuffer_ = QImage();
+    scrollX_ = 0;
+    scrollY_ = 0;
+    LoadTile(kTileName);
+    backtimer_.setInterval(kTickMs);
+    backtimer_.start();
+  });
 }
 
 void Tprefs::FormDestroy() {

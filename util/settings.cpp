@@ -168,9 +168,10 @@ std::string WithSetting(const std::string& bytes, const std::string& section,
     line.end = kLineEnd;
     return Join(lines);
   }
+  // The section's last line, leaving the blank lines before the next header.
   std::size_t after = span->header;
   for (std::size_t i = span->header + 1; i < span->end; ++i) {
-    if (EntryKey(lines[i].text)) after = i;
+    if (!Trim(lines[i].text).empty()) after = i;
   }
   TerminateLine(lines[after]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), entry);

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Names, MapArgumentTest,
                                            ArgumentCase{"maps/castle.bsp", "maps/castle.map"},
                                            ArgumentCase{"e1m1.", "e1m1.map"},
                                            ArgumentCase{"my.maps/castle", "my.maps/castle.map"},
-                                           ArgumentCase{"/abs/dm2.map", "/abs/dm2.map"}),
+                                           ArgumentCase{"/abs/dm2.map", "/abs/dm2.map"},
+                                           // Named like one of Qt's own options.
+                                           ArgumentCase{"-reverse", "-reverse.map"}),
                          [](const auto& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(StartupTest, WithoutArgumentTheLastMapComesBack) {
