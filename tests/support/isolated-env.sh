@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs one test program with a fixture home and XDG folders, so no test ever
+# reads or writes the real user's files. Usage: isolated-env.sh HOME PROGRAM [ARGS]
+home=$1
+shift
+mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+chmod 700 "$home/runtime"
+export HOME="$home"
+export XDG_CONFIG_HOME="$home/.config"
+export XDG_DATA_HOME="$home/.local/share"
+export XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$home/runtime"
+export QT_QPA_PLATFORM=offscreen
+exec "$@"
