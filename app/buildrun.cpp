@@ -65,7 +65,11 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
     view.RepaintNow();
   }
 
-  if (FileExists(info.log)) DeleteFile(info.log);
+  // Deleted whatever it is: an existence test follows links, so a dangling
+  // link would survive it and the log be created where the link points.
+  // Nothing there (ENOENT) is the usual case, and any other failure shows
+  // when the log is created.
+  DeleteFile(info.log);
   int error = 0;
   const int logFd = CreateNewFile(info.log, &error);
   if (logFd < 0) {

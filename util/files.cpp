@@ -25,8 +25,9 @@ bool DeleteFile(const std::string& path) {
 
 int CreateNewFile(const std::string& path, int* error) {
   // Close-on-exec: a started tool receives this file only as its standard
-  // output, never as a stray extra descriptor.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // output, never as a stray extra descriptor. No-follow: a link planted under
+  // a log's name must not make the log land, or truncate a file, elsewhere.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (error) *error = fd < 0 ? errno : 0;
   return fd;
 }
@@ -40,7 +41,9 @@ void CloseStdOutputFile(int fd) {
 
 void SetWorkingDirectory(const std::string& folder) {
   if (chdir(folder.c_str()) != 0) {
-    throw InOutError("Cannot make " + folder + " the working directory: " + std::strerror(errno));
+    // Saved at once: building the message allocates, which may change errno.
+    const int error = errno;
+    throw InOutError("Cannot make " + folder + " the working directory: " + std::strerror(error));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/buildrun.h"
+#include "app/resultchecks.h"
 #include "support/buildrunfixture.h"
 #include "util/association.h"
 #include "util/memoryregistry.h"
@@ -19,16 +20,20 @@
 namespace kiln::test {
 namespace {
 
-constexpr const char* kLeakQuestion =
-    "Error: QBSP was unable to create a BSP file for your level. This is usually caused by a "
-    "leak, and QBSP creates a PTS file to show the leak areas.  Do you wish to view this file "
-    "now?";
-constexpr const char* kNoLevel =
-    "Error: QBSP was unable to create a BSP file for your level.  View the QBSP output for the "
-    "reason.";
-constexpr const char* kNoPortal =
-    "Confirm: The PRT file required to VIS your level has not been created by QBSP.  You can "
-    "still run Light however.  Do you wish to continue?";
+const MessageRequest kLeakQuestion{
+    "Error",
+    "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, and "
+    "QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?",
+    MsgIcon::Error, MsgButtons::YesNo};
+const MessageRequest kNoLevel{
+    "Error",
+    "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.",
+    MsgIcon::Error, MsgButtons::Ok};
+const MessageRequest kNoPortal{
+    "Confirm",
+    "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
+    "Light however.  Do you wish to continue?",
+    MsgIcon::Question, MsgButtons::YesNo};
 
 // "QLV" with "-" for off: which of QBSP, Light and VIS a flag set covers.
 std::string Letters(const std::array<bool, 3>& flags) {
@@ -54,7 +59,8 @@ struct EndCase {
   std::string status;
   std::string controls;               // as Controls() puts it
   std::string tools;                  // the tools that ran, blank-separated
-  std::vector<std::string> messages;  // "title: text"; "copy" for the copy's error box
+  std::vector<MessageRequest> boxes;  // the copy's error box is not among them
+  bool copyFails;                     // its box then follows the others
   bool deployed;
 };
 
@@ -63,25 +69,26 @@ TEST(BuildRunEnds, EveryEndLeavesItsState) {
   // clang-format off
   const std::vector<EndCase> cases = {
       {"all stages off", "---", "bsp,prt", {}, "Compilation Complete but level not VISed",
-       "progress 0, start on, abort off, marks ---, views ---", "", {"copy"}, false},
+       "progress 0, start on, abort off, marks ---, views ---", "", {}, true, false},
       {"QBSP off, Light on", "-L-", "bsp,prt", {}, "Compilation Complete but level not VISed",
-       "progress 0, start on, abort off, marks -L-, views -L-", "light", {"copy"}, false},
+       "progress 0, start on, abort off, marks -L-, views -L-", "light", {}, true, false},
       {"complete", "QLV", "bsp,prt", {}, "Compilation Complete - No errors",
-       "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {}, true},
+       "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {}, false, true},
       {"portal file present, VIS off", "QL-", "bsp,prt", {}, "Compilation Complete - No errors",
-       "progress 0, start on, abort off, marks QL-, views QL-", "qbsp light", {}, true},
+       "progress 0, start on, abort off, marks QL-, views QL-", "qbsp light", {}, false, true},
       {"no portal file, go on", "QLV", "bsp", {R::Yes}, "Compilation Complete but level not VISed",
        "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {kNoPortal},
-       true},
+       false, true},
       {"no portal file, stop", "QLV", "bsp", {R::No}, "QBSP Completed but no PRT file for VIS...",
-       "progress 33, start off, abort on, marks Q--, views Q--", "qbsp", {kNoPortal}, false},
+       "progress 33, start off, abort on, marks Q--, views Q--", "qbsp", {kNoPortal}, false, false},
       {"leak, not viewed", "QLV", "pts", {R::No}, "Error - No BSP Created, PTS file exists...",
-       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakQuestion}, false},
+       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakQuestion}, false,
+       false},
       {"no level", "QLV", "", {}, "Error - No BSP Created, no PTS file created...",
-       "progress 0, start on, abort on, marks Q--, views Q--", "qbsp", {kNoLevel}, false},
+       "progress 0, start on, abort on, marks Q--, views Q--", "qbsp", {kNoLevel}, false, false},
       {"a leak trace beside a level is no leak", "Q--", "bsp,prt,pts", {},
        "Compilation Complete - No errors",
-       "progress 0, start on, abort off, marks Q--, views Q--", "qbsp", {}, true},
+       "progress 0, start on, abort off, marks Q--, views Q--", "qbsp", {}, false, true},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -90,19 +97,21 @@ TEST(BuildRunEnds, EveryEndLeavesItsState) {
     setup.Stages(c.stages[0] != '-', c.stages[1] != '-', c.stages[2] != '-');
     setup.Tools({{"qbsp.create", c.qbspCreates}});
     for (MsgResult answer : c.answers) setup.dialogs.QueueAnswer(answer);
+    // None of these ends leaves a program running, so every log is closed.
+    const std::size_t descriptors = OpenDescriptorCount();
     RunBuild(setup.view);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
 
     EXPECT_EQ(setup.view.status, c.status);
     EXPECT_EQ(Controls(setup.view), c.controls);
     std::string tools;
     for (const auto& call : setup.ToolCalls()) tools += (tools.empty() ? "" : " ") + call.name;
     EXPECT_EQ(tools, c.tools);
-    std::vector<std::string> messages;
-    for (const auto& m : setup.dialogs.messages) {
-      const bool copyError = m.text.rfind("Unable to copy file! ", 0) == 0;
-      messages.push_back(copyError ? "copy" : m.title + ": " + m.text);
+    std::vector<MessageRequest> boxes = c.boxes;
+    if (c.copyFails) {
+      boxes.push_back(CopyErrorBox("castle.bsp", setup.gameDir + "id1/maps/castle.bsp"));
     }
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(setup.dialogs.messages, boxes);
     EXPECT_EQ(Exists(setup.gameDir + "id1/maps/castle.bsp"), c.deployed);
   }
 }
@@ -182,6 +191,33 @@ TEST_F(LeakViewerTest, NoStartsNoViewer) {
   EXPECT_FALSE(view.startEnabled);
 }
 
+TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
+  struct Case {
+    const char* what;
+    std::string openCommand;  // registered for ".txt"; empty: no association
+    std::string map;
+    std::string viewer;  // the command's text before the trace's path
+  };
+  const std::vector<Case> cases = {
+      {"a viewer", "viewer %s", "castle.map", "viewer  "},
+      {"a map in a sub-folder", "viewer %s", "maps/castle.map", "viewer  "},
+      {"a map without extension", "viewer %s", "castle", "viewer  "},
+      {"no association", "", "castle.map", " "},
+  };
+  TempProgramFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tree = std::make_shared<MemoryTree>();
+    if (!c.openCommand.empty()) {
+      tree->SetValue(".txt", "", "txtfile");
+      tree->SetValue("txtfile\\shell\\open\\command", "", c.openCommand);
+    }
+    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + folder.Dir() + "castle.pts");
+    SetRegistryFactory({});
+  }
+}
+
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   // No vis beside Kilnmark (and none on PATH): the launch fails.
   Stages(true, false, true);
@@ -193,9 +229,12 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   RunBuild(view);
   setenv("PATH", oldPath.c_str(), 1);
 
-  ASSERT_FALSE(dialogs.messages.empty());
-  EXPECT_EQ(dialogs.messages.back().text, "Unable to run VIS!");
-  EXPECT_EQ(dialogs.messages.back().title, "Kilnmark");
+  // The launch's own notice names the command line as the run built it.
+  EXPECT_EQ(
+      dialogs.messages,
+      (std::vector<MessageRequest>{
+          {"Kilnmark", "The file (vis  castle.map) was not found.", MsgIcon::None, MsgButtons::Ok},
+          {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;
   const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");

@@ -63,11 +63,7 @@ TEST_F(DeployTest, MissingMapsFolderStillGivesFinalStatusAndGame) {
   RunBuild(view);
 
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(
-      dialogs.messages[0],
-      (MessageRequest{
-          "Error", "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   " + Maps() + "castle.bsp",
-          MsgIcon::Error, MsgButtons::Ok}));
+  EXPECT_EQ(dialogs.messages[0], CopyErrorBox("castle.bsp", Maps() + "castle.bsp"));
   const auto box = std::find_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
     return c.rfind("message Error: Unable to copy file!", 0) == 0;
   });

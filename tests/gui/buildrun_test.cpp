@@ -1,6 +1,7 @@
 // The build run's skeleton through the real process layer and stand-in tools:
 // command lines, logs, the order of the run, abort, and its early ends.
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/stage.h"
 #include "support/buildrunfixture.h"
 #include "util/errors.h"
+#include "util/files.h"
+#include "util/paths.h"
 #include "util/process.h"
 #include "util/programpath.h"
 
@@ -36,7 +39,18 @@ struct CommandCase {
   std::map<std::string, std::string> settings;  // on top of all three stages on
   std::string map;
   std::vector<std::string> lines;  // each tool's command line, in the order they ran
+  // A further stand-in under this path in the program folder, to name in
+  // QBSPExecutable; "%DIR%" in settings and lines stands for that folder.
+  std::string extraTool = "";
 };
+
+std::string WithFolder(std::string text, const std::string& folder) {
+  const std::string mark = "%DIR%";
+  for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+    text.replace(at, mark.size(), folder);
+  }
+  return text;
+}
 
 TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
   const std::vector<CommandCase> cases = {
@@ -87,32 +101,59 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
        "my castle.map",
        {"light  my castle.map", "vis  my castle.map"}},
       {"an empty map: QBSP only, its checks find no level", {}, "", {"qbsp  "}},
+      {"a QBSP of its own name, found in the program folder",
+       {{"QBSPExecutable", "myqbsp"}, {"QBSPVerbose", "True"}},
+       "castle.map",
+       {"myqbsp  -verbose castle.map", "light  castle.map", "vis  castle.map"},
+       "myqbsp"},
+      {"a QBSP by full path, options and all",
+       {{"QBSPExecutable", "%DIR%tools/qbsp-2"}, {"QBSPComLine", "-x"}},
+       "castle.map",
+       {"%DIR%tools/qbsp-2 -x castle.map", "light  castle.map", "vis  castle.map"},
+       "tools/qbsp-2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BuildRunSetup setup;
+    const std::string dir = setup.folder.Dir();
     setup.Stages(true, true, true);
-    setup.Set(c.settings);
-    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    for (const auto& [key, value] : c.settings) setup.Set(key, WithFolder(value, dir));
+    std::map<std::string, std::string> control = {{"qbsp.create", "bsp,prt"}};
+    std::string toolDir = dir;
+    if (!c.extraTool.empty()) {
+      toolDir += ExtractFilePath(c.extraTool);
+      const std::string toolName = ExtractFileName(c.extraTool);
+      control[toolName + ".create"] = "bsp,prt";
+      std::filesystem::create_directories(toolDir);
+      InstallStandin(toolDir, {toolName});
+      WriteStandinControl(toolDir, control);
+    }
+    setup.Tools(control);
     setup.view.map = c.map;
     RunBuild(setup.view);
 
-    const auto calls = setup.ToolCalls();
-    ASSERT_EQ(calls.size(), c.lines.size());
+    // A tool in another folder records its calls there; QBSP runs first.
+    std::vector<StandinCall> calls;
+    if (toolDir != dir) calls = ReadStandinCalls(toolDir);
+    for (const auto& call : setup.ToolCalls()) calls.push_back(call);
+
+    std::vector<std::string> expected;
+    for (const auto& line : c.lines) expected.push_back(WithFolder(line, dir));
+    ASSERT_EQ(calls.size(), expected.size());
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      const std::vector<std::string> words = Words(c.lines[i]);
-      EXPECT_EQ(calls[i].name, words[0]);
+      const std::vector<std::string> words = Words(expected[i]);
+      EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
       EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
       // The log is the only file a tool gets besides the standard ones.
       EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2})) << calls[i].name;
-      const Stage stage = calls[i].name == "qbsp"    ? Stage::QBSP
-                          : calls[i].name == "light" ? Stage::Light
-                                                     : Stage::VIS;
+      const Stage stage = calls[i].name == "light" ? Stage::Light
+                          : calls[i].name == "vis" ? Stage::VIS
+                                                   : Stage::QBSP;
       lines.push_back(StageCommandLine(stage, c.map));
     }
     // Blanks do not survive the split into words, so the text is checked too.
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(lines, expected);
   }
 }
 
@@ -129,7 +170,9 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
       toolsAtFinished.push_back(ToolCalls().size());
     }
   };
+  const std::size_t descriptors = OpenDescriptorCount();
   RunBuild(view);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a log was left open";
 
   const std::string maps = gameDir + "id1/maps/";
   const std::vector<std::string> expected = {
@@ -337,7 +380,10 @@ TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
 
 TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   Stages(true, true, false);
-  Tools({{"qbsp.create", "bsp,prt"}});
+  // No ".prt": the checks' question shows that they ran after the abort.
+  Tools({{"qbsp.create", "bsp"}});
+  bool abortAtQuestion = false;
+  dialogs.onMessage = [&](const MessageRequest&) { abortAtQuestion = AbortRequested(); };
   // Once QBSP has ended, a folder takes the log's place: it cannot be read.
   view.onCall = [&](const std::string& entry) {
     if (entry == "window QBSP") {
@@ -356,6 +402,13 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   EXPECT_EQ(view.CallsStartingWith("pump 30ms").size(), 3u);
   EXPECT_FALSE(view.views[0]);
   // The checks still run after an abort, then Light is skipped.
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<MessageRequest>{
+                {"Confirm",
+                 "The PRT file required to VIS your level has not been created by QBSP.  You can "
+                 "still run Light however.  Do you wish to continue?",
+                 MsgIcon::Question, MsgButtons::YesNo}}));
+  EXPECT_TRUE(abortAtQuestion);
   EXPECT_EQ(ToolCalls().size(), 1u);
   EXPECT_EQ(view.status, "Compilation aborted...");
 }
@@ -385,6 +438,28 @@ TEST_F(BuildRunTest, LogThatLoadsLateEnablesItsButton) {
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
 }
 
+TEST_F(BuildRunTest, LinkUnderALogsNameIsReplacedNotFollowed) {
+  // A dangling link where the QBSP log goes, pointing out of the folder.
+  Stages(true, false, false);
+  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "compiling"}});
+  const std::string target = gameDir + "elsewhere.txt";
+  std::filesystem::create_symlink(target, "QBSP.txt");
+  RunBuild(view);
+
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("QBSP.txt")));
+  EXPECT_EQ(ReadFile("QBSP.txt"), "compiling\n");
+  EXPECT_EQ(view.loaded[0], "compiling\n");
+  EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  // Nor does the log's creation go through a link that appears after the
+  // delete: it fails instead.
+  std::filesystem::create_symlink(target, "Light.txt");
+  int error = 0;
+  EXPECT_EQ(CreateNewFile("Light.txt", &error), -1);
+  EXPECT_EQ(error, ELOOP);
+  EXPECT_FALSE(Exists(target));
+}
+
 struct LogFailureCase {
   const char* log;
   std::vector<bool> stages;
@@ -404,7 +479,9 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
     setup.Stages(c.stages[0], c.stages[1], c.stages[2]);
     setup.Tools({{"qbsp.create", "bsp,prt"}});
     std::filesystem::create_directory(c.log);  // a folder where the log goes: EISDIR
+    const std::size_t descriptors = OpenDescriptorCount();
     RunBuild(setup.view);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << "an earlier stage's log was left open";
 
     ASSERT_EQ(setup.dialogs.messages.size(), 1u);
     EXPECT_EQ(setup.dialogs.messages[0],

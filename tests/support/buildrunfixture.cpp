@@ -37,6 +37,19 @@ std::string RealFolder(const std::string& folder) {
   return std::filesystem::canonical(folder).string() + "/";
 }
 
+std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+MessageRequest CopyErrorBox(const std::string& source, const std::string& destination) {
+  return {"Error", "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination,
+          MsgIcon::Error, MsgButtons::Ok};
+}
+
 BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark-game-")) {
   InstallStandin(folder.Dir());
   std::filesystem::create_directories(gameDir + "id1/maps");
