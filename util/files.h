@@ -7,7 +7,8 @@ namespace kiln {
 bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 
-// Creates (or truncates) a file for reading and writing, close-on-exec.
+// Creates (or truncates) a file for reading and writing, close-on-exec; a
+// symbolic link in its place is not followed (the open fails with ELOOP).
 // Returns the descriptor, or -1 with the system's error number in *error.
 int CreateNewFile(const std::string& path, int* error);
 // Closes a descriptor; when it is the designated standard output of started
