@@ -1,12 +1,12 @@
 // The first start, with no settings file beside the binary.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <string>
 
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
+#include "support/tinytmpfs.h"
 
 namespace kiln::test {
 namespace {
@@ -58,19 +58,13 @@ TEST_F(FirstRunTest, CancelEndsAtOnceLeavingOnlyAnEmptyMapAndNoSecondFirstRun) {
 }
 
 TEST_F(FirstRunTest, UnwritableSettingsAtConfirmationIsAnApplicationError) {
-  if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256m") != 0) {
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-  }
+  TinyTmpfs folder(dir_, "256m");  // room for the binary, then read-only
+  if (!folder.Mounted()) GTEST_SKIP() << folder.Problem();
   KilnmarkProcess kilnmark(dir_);
   kilnmark.SetAnswers({"Accept"});
-  const bool readOnly = mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  Exit exit;
-  if (readOnly) {
-    kilnmark.Start();
-    exit = kilnmark.Wait();
-  }
-  umount2(dir_.c_str(), MNT_DETACH);
-  ASSERT_TRUE(readOnly);
+  ASSERT_TRUE(folder.MakeReadOnly());
+  kilnmark.Start();
+  const Exit exit = kilnmark.Wait();
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   const auto messages = kilnmark.Messages();
