@@ -112,9 +112,9 @@ void Prepare(BuildView& view) {
   for (Stage stage : kStageOrder) view.SetMarkVisible(stage, false);
   view.SetProgress(0);
   view.SetStatus("Cleaning up old files...");
-  for (const char* ext : {".bsp", ".prt", ".pts"}) {
-    const std::string artefact = ChangeFileExt(view.MapName(), ext);
-    if (FileExists(artefact)) DeleteFile(artefact);
+  for (auto artefact : {&BspName, &PrtName, &PtsName}) {
+    const std::string name = artefact(view.MapName());
+    if (FileExists(name)) DeleteFile(name);
   }
   view.SetStatus("Executing QBSP...");
 }

@@ -16,8 +16,4 @@ bool& AbortRequested();
 void RunBuild(BuildView& view);
 bool BuildRunning();
 
-// The game button (and the last step of the deployment): starts the game on
-// the current map from the game's folder.
-void LaunchGame(const BuildView& view);
-
 }  // namespace kiln

@@ -1,11 +1,14 @@
 #pragma once
 // What the build run needs of the main window. Tmain implements it; tests
 // drive the whole run through a recording implementation.
+#include <array>
 #include <string>
 
 namespace kiln {
 
 enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
+// The stages in the order a run takes them.
+inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
 
 class BuildView {
  public:

@@ -1,6 +1,5 @@
 #include "app/gamelaunch.h"
 
-#include "app/buildrun.h"
 #include "util/defaults.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -13,6 +12,10 @@ namespace kiln {
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
   return quakePath + " " + ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) +
          " +map " + ChangeFileExt(map, "");
+}
+
+std::string GameFolder() {
+  return ExtractFilePath(ReadSetting(kPreferences, "QuakePath", DefaultQuakePath()));
 }
 
 void LaunchGame(const BuildView& view) {

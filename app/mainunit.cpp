@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/buildrun.h"
+#include "app/gamelaunch.h"
 #include "app/prefsio.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
@@ -97,9 +98,15 @@ void Tmain::FormDestroy() {
 }
 
 void Tmain::startbtnClick() {
+  // A close during the run let the run carry on; the program ends once it
+  // has returned, however it returned (an escaping error included).
+  struct QuitIfClosed {
+    const Tmain& window;
+    ~QuitIfClosed() {
+      if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
+    }
+  } quitIfClosed{*this};
   RunBuild(*this);
-  // A close during the run let the run carry on; the program ends now.
-  if (closed_ && !BuildRunning()) QCoreApplication::quit();
 }
 
 void Tmain::browsebtnClick() {
@@ -116,7 +123,7 @@ void Tmain::browsebtnClick() {
 
   // The folder is dropped: a run looks for maps in the program's own folder.
   ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
-  for (Stage stage : {Stage::QBSP, Stage::Light, Stage::VIS}) SetMarkVisible(stage, false);
+  for (Stage stage : kStageOrder) SetMarkVisible(stage, false);
   SetProgress(0);
   SetStatus("Idle");
   SetStartEnabled(true);

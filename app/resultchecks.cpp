@@ -1,6 +1,7 @@
 #include "app/resultchecks.h"
 
 #include "app/buildrun.h"
+#include "app/gamelaunch.h"
 #include "util/association.h"
 #include "util/defaults.h"
 #include "util/dialogs.h"
@@ -71,9 +72,7 @@ HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine) {
 }
 
 std::string DeployedLevelPath(const std::string& map) {
-  const std::string gameDir =
-      ExtractFilePath(ReadSetting(kPreferences, "QuakePath", DefaultQuakePath()));
-  return gameDir + "id1/maps/" + BspName(map);
+  return GameFolder() + "id1/maps/" + BspName(map);
 }
 
 void Deploy(BuildView& view, bool portalFlag) {

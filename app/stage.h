@@ -19,8 +19,6 @@ struct StageInfo {
   const char* titlePrefix;
 };
 
-inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
-
 const StageInfo& StageOf(Stage stage);
 
 // QBSP's executable is a setting; Light's and VIS's are fixed.

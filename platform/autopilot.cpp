@@ -5,13 +5,11 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <fstream>
-#include <memory>
 
 #include "platform/application.h"
 #include "util/dialogs.h"

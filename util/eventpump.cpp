@@ -15,8 +15,8 @@ void DefaultPump(int waitMs) {
     return;
   }
   // A timer guarantees the wake-up when nothing else arrives in time.
-  QEventLoop loop;
-  QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+  QObject wakeUp;
+  QTimer::singleShot(waitMs, &wakeUp, [] {});
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

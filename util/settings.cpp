@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "util/errors.h"
+#include "util/files.h"
 #include "util/paths.h"
 #include "util/programpath.h"
 
@@ -235,10 +236,22 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The mode a file created with open(..., 0666) would get.
+// The mode a file created with open(..., 0666) would get. The umask is read
+// from /proc rather than set and put back, which would briefly change it for
+// every thread of the process.
 mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
   return 0666 & ~mask;
 }
 
@@ -265,10 +278,7 @@ std::string SettingsFilePath() {
   return ChangeFileExt(ProgramPath(), ".INI");
 }
 
-bool SettingsFileExists() {
-  struct stat st {};
-  return stat(SettingsFilePath().c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool SettingsFileExists() { return FileExists(SettingsFilePath()); }
 
 std::string ReadSetting(const std::string& section, const std::string& key,
                         const std::string& def) {

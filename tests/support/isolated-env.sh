@@ -1,8 +1,11 @@
 #!/bin/sh
-# Runs one test program with a fixture home and XDG folders, so no test ever
-# reads or writes the real user's files. Usage: isolated-env.sh HOME PROGRAM [ARGS]
-home=$1
+# Runs one test program with a fixture home and XDG folders of its own, so no
+# test ever reads or writes the real user's files, and tests running side by
+# side share none. Usage: isolated-env.sh BASE PROGRAM [ARGS]
+base=$1
 shift
+mkdir -p "$base"
+home=$(mktemp -d "$base/home.XXXXXX") || exit 1
 mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
 chmod 700 "$home/runtime"
 export HOME="$home"
@@ -11,4 +14,7 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export QT_QPA_PLATFORM=offscreen
-exec "$@"
+"$@"
+status=$?
+rm -rf "$home"
+exit $status
