@@ -52,13 +52,21 @@ Sample RunOnce(const fs::path& dir) {
     std::exit(1);
   }
   Sample sample;
-  while (!LogHas(script + ".log", "note\tmain-shown")) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const auto deadline = start + std::chrono::seconds(30);
+  const auto waitFor = [&](const char* note, auto pause) {
+    while (!LogHas(script + ".log", note)) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid || Clock::now() > deadline) {
+        std::fprintf(stderr, "kilnmark ended or hung before \"%s\"\n", note);
+        kill(pid, SIGKILL);
+        std::exit(1);
+      }
+      std::this_thread::sleep_for(pause);
+    }
+  };
+  waitFor("note\tmain-shown", std::chrono::microseconds(200));
   sample.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  while (!LogHas(script + ".log", "note\tevent-loop")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  waitFor("note\tevent-loop", std::chrono::milliseconds(1));
   kill(pid, SIGTERM);
   int status = 0;
   rusage usage{};

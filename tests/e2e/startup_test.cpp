@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ArgumentCase {
   const char* argument;
   const char* stored;
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.argument; }
 
 class MapArgumentTest : public StartupTest,
                         public ::testing::WithParamInterface<ArgumentCase> {};
