@@ -22,6 +22,7 @@
 
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "support/tinytmpfs.h"
 
 namespace kiln::test {
 namespace {
@@ -302,13 +303,16 @@ TEST_F(OutputWindow, SaveFailuresReachTheErrorHookAndChangeNothing) {
     std::string chosen;
     std::string report;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"missing folder", folder.Path("nofolder/out"),
        "Cannot create file " + folder.Path("nofolder/out.txt") + "."},
-      {"full disk", folder.Path("full.txt"), "Stream write error."},
   };
+  const std::string fullDir = folder.Path("full");
+  std::filesystem::create_directory(fullDir);
+  TinyTmpfs fullDisk(fullDir);
+  const bool full = fullDisk.Fill();
   // A name with an extension, so the suffix rule leaves it alone.
-  std::filesystem::create_symlink("/dev/full", folder.Path("full.txt"));
+  if (full) cases.push_back({"full disk", fullDir + "/full.txt", "Stream write error."});
   ShowAndWait();
   form->outbox()->setPlainText("kept\ntext");
   const QRect geometry = form->geometry();
@@ -324,6 +328,7 @@ TEST_F(OutputWindow, SaveFailuresReachTheErrorHookAndChangeNothing) {
     EXPECT_EQ(form->outbox()->toPlainText(), "kept\ntext") << c.name;
   }
   EXPECT_FALSE(Exists(folder.Path("nofolder")));
+  if (!full) GTEST_SKIP() << "no full tmpfs for the full-disk case: " << fullDisk.Problem();
 }
 
 TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {

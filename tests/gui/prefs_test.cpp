@@ -1,7 +1,6 @@
 // The preferences dialog: its controls, the VIS level field, the filling and
 // storing of the options, the opening sequence and the two Browse buttons.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -26,6 +24,7 @@
 #include "prefs/vislevelspin.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "support/tinytmpfs.h"
 #include "util/defaults.h"
 #include "util/settings.h"
 
@@ -35,6 +34,7 @@ namespace {
 using test::ReadFile;
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
+using test::TinyTmpfs;
 using test::WriteFile;
 
 // Runs the action once, from inside the modal loop, as soon as a window that
@@ -610,28 +610,10 @@ TEST(PrefsOpening, NonIntegerVisLevelIsTheExceptionNoticeAndTheDialogIsNeverShow
 
 // A tmpfs of two pages over the program folder: a settings file that grows
 // past one page can no longer be replaced beside its old self.
-class TinyFilesystem {
- public:
-  explicit TinyFilesystem(const std::string& dir) : dir_(dir) {
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8k") == 0;
-    error_ = mounted_ ? "" : std::strerror(errno);
-  }
-  ~TinyFilesystem() {
-    if (mounted_) umount(dir_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
   TempProgramFolder folder;
-  TinyFilesystem disk(folder.Dir());
-  ASSERT_TRUE(disk.mounted()) << disk.error();
+  TinyTmpfs disk(folder.Dir(), "8k");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Problem();
   ScriptedDialogs dialogs;
   // Just under one page, so the long LightOptions value is the write that
   // needs a second page.

@@ -1,7 +1,10 @@
 #include "support/tinytmpfs.h"
 
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -41,6 +44,23 @@ bool TinyTmpfs::MakeReadOnly() {
   const std::string options = "size=" + size_;
   return mounted_ &&
          mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options.c_str()) == 0;
+}
+
+bool TinyTmpfs::Fill() {
+  if (!mounted_) return false;
+  const std::string filler = dir_ + "/.filler";
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string block(4096, 'f');
+  int error = 0;
+  for (;;) {
+    const ssize_t put = ::write(fd, block.data(), block.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) error = errno;
+    if (put <= 0) break;
+  }
+  ::close(fd);
+  return error == ENOSPC;
 }
 
 }  // namespace kiln::test

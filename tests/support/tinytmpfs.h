@@ -21,6 +21,9 @@ class TinyTmpfs {
   const std::string& Problem() const { return problem_; }
   // Remounts the file system read-only; false when that failed.
   bool MakeReadOnly();
+  // Fills every free block with a hidden file, so the next write that needs
+  // a block fails with ENOSPC; false when that did not happen.
+  bool Fill();
 
  private:
   std::string dir_;

@@ -9,6 +9,7 @@
 
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "support/tinytmpfs.h"
 #include "util/dialogs.h"
 #include "util/eventpump.h"
 #include "util/files.h"
@@ -134,11 +135,15 @@ TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {
     std::string destination;
   };
   WriteFile(Source(), Pattern(5000));
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"missing destination folder", folder_.Path("id1/maps/copy.bsp")},
       {"destination is a folder", folder_.Dir()},
-      {"full disk", "/dev/full"},
   };
+  const std::string fullDir = folder_.Path("full");
+  std::filesystem::create_directory(fullDir);
+  TinyTmpfs fullDisk(fullDir);
+  const bool full = fullDisk.Fill();
+  if (full) cases.push_back({"full disk", fullDir + "/copy.bsp"});
   for (const auto& c : cases) {
     dialogs_.messages.clear();
     Copy(c.destination);
@@ -147,6 +152,7 @@ TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {
     EXPECT_EQ(dialogs_.messages[0].text, CopyError(c.destination)) << c.what;
   }
   EXPECT_FALSE(Exists(folder_.Path("id1")));
+  if (!full) GTEST_SKIP() << "no full tmpfs for the full-disk case: " << fullDisk.Problem();
 }
 
 TEST_F(CopyFileBlocksTest, ShortWriteEndsTheCopySilently) {

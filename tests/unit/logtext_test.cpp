@@ -3,14 +3,15 @@
 #include "output/logtext.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/programfolder.h"
+#include "support/tinytmpfs.h"
 #include "util/errors.h"
 
 namespace kiln::test {
@@ -266,31 +267,42 @@ TEST_F(LogFiles, WriteFailuresNameTheirCause) {
   EXPECT_FALSE(Exists(noFolder));
   EXPECT_EQ(InOutMessage([&] { WriteText(folder.Path("taken"), u"x"); }),
             "Cannot create file " + folder.Path("taken"));
-  // Small text is only written when it is finished; big text on the way.
-  EXPECT_EQ(InOutMessage([&] { WriteText("/dev/full", u"x"); }), "Stream write error");
+}
+
+// A tiny tmpfs in the test's folder, full or nearly so.
+class LogFilesOnTinyDisk : public LogFiles {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(mountPoint);
+    disk = std::make_unique<TinyTmpfs>(mountPoint);
+    if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk->Problem();
+  }
+  void TearDown() override { disk.reset(); }
+
+  const std::string mountPoint = folder.Path("tiny");
+  std::unique_ptr<TinyTmpfs> disk;
+};
+
+TEST_F(LogFilesOnTinyDisk, FullDiskFailsSmallTextAtTheEndAndBigTextOnTheWay) {
+  ASSERT_TRUE(disk->Fill());
+  const std::string path = mountPoint + "/out.txt";
+  EXPECT_EQ(InOutMessage([&] { WriteText(path, u"x"); }), "Stream write error");
   EXPECT_EQ(InOutMessage([&] {
-              LogFileWriter writer("/dev/full", LogEncoding::Utf8);
+              LogFileWriter writer(path, LogEncoding::Utf8);
               writer.Append(QString(2'000'000, 'x'));
               ADD_FAILURE() << "the first full buffer should fail";
             }),
             "Stream write error");
 }
 
-TEST_F(LogFiles, FullDiskKeepsWhatWasWritten) {
-  const std::string mountPoint = folder.Path("tiny");
-  std::filesystem::create_directory(mountPoint);
-  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here";
-  }
+TEST_F(LogFilesOnTinyDisk, FullDiskKeepsWhatWasWritten) {
   const std::string path = mountPoint + "/saved.txt";
   const QString text(64 * 1024, 'L');
   const std::string message = InOutMessage([&] { WriteText(path, text); });
-  struct stat st {};
-  const bool statOk = ::stat(path.c_str(), &st) == 0;
-  const std::string written = ReadFile(path);
-  ::umount(mountPoint.c_str());
   EXPECT_EQ(message, "Stream write error");
-  ASSERT_TRUE(statOk);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const std::string written = ReadFile(path);
   EXPECT_GT(written.size(), 0u);
   EXPECT_LT(written.size(), static_cast<size_t>(text.size()));
   EXPECT_EQ(written, std::string(written.size(), 'L'));

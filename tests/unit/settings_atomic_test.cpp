@@ -2,6 +2,7 @@
 // never leaving the old text damaged when the file or its folder refuses it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,25 +52,49 @@ class SettingsAtomicTest : public ::testing::Test {
 
 // Something that is no writable file stands where the settings file goes.
 TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
+  using Step = std::function<void(const TempProgramFolder&)>;
   struct Case {
     const char* name;
-    std::function<void(const TempProgramFolder&)> setup;
+    Step setup;
+    Step after = [](const TempProgramFolder&) {};  // what must still hold afterwards
   };
+  // The pipe is held open for writing, so that opening it to read never waits.
+  int pipeWriter = -1;
   const std::vector<Case> cases = {
       {"a folder in its place",
        [](const TempProgramFolder& f) {
          fs::create_directory(f.SettingsFile());
          WriteFile(f.SettingsFile() + "/inside.txt", "keep me");
+       },
+       [](const TempProgramFolder& f) {
+         EXPECT_TRUE(fs::is_directory(f.SettingsFile()));
+         EXPECT_EQ(ReadFile(f.SettingsFile() + "/inside.txt"), "keep me");
        }},
       {"a link to a folder",
        [](const TempProgramFolder& f) {
          fs::create_directory(f.Path("elsewhere"));
          fs::create_symlink("elsewhere", f.SettingsFile());
+       },
+       [](const TempProgramFolder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.SettingsFile()));
+         EXPECT_TRUE(fs::is_empty(f.Path("elsewhere")));
        }},
-      {"a link to /dev/full",
-       [](const TempProgramFolder& f) { fs::create_symlink("/dev/full", f.SettingsFile()); }},
+      {"a link to a pipe",
+       [&pipeWriter](const TempProgramFolder& f) {
+         ASSERT_EQ(mkfifo(f.Path("pipe").c_str(), 0600), 0);
+         pipeWriter = open(f.Path("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(pipeWriter, 0);
+         fs::create_symlink("pipe", f.SettingsFile());
+       },
+       [](const TempProgramFolder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.SettingsFile()));
+         EXPECT_TRUE(fs::is_fifo(f.Path("pipe")));
+       }},
       {"a loop of links",
-       [](const TempProgramFolder& f) { fs::create_symlink("kilnmark.INI", f.SettingsFile()); }},
+       [](const TempProgramFolder& f) { fs::create_symlink("kilnmark.INI", f.SettingsFile()); },
+       [](const TempProgramFolder& f) {
+         EXPECT_EQ(fs::read_symlink(f.SettingsFile()), "kilnmark.INI");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,15 +104,9 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
     ExpectWriteFails(folder_.SettingsFile());
     EXPECT_EQ(Listing(folder_.Dir()), before) << "nothing added, nothing removed";
     EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", "default"), "default");
+    c.after(folder_);
   }
-}
-
-TEST_F(SettingsAtomicTest, FolderInPlaceKeepsItsContents) {
-  fs::create_directory(folder_.SettingsFile());
-  WriteFile(folder_.SettingsFile() + "/inside.txt", "keep me");
-  ExpectWriteFails(folder_.SettingsFile());
-  EXPECT_TRUE(fs::is_directory(folder_.SettingsFile()));
-  EXPECT_EQ(ReadFile(folder_.SettingsFile() + "/inside.txt"), "keep me");
+  if (pipeWriter >= 0) close(pipeWriter);
 }
 
 class SettingsOnTinyTmpfsTest : public SettingsAtomicTest {
@@ -106,18 +125,26 @@ class SettingsOnTinyTmpfsTest : public SettingsAtomicTest {
   std::unique_ptr<TinyTmpfs> tmpfs_;
 };
 
-TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderFailsAndLeavesTheFile) {
-  WriteFile(settings_, original_);
-  ASSERT_TRUE(tmpfs_->MakeReadOnly());
-  ExpectWriteFails(settings_);
-  EXPECT_EQ(ReadFile(settings_), original_);
-  EXPECT_EQ(Listing(mountDir_), std::set<std::string>{"kilnmark.INI"});
-}
-
-TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderWithoutFileFailsAndCreatesNothing) {
-  ASSERT_TRUE(tmpfs_->MakeReadOnly());
-  ExpectWriteFails(settings_);
-  EXPECT_TRUE(Listing(mountDir_).empty());
+TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderFailsAndChangesNothing) {
+  struct Case {
+    const char* name;
+    bool withFile;
+  };
+  const Case cases[] = {{"the file exists", true}, {"no file yet", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TinyTmpfs disk(mountDir_);  // a fresh one per row, over the fixture's
+    ASSERT_TRUE(disk.Mounted()) << disk.Problem();
+    if (c.withFile) WriteFile(settings_, original_);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    ExpectWriteFails(settings_);
+    if (c.withFile) {
+      EXPECT_EQ(ReadFile(settings_), original_);
+      EXPECT_EQ(Listing(mountDir_), std::set<std::string>{"kilnmark.INI"});
+    } else {
+      EXPECT_TRUE(Listing(mountDir_).empty());
+    }
+  }
 }
 
 TEST_F(SettingsOnTinyTmpfsTest, FullFileSystemFailsAndKeepsTheOldText) {
