@@ -14,6 +14,7 @@
 #include "app/buildrun.h"
 #include "app/resultchecks.h"
 #include "support/buildrunfixture.h"
+#include "support/scopedenv.h"
 #include "util/association.h"
 #include "util/memoryregistry.h"
 
@@ -183,11 +184,13 @@ TEST_F(LeakViewerTest, YesOpensTheTraceFromTheProgramFolder) {
 }
 
 TEST_F(LeakViewerTest, NoStartsNoViewer) {
+  // A viewer that is not there: starting it would show LaunchProgram's notice.
+  tree->SetValue("txtfile\\shell\\open\\command", "", viewerDir + "no-viewer %1");
   Tools({{"qbsp.create", "pts"}});
   dialogs.QueueAnswer(MsgResult::No);
   RunBuild(view);
   EXPECT_EQ(tree->ViewsMade(), 0) << "the viewer was looked up";
-  EXPECT_FALSE(Exists(viewerDir + "record.txt"));
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kLeakQuestion});
   EXPECT_FALSE(view.startEnabled);
 }
 
@@ -224,10 +227,10 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   Set("ExitForVis", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
   std::filesystem::remove(folder.Path("vis"));
-  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", folder.Dir().c_str(), 1);
-  RunBuild(view);
-  setenv("PATH", oldPath.c_str(), 1);
+  {
+    const ScopedEnv onlyHere("PATH", folder.Dir());
+    RunBuild(view);
+  }
 
   // The launch's own notice names the command line as the run built it.
   EXPECT_EQ(

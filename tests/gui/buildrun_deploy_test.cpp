@@ -12,6 +12,7 @@
 #include "app/gamelaunch.h"
 #include "app/resultchecks.h"
 #include "support/buildrunfixture.h"
+#include "support/scopedenv.h"
 #include "util/errors.h"
 
 namespace kiln::test {
@@ -34,6 +35,7 @@ class DeployTest : public BuildRunTest {
 };
 
 TEST_F(DeployTest, CopiesTheLevelIntoTheGame) {
+  MissingGame();  // RunQuakeAfter is off: a start would show its notice
   WriteFile(Maps() + "castle.bsp", "an older, longer level file");
   RunBuild(view);
   ASSERT_TRUE(Exists("castle.bsp"));
@@ -41,7 +43,7 @@ TEST_F(DeployTest, CopiesTheLevelIntoTheGame) {
   EXPECT_EQ(view.CallsStartingWith("status Copying"),
             std::vector<std::string>{"status Copying BSP to " + Maps()});
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
-  EXPECT_FALSE(Exists(GameRecord()));  // RunQuakeAfter is off
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
 }
 
 TEST_F(DeployTest, StartsTheGameFromItsFolder) {
@@ -90,9 +92,12 @@ TEST_F(DeployTest, MapWithAFolderPartGoesWholeIntoTheMapsFolder) {
   // Once the folder is there, the level lands in it.
   std::filesystem::create_directories(Maps() + "maps");
   dialogs.messages.clear();
+  std::filesystem::remove(GameRecord());
   RunBuild(view);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(Exists(Maps() + "maps/castle.bsp"));
+  // The game started again; waited for, so it is done before its folder goes.
+  EXPECT_EQ(Game().size(), 4u);
 }
 
 TEST_F(DeployTest, GameFolderThatCannotBeEnteredEscapesAfterTheFinalStatus) {
@@ -101,7 +106,8 @@ TEST_F(DeployTest, GameFolderThatCannotBeEnteredEscapesAfterTheFinalStatus) {
   EXPECT_THROW(RunBuild(view), InOutError);
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
   EXPECT_FALSE(BuildRunning());
-  EXPECT_FALSE(Exists(GameRecord()));
+  // A start after the failed folder change would not find gone/quakespasm.
+  EXPECT_EQ(NotFoundNotices(), std::vector<MessageRequest>{});
 }
 
 struct GameCase {
@@ -163,7 +169,8 @@ TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
 }
 
 TEST_F(BuildRunTest, GameDefaultsToQuakespasmInHome) {
-  const std::string home = MakeTempDir("kilnmark-home-");
+  const ScopedTempDir homeDir("kilnmark-home-");
+  const std::string home = homeDir.Path();
   const std::string quakeDir = home + "games/quake/";
   std::filesystem::create_directories(quakeDir + "id1/maps");
   WriteRecordingScript(quakeDir + "quakespasm", quakeDir + "record.txt");
@@ -171,16 +178,15 @@ TEST_F(BuildRunTest, GameDefaultsToQuakespasmInHome) {
   Set("RunQBSP", "True");
   Set("RunQuakeAfter", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
-  const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-  setenv("HOME", WithoutFinalSlash(home).c_str(), 1);
-  RunBuild(view);
-  setenv("HOME", oldHome.c_str(), 1);
+  {
+    const ScopedEnv fixtureHome("HOME", WithoutFinalSlash(home));
+    RunBuild(view);
+  }
 
   EXPECT_TRUE(Exists(quakeDir + "id1/maps/castle.bsp"));
   const auto game = WaitForRecord(quakeDir + "record.txt");
   ASSERT_EQ(game.size(), 4u);
   EXPECT_EQ(game[0] + "/", RealFolder(quakeDir));
-  RemoveTree(home);
 }
 
 }  // namespace

@@ -311,6 +311,8 @@ TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
 
 TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
   Stages(true, true, true);
+  Set("RunQuakeAfter", "True");
+  MissingGame();  // a start after the abort would show its notice
   // No ".prt": the checks' question shows that they ran after the abort.
   Tools({{"qbsp.create", "bsp"}, {"qbsp.stdout", "done"}});
   dialogs.QueueAnswer(MsgResult::Yes);
@@ -330,7 +332,7 @@ TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
   EXPECT_EQ(view.progress, 0);
   EXPECT_EQ(view.windows, (std::array<int, 3>{1, 0, 0}));
   EXPECT_FALSE(Exists(gameDir + "id1/maps/castle.bsp"));
-  EXPECT_FALSE(Exists(GameRecord()));
+  EXPECT_EQ(NotFoundNotices(), std::vector<MessageRequest>{});
 }
 
 TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {

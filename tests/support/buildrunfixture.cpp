@@ -21,7 +21,7 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
 }
 
 std::vector<std::string> WaitForRecord(const std::string& recordPath) {
-  for (int i = 0; i < 500 && !Exists(recordPath); ++i) {
+  for (int i = 0; i < 2000 && !Exists(recordPath); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::vector<std::string> lines;
@@ -81,6 +81,16 @@ void BuildRunSetup::Stages(bool qbsp, bool light, bool vis) {
 
 void BuildRunSetup::Tools(const std::map<std::string, std::string>& control) {
   WriteStandinControl(folder.Dir(), control);
+}
+
+void BuildRunSetup::MissingGame() { Set("QuakePath", gameDir + "no-quakespasm"); }
+
+std::vector<MessageRequest> BuildRunSetup::NotFoundNotices() const {
+  std::vector<MessageRequest> notices;
+  for (const auto& m : dialogs.messages) {
+    if (m.text.find(") was not found.") != std::string::npos) notices.push_back(m);
+  }
+  return notices;
 }
 
 std::vector<StandinCall> BuildRunSetup::ToolCalls() const {

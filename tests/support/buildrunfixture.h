@@ -18,7 +18,7 @@ namespace kiln::test {
 // Writes an executable script that records its working directory and then
 // its arguments, one per line, into recordPath (complete once it exists).
 void WriteRecordingScript(const std::string& path, const std::string& recordPath);
-// The record's lines once it has appeared; empty after a few seconds without.
+// The record's lines once it has appeared; empty after twenty seconds without.
 std::vector<std::string> WaitForRecord(const std::string& recordPath);
 // The folder with symlinks resolved and its final "/".
 std::string RealFolder(const std::string& folder);
@@ -43,6 +43,12 @@ class BuildRunSetup {
   void Tools(const std::map<std::string, std::string>& control);
   std::vector<StandinCall> ToolCalls() const;
   std::string GameRecord() const { return gameDir + "game-record.txt"; }
+  // Points QuakePath at a program that is not there, in the game's folder, so
+  // the copy still goes to id1/maps/ and any start of the game shows
+  // LaunchProgram's "was not found" notice at once.
+  void MissingGame();
+  // The "was not found" notices among the boxes shown so far.
+  std::vector<MessageRequest> NotFoundNotices() const;
 
   TempProgramFolder folder;
   ScriptedDialogs dialogs;

@@ -1,5 +1,7 @@
 #include "support/scripteddialogs.h"
 
+#include <ostream>
+
 namespace kiln::test {
 
 ScriptedDialogs::ScriptedDialogs() { InstallDialogs(this); }
@@ -25,3 +27,14 @@ std::optional<ChooserResult> ScriptedDialogs::ChooseFile(const ChooserRequest& r
 }
 
 }  // namespace kiln::test
+
+namespace kiln {
+
+void PrintTo(const MessageRequest& request, std::ostream* out) {
+  static const char* const icons[] = {"None", "Error", "Question", "Stop"};
+  *out << "{\"" << request.title << "\", \"" << request.text << "\", "
+       << icons[static_cast<int>(request.icon)] << ", "
+       << (request.buttons == MsgButtons::Ok ? "Ok" : "YesNo") << "}";
+}
+
+}  // namespace kiln

@@ -3,6 +3,7 @@
 // records what was shown. Installed for as long as it lives.
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <vector>
 
@@ -36,3 +37,8 @@ class ScriptedDialogs final : public Dialogs {
 };
 
 }  // namespace kiln::test
+
+namespace kiln {
+// How a failed check shows a message box: its title, text, icon and buttons.
+void PrintTo(const MessageRequest& request, std::ostream* out);
+}  // namespace kiln

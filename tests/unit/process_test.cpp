@@ -19,6 +19,7 @@
 
 #include "fixtures/standin_fixture.h"
 #include "support/programfolder.h"
+#include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "util/files.h"
 
@@ -80,31 +81,6 @@ class RedirectedFd {
  private:
   int fd_;
   int saved_;
-};
-
-// Sets an environment variable for as long as it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
 };
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
