@@ -1,7 +1,9 @@
 // How long starting a program costs: RunAndWait on a program that ends at
 // once, with and without a running application, against a bare
-// posix_spawn + waitpid of the same program; and the time of a launch.
+// posix_spawn + waitpid of the same program; the time of a launch; and the
+// processor time the waiting itself takes while a tool runs for a second.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
@@ -44,6 +46,13 @@ void BareSpawn(const char* path) {
   if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
 }
 
+double CpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +66,11 @@ int main(int argc, char** argv) {
     served =
         Report("RunAndWait, application running (pidfd)", [] { kiln::RunAndWait("/bin/true"); });
     Report("RunAndWait of a bare name found on PATH", [] { kiln::RunAndWait("true"); });
+    const double before = CpuMillis();
+    kiln::RunAndWait("/bin/sleep 1");
+    const double used = CpuMillis() - before;
+    std::printf("Processor time of our own while waiting 1 s for a tool: %.2f ms (%.2f%%)\n",
+                used, used / 10.0);
   }
   Report("LaunchProgram call (does not wait)",
          [] { kiln::LaunchProgram("/bin/true", kiln::SW_HIDE); });

@@ -1,9 +1,9 @@
 // RunAndWait inside a running application: windows keep painting while a
 // tool runs, but user input waits for the caller's next event pump.
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -137,18 +137,21 @@ TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
   EXPECT_EQ(window.clicks, 1);
 }
 
-TEST_F(RunAndWaitGui, TheWaitTakesNoProcessorTimeToSpeakOf) {
-  WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "1000"}});
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
-  const long used = micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) -
-                    micros(before.ru_stime);
-  // A polling loop would burn most of the second; waiting burns next to none.
-  EXPECT_LT(used, 200000L) << used << " us of processor time during a 1 s wait";
+TEST_F(RunAndWaitGui, TheWaitSleepsUntilTheToolEnds) {
+  // A polling loop wakes the event loop over and over; waiting on the tool
+  // wakes it a handful of times in a whole second. (What the wait costs in
+  // processor time is measured by bench/process_bench.)
+  WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "1000"}, {"qbsp.create", "bsp"}});
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  ASSERT_NE(dispatcher, nullptr);
+  int wakeUps = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+  const bool ran = RunAndWait("qbsp castle.map");
+  QObject::disconnect(counting);
+  ASSERT_TRUE(ran);
+  EXPECT_FALSE(ToolStillRunning());
+  EXPECT_LT(wakeUps, 20) << "event-loop wake-ups during a 1 s wait";
 }
 
 TEST_F(RunAndWaitGui, ToolsThatEndAtOnceDoNotHangTheWait) {

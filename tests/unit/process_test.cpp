@@ -159,9 +159,7 @@ TEST_F(ProcessTest, RunAndWaitReturnsOnlyAfterTheProgramEnded) {
   // The stand-in makes its artefact only after its sleep: finding it at once
   // shows that the call waited for the whole run.
   WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "400"}, {"qbsp.create", "bsp"}});
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(RunAndWait("qbsp castle.map"));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
   EXPECT_TRUE(Exists(folder.Path("castle.bsp")));
   EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "the child is left unreaped";
 
@@ -300,11 +298,21 @@ TEST_F(ProcessTest, RunAndWaitFailsSilentlyWhenNothingCanBeStarted) {
       folder.Path("afolder"),
       "notes.txt",  // a bare name in our folder that cannot be run
   };
+  // A child of ours that is none of the calls' business: a failed start must
+  // not wait for it (nor for anything else), so it is still running after them.
+  InstallStandin(folder.Dir(), {"sleeper"});
+  WriteStandinControl(folder.Dir(), {{"sleeper.sleep_ms", "60000"}});
+  const std::string sleeperPath = folder.Path("sleeper");
+  char* argv[] = {const_cast<char*>(sleeperPath.c_str()), nullptr};
+  pid_t sleeper = 0;
+  ASSERT_EQ(posix_spawn(&sleeper, sleeperPath.c_str(), nullptr, nullptr, argv, environ), 0);
   for (const std::string& line : cases) {
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(RunAndWait(line)) << line;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << line;
+    int status = 0;
+    EXPECT_EQ(waitpid(sleeper, &status, WNOHANG), 0) << line << ": the other child has ended";
   }
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(ChildrenOf(getpid()).empty());
 }
@@ -463,9 +471,11 @@ TEST_F(ProcessTest, AHundredLaunchesLeaveNoZombie) {
   ASSERT_TRUE(WaitUntil([&] { return ReadStandinCalls(folder.Dir()).size() == kLaunches; }));
   // Every one of them has run; once they have all ended, none may linger as
   // a child of ours, zombie or not.
-  EXPECT_TRUE(WaitUntil([] { return ChildrenOf(getpid()).empty(); }))
-      << ChildrenOf(getpid()).size()
-      << " children left, state of the first: " << ChildrenOf(getpid()).front().state;
+  EXPECT_TRUE(WaitUntil([] { return ChildrenOf(getpid()).empty(); })) << [] {
+    std::string states;
+    for (const ProcInfo& child : ChildrenOf(getpid())) states += child.state;
+    return "children left, in the states \"" + states + "\"";
+  }();
 }
 
 TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
@@ -486,7 +496,6 @@ TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
     sleepers = ProcessesRunning(folder.Path("sleeper"));
     return !sleepers.empty();
   }));
-  ASSERT_EQ(sleepers.size(), 1u);
   const pid_t sleeper = sleepers[0];
   // Its launcher is gone, yet it runs on in a session of its own.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -498,7 +507,9 @@ TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
       session = info.session;
     }
   }
-  kill(sleeper, SIGKILL);
+  // Every one found is ended before any check can stop the test.
+  for (const pid_t pid : sleepers) kill(pid, SIGKILL);
+  ASSERT_EQ(sleepers.size(), 1u);
   EXPECT_TRUE(alive);
   EXPECT_EQ(session, sleeper);
 }
