@@ -416,13 +416,18 @@ TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
     w.show();
     std::string shownClass;
     QWidget* shownParent = nullptr;
-    QTimer::singleShot(0, &w, [&] {
+    // Looks until the dialog is up, so a slow start cannot leave it open for ever.
+    QTimer finder;
+    finder.setInterval(10);
+    QObject::connect(&finder, &QTimer::timeout, &w, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
+      finder.stop();
       shownClass = dialog->metaObject()->className();
       shownParent = dialog->parentWidget();
       c.confirm ? dialog->accept() : dialog->reject();
     });
+    finder.start();
     w.prefbtn()->click();
 
     EXPECT_EQ(shownClass, "kiln::Tprefs");
@@ -620,7 +625,9 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
 
   bool timedOut = false;
   QTimer::singleShot(0, &w, [&] { w.CloseMainWindow(); });
-  QTimer::singleShot(10000, [&] {
+  // Tied to a local so it cannot fire into a finished test.
+  QObject watchdogContext;
+  QTimer::singleShot(10000, &watchdogContext, [&] {
     timedOut = true;
     QCoreApplication::exit(1);
   });

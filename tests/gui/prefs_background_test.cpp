@@ -236,7 +236,7 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
   }
   EXPECT_EQ(Tprefs::Current(), nullptr);
   QTimer::singleShot(0, [] { throw std::runtime_error("disk on fire"); });
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() >= 2; }));
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].text, "Oops... An exception: first");
   EXPECT_EQ(dialogs.messages[1],
@@ -245,8 +245,7 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
   Tprefs next;
   EXPECT_EQ(OffsetsOf(next), Offsets{});
   EXPECT_TRUE(next.backtimer().isActive());
-  QTest::qWait(350);
-  EXPECT_GE(next.ScrollX(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return next.ScrollX() >= 2; }));
   EXPECT_EQ(next.ScrollY(), 65 - next.ScrollX());
   ReportErrorMessage("second");
   EXPECT_EQ(dialogs.messages.back().text, "Oops... An exception: second");

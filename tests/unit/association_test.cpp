@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,9 @@ struct WalkCase {
   TRegistryInfo expected;  // from a record that held kOnEntry
   std::string program;     // AssociatedProgram of keyName without its dot
 };
+
+// A failing case prints its name, not the bytes of the whole struct.
+void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 
 class WalkTest : public AssociationTest, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -225,6 +229,8 @@ struct ErrorCase {
   Tree tree;
   std::string message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class WalkErrorTest : public AssociationTest, public ::testing::WithParamInterface<ErrorCase> {};
 
