@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -19,12 +20,25 @@ ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
   return n;
 }
 
-ssize_t WriteBlock(int fd, const char* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = write(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n;
+// Stores the whole block. A regular file takes less than asked only when it
+// cannot take more (a full disk, a size limit); writing the rest then brings
+// up the reason, so a cut-off level is reported instead of deployed as done.
+bool WriteBlock(int fd, const char* buffer, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 // Closes the descriptor and forgets it; false when close reported an error.
@@ -40,20 +54,22 @@ bool CopyBlocks(const std::string& sourcePath, const std::string& destinationPat
                 int& destination) {
   source = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
-  destination = open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Emptied only after the check below: when both names lead to one file
+  // (the program folder is the maps folder), truncating would wipe the level.
+  destination = open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (destination < 0) return false;
+  if (SameFile(source, destination)) {
+    // The level is already where it is to go.
+    return CloseAndForget(source) && CloseAndForget(destination);
+  }
+  if (ftruncate(destination, 0) != 0) return false;
   char buffer[kCopyBlock];
   for (;;) {
     const ssize_t got = ReadBlock(source, buffer, sizeof buffer);
     if (got < 0) return false;
-    ssize_t stored = 0;
-    if (got > 0) {
-      stored = WriteBlock(destination, buffer, static_cast<std::size_t>(got));
-      if (stored < 0) return false;
-    }
+    if (got > 0 && !WriteBlock(destination, buffer, static_cast<std::size_t>(got))) return false;
     PumpEvents();
-    // A short write without an error ends the copy like the end of the source.
-    if (got == 0 || stored < got) break;
+    if (got == 0) break;
   }
   if (!CloseAndForget(source)) return false;
   return CloseAndForget(destination);

@@ -155,9 +155,9 @@ TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {
   if (!full) GTEST_SKIP() << "no full tmpfs for the full-disk case: " << fullDisk.Problem();
 }
 
-TEST_F(CopyFileBlocksTest, ShortWriteEndsTheCopySilently) {
-  // A file-size limit makes the second write store only part of its block
-  // without reporting an error.
+TEST_F(CopyFileBlocksTest, AFileThatStopsGrowingIsReportedAndKeepsWhatWasCopied) {
+  // A file-size limit makes the second write store only part of its block;
+  // writing the rest fails, and a cut-off level must not pass for a copy.
   WriteFile(Source(), Pattern(5000));
   const std::string destination = folder_.Path("copy.bsp");
   rlimit previous{};
@@ -171,8 +171,24 @@ TEST_F(CopyFileBlocksTest, ShortWriteEndsTheCopySilently) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(ReadFile(destination), Pattern(5000).substr(0, 3000));
-  EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048, 3000}));
-  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048}));
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, CopyError(destination));
+}
+
+TEST_F(CopyFileBlocksTest, CopyingAFileOntoItselfKeepsIt) {
+  // The program folder may be the maps folder itself, under its own name or
+  // through a link: the copy's two names then lead to one file.
+  const std::string bytes = Pattern(5000);
+  WriteFile(Source(), bytes);
+  const std::string linked = folder_.Path("maps");
+  std::filesystem::create_directory_symlink(folder_.Dir(), linked);
+  for (const std::string& destination : {folder_.Path("./level.bsp"), linked + "/level.bsp"}) {
+    dialogs_.messages.clear();
+    Copy(destination);
+    EXPECT_EQ(ReadFile(Source()), bytes) << destination;
+    EXPECT_TRUE(dialogs_.messages.empty()) << destination;
+  }
 }
 
 }  // namespace
