@@ -186,7 +186,9 @@ enum class ReadResult { Ok, Missing, Failed };
 // The file's bytes, and its permission bits so that a rewrite keeps them.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a pipe under the settings name would otherwise hold the
+  // open until somebody writes to it. Only a regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -299,6 +301,11 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
   const auto found = ReadWholeFile(*target, bytes, &mode);
   // What cannot be read cannot be kept; replacing it would lose it.
   if (found == ReadResult::Failed) FailWrite();
+  // The rename would replace a file its owner made read-only; such a file
+  // stays as it is, as it would if it were written in place.
+  if (found == ReadResult::Ok && faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
+    FailWrite();
+  }
   if (found == ReadResult::Missing) mode = NewFileMode();
   if (!ReplaceFile(*target, WithSetting(bytes, section, key, SingleLine(value)), mode)) {
     FailWrite();

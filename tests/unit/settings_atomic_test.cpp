@@ -58,8 +58,6 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
     Step setup;
     Step after = [](const TempProgramFolder&) {};  // what must still hold afterwards
   };
-  // The pipe is held open for writing, so that opening it to read never waits.
-  int pipeWriter = -1;
   const std::vector<Case> cases = {
       {"a folder in its place",
        [](const TempProgramFolder& f) {
@@ -79,11 +77,10 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
          EXPECT_TRUE(fs::is_symlink(f.SettingsFile()));
          EXPECT_TRUE(fs::is_empty(f.Path("elsewhere")));
        }},
+      // Nobody writes to the pipe: reading must not wait for a writer.
       {"a link to a pipe",
-       [&pipeWriter](const TempProgramFolder& f) {
+       [](const TempProgramFolder& f) {
          ASSERT_EQ(mkfifo(f.Path("pipe").c_str(), 0600), 0);
-         pipeWriter = open(f.Path("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-         ASSERT_GE(pipeWriter, 0);
          fs::create_symlink("pipe", f.SettingsFile());
        },
        [](const TempProgramFolder& f) {
@@ -106,7 +103,6 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
     EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", "default"), "default");
     c.after(folder_);
   }
-  if (pipeWriter >= 0) close(pipeWriter);
 }
 
 class SettingsOnTinyTmpfsTest : public SettingsAtomicTest {
