@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,6 +14,7 @@
 #include "app/prefsio.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
+#include "platform/programicon.h"
 #include "platform/handler.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
@@ -41,12 +41,6 @@ constexpr int kClientHeight = 295;
 
 std::size_t Index(Stage stage) {
   return static_cast<std::size_t>(stage);
-}
-
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48}) icon.addFile(QString(":/mainwindow/kilnmark%1.png").arg(size));
-  return icon;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/programicon.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
@@ -77,6 +78,7 @@ Toutputform::Toutputform(QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::outputform>()) {
   InitOutformResources();
   ui_->setupUi(this);
+  setWindowIcon(ProgramIcon());
   setFont(FormFont());
   // Black on white whatever the desktop theme, so the designed black text
   // never lands on a dark background.

@@ -80,6 +80,8 @@ TEST_F(OutputWindow, StartsHiddenWithTheDesignedContent) {
   EXPECT_TRUE(form->isWindow());
   EXPECT_EQ(form->windowTitle(), "outputform");
   EXPECT_EQ(form->size(), QSize(435, 300));
+  // A window of its own, so it carries the program's icon itself.
+  EXPECT_TRUE(form->windowIcon().availableSizes().contains(QSize(32, 32)));
   QPlainTextEdit* view = form->outbox();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->objectName(), "outbox");
