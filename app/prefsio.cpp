@@ -72,7 +72,7 @@ constexpr const char* kVISLevel = "VISLevel";
 
 }  // namespace
 
-void FillPreferences(Tprefs& dialog) {
+void LoadPreferences(Tprefs& dialog) {
   for (const FlagKey* flag : kFlagsFillOrder) {
     (dialog.*(flag->box))()->setChecked(
         TextToBool(ReadSetting(kPreferences, flag->key, BoolToText(flag->fillDefault))));
@@ -87,7 +87,7 @@ void FillPreferences(Tprefs& dialog) {
   RestoreFormPlacement(placement, kPlacementName);
 }
 
-void StorePreferences(Tprefs& dialog) {
+void SavePreferences(Tprefs& dialog) {
   for (const FlagKey* flag : kFlagsSaveOrder) {
     WriteSetting(kPreferences, flag->key, BoolToText((dialog.*(flag->box))()->isChecked()));
   }
@@ -103,8 +103,8 @@ void StorePreferences(Tprefs& dialog) {
 void OpenPreferences(QWidget* parent) {
   Tprefs dialog(parent);
   try {
-    FillPreferences(dialog);
-    if (dialog.exec() == QDialog::Accepted) StorePreferences(dialog);
+    LoadPreferences(dialog);
+    if (dialog.exec() == QDialog::Accepted) SavePreferences(dialog);
   } catch (const std::exception& error) {
     // Reported while the dialog still exists, so as its exception notice.
     ReportError(error);

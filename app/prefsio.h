@@ -8,10 +8,10 @@ class Tprefs;
 
 // In the key table's order; a VISLevel that is not a whole number throws
 // ConvertError after the flags and texts are filled, before the placement.
-void FillPreferences(Tprefs& dialog);
+void LoadPreferences(Tprefs& dialog);
 // One WriteSetting per key in the saving order, then the "PrefsForm"
 // placement; a failed write throws and stops there.
-void StorePreferences(Tprefs& dialog);
+void SavePreferences(Tprefs& dialog);
 
 // The whole opening: create the dialog, fill it, show it modally, store it on
 // OK, destroy it. An error from filling or storing is reported while the

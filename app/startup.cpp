@@ -28,7 +28,7 @@ namespace {
 bool RunFirstRunDialog(QWidget* owner) {
   auto dialog = std::make_unique<Tprefs>(owner);
   if (dialog->exec() != QDialog::Accepted) return false;
-  StorePreferences(*dialog);
+  SavePreferences(*dialog);
   return true;
 }
 

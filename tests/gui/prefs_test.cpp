@@ -408,7 +408,7 @@ TEST(PrefsStorage, FillingShowsEveryKeyAndRestoresThePlacementLast) {
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
                                        Section("Positions", {"PrefsForm=0 120 240 627 407"}));
   Tprefs dialog;
-  FillPreferences(dialog);
+  LoadPreferences(dialog);
   EXPECT_EQ(ControlValues(dialog), ValuesOf(kStoredOptions));
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(240, 120));
 }
@@ -420,7 +420,7 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
   dialog.runqbspcheck()->setChecked(false);  // so the default has to be put back
   dialog.qbspfile()->setText("other");
   dialog.vislevel()->setValue(3);
-  FillPreferences(dialog);
+  LoadPreferences(dialog);
   const std::vector<std::string> expected = {"True",
                                              "False",
                                              "True",
@@ -453,9 +453,9 @@ TEST(PrefsStorage, StoredVisLevelIsPulledIntoRangeAndStoredBackSo) {
     TempProgramFolder folder;
     WriteFile(folder.SettingsFile(), Section("Preferences", {std::string("VISLevel=") + c.stored}));
     Tprefs dialog;
-    FillPreferences(dialog);
+    LoadPreferences(dialog);
     EXPECT_EQ(dialog.vislevel()->ReadValue(), c.shown);
-    StorePreferences(dialog);
+    SavePreferences(dialog);
     EXPECT_EQ(ReadSetting(kPreferences, "VISLevel", ""), std::to_string(c.shown));
   }
 }
@@ -464,7 +464,7 @@ TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
   TempProgramFolder folder;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions));
   Tprefs dialog;
-  FillPreferences(dialog);
+  LoadPreferences(dialog);
   // Every control turned to something else than what is stored.
   for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
   for (QLineEdit* edit : {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(),
@@ -473,7 +473,7 @@ TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
   }
   dialog.vislevel()->setValue(1);
   const std::vector<std::string> shown = ControlValues(dialog);
-  StorePreferences(dialog);
+  SavePreferences(dialog);
   std::vector<std::string> stored;
   for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
   EXPECT_EQ(stored, shown);
@@ -485,12 +485,12 @@ TEST(PrefsStorage, FlagInOtherLetterCaseShowsUncheckedAndIsStoredBackAsFalse) {
   WriteFile(folder.SettingsFile(),
             Section("Preferences", {"RunQBSP=true", "LightRun=TRUE", "RunVis=1", "FastVIS=True"}));
   Tprefs dialog;
-  FillPreferences(dialog);
+  LoadPreferences(dialog);
   EXPECT_FALSE(dialog.runqbspcheck()->isChecked());
   EXPECT_FALSE(dialog.lightrun()->isChecked());
   EXPECT_FALSE(dialog.runvis()->isChecked());
   EXPECT_TRUE(dialog.fastvis()->isChecked());
-  StorePreferences(dialog);
+  SavePreferences(dialog);
   EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", ""), "False");
   EXPECT_EQ(ReadSetting(kPreferences, "LightRun", ""), "False");
   EXPECT_EQ(ReadSetting(kPreferences, "RunVis", ""), "False");
