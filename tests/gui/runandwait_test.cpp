@@ -94,14 +94,21 @@ TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
       {"QTest click sent during the wait",
        [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
   };
+  // The tool runs until the test lets it go, once a paint has been served.
+  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
   for (const auto& input : inputs) {
     SCOPED_TRACE(input.how);
     DeleteFile(folder.Path("castle.bsp"));
+    DeleteFile(folder.Path("go"));
     window.clicks = 0;
     int paintsWhileRunning = 0;
-    window.onPaint = [&] { paintsWhileRunning += ToolStillRunning() ? 1 : 0; };
+    window.onPaint = [&] {
+      if (!ToolStillRunning()) return;
+      ++paintsWhileRunning;
+      WriteFile(folder.Path("go"), "");
+    };
     bool inputQueuedWhileRunning = false;
-    QTimer::singleShot(150, &window, [&] {
+    QTimer::singleShot(0, &window, [&] {
       inputQueuedWhileRunning = ToolStillRunning();
       input.queue(window.button);
       window.update();  // a repaint request, as an expose would bring
@@ -120,16 +127,24 @@ TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
 }
 
 TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
   auto* doomed = new QPushButton("doomed", &window);
   doomed->show();
   int doomedClicks = 0;
   QObject::connect(doomed, &QPushButton::clicked, [&] { ++doomedClicks; });
-  QTimer::singleShot(100, &window, [&] {
+  bool goneWhileRunning = false;
+  QTimer::singleShot(0, &window, [&] {
     PostClick(doomed);
     QTest::mouseClick(doomed, Qt::LeftButton);
+    // Later, in a pass of its own, as a user closing a window would.
+    QTimer::singleShot(0, &window, [&] {
+      goneWhileRunning = ToolStillRunning();
+      delete doomed;
+      WriteFile(folder.Path("go"), "");
+    });
   });
-  QTimer::singleShot(250, &window, [&] { delete doomed; });
   ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  EXPECT_TRUE(goneWhileRunning);
   PumpEvents();
   EXPECT_EQ(doomedClicks, 0);
   // The rest of the window still takes input normally.
