@@ -1,5 +1,6 @@
 #include "app/gamelaunch.h"
 
+#include "app/buildrun.h"
 #include "util/defaults.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -26,6 +27,11 @@ void LaunchGame(const BuildView& view) {
   // "id1/maps/" deployment put the level, instead of failing on "".
   SetWorkingDirectory(gameDir.empty() ? ProgramFolder() : gameDir);
   LaunchProgram(GameCommandLine(quakePath, view.MapName()), SW_SHOWNORMAL);
+}
+
+void GameButtonLaunch(const BuildView& view) {
+  LaunchGame(view);
+  if (BuildRunning()) SetWorkingDirectory(ProgramFolder());
 }
 
 }  // namespace kiln

@@ -143,7 +143,7 @@ void Tmain::viewvisClick() {
 }
 
 void Tmain::QuakerunbtnClick() {
-  LaunchGame(*this);
+  GameButtonLaunch(*this);
 }
 
 void Tmain::ShowOutput(Stage stage) {

@@ -155,6 +155,41 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
   }
 }
 
+TEST_F(BuildRunTest, GameButtonDuringARunLeavesTheRunInTheProgramFolder) {
+  Stages(true, true, true);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  // Pressed at the run's first pumping point, while QBSP's log is loaded.
+  bool pressed = false;
+  view.onPump = [&](int) {
+    if (pressed) return;
+    pressed = true;
+    GameButtonLaunch(view);
+  };
+  RunBuild(view);
+  ASSERT_TRUE(pressed);
+
+  const auto game = WaitForRecord(GameRecord());
+  ASSERT_FALSE(game.empty());
+  EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
+  // The run went on where its map, artefacts and logs are.
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+  const auto calls = ToolCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const StandinCall& call : calls) {
+    EXPECT_EQ(RealFolder(call.cwd), RealFolder(folder.Dir())) << call.name;
+  }
+  EXPECT_TRUE(Exists(folder.Path("VIS.txt")));
+  EXPECT_FALSE(Exists(gameDir + "Light.txt"));
+  EXPECT_TRUE(Exists(gameDir + "id1/maps/castle.bsp"));
+
+  // Outside a run the game's folder stays the working directory.
+  std::filesystem::remove(GameRecord());
+  GameButtonLaunch(view);
+  EXPECT_FALSE(WaitForRecord(GameRecord()).empty());
+  EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir));
+}
+
 TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
   // A bare QuakePath: no folder to enter, so the game starts where Kilnmark
   // lives (it is found there, or along PATH).
