@@ -40,17 +40,21 @@ void WidgetPlacement::SetLeft(int left) {
   window_.move(left, window_.frameGeometry().top());
 }
 
-// The numbers are the outer frame's; the client area is what Qt resizes.
+// The numbers are the outer frame's; the client area is what Qt resizes. A
+// window whose border the user cannot drag is held at one size by its
+// limits; the stored size becomes that one size.
 void WidgetPlacement::SetWidth(int width) {
   Created(window_);
-  const int frame = window_.frameGeometry().width() - window_.width();
-  window_.resize(width - frame, window_.height());
+  const int client = width - (window_.frameGeometry().width() - window_.width());
+  if (window_.minimumWidth() == window_.maximumWidth()) window_.setFixedWidth(client);
+  window_.resize(client, window_.height());
 }
 
 void WidgetPlacement::SetHeight(int height) {
   Created(window_);
-  const int frame = window_.frameGeometry().height() - window_.height();
-  window_.resize(window_.width(), height - frame);
+  const int client = height - (window_.frameGeometry().height() - window_.height());
+  if (window_.minimumHeight() == window_.maximumHeight()) window_.setFixedHeight(client);
+  window_.resize(window_.width(), client);
 }
 
 void WidgetPlacement::SetState(WindowState state) {

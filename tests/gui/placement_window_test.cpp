@@ -56,22 +56,33 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
       {"0 -4 -4 800 600", WindowState::Normal, QRect(-4, -4, 800, 600)},
       {"2", WindowState::Maximized, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    WriteSetting(kPositions, "MainForm", c.text);
-    QWidget window;
-    window.resize(300, 200);
-    WidgetPlacement placed(window);
-    RestoreFormPlacement(placed, "MainForm");
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(placed.State(), c.state);
-    if (c.state == WindowState::Normal) {
-      EXPECT_EQ(window.frameGeometry(), c.frame);
-    }
+  // A fixed border (the main window, the preferences dialog) keeps the user
+  // from dragging the size, not the stored size from being applied.
+  for (const bool fixedBorder : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (fixedBorder ? ", fixed border" : ""));
+      WriteSetting(kPositions, "MainForm", c.text);
+      QWidget window;
+      if (fixedBorder) {
+        window.setFixedSize(300, 200);
+      } else {
+        window.resize(300, 200);
+      }
+      WidgetPlacement placed(window);
+      RestoreFormPlacement(placed, "MainForm");
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      EXPECT_EQ(placed.State(), c.state);
+      if (c.state == WindowState::Normal) {
+        EXPECT_EQ(window.frameGeometry(), c.frame);
+      }
+      if (fixedBorder) {
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the border became sizeable";
+      }
 
-    SaveFormPlacement(placed, "MainForm");
-    EXPECT_EQ(Stored(), c.text) << "a save and restore must not creep";
+      SaveFormPlacement(placed, "MainForm");
+      EXPECT_EQ(Stored(), c.text) << "a save and restore must not creep";
+    }
   }
 }
 

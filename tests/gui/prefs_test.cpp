@@ -528,19 +528,22 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
-                                       Section("Positions", {"PrefsForm=0 120 240 627 407"}));
+                                       Section("Positions", {"PrefsForm=0 120 240 700 500"}));
   QRect frame;
+  QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
+    buffer = d.BackBuffer().size();
     d.BitBtn3()->click();
   });
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
-  // The stored place is where the dialog was shown; the size is its real frame's.
-  EXPECT_EQ(frame.topLeft(), QPoint(240, 120));
+  // Shown where and as big as stored, the background sized to match.
+  EXPECT_EQ(frame, QRect(240, 120, 700, 500));
+  EXPECT_EQ(buffer, QSize(764, 564));
   EXPECT_EQ(ReadFile(folder.SettingsFile()),
             Section("Preferences", kStoredOptions) + kEnd +
-                Section("Positions", {"PrefsForm=" + PlacementText(frame)}));
+                Section("Positions", {"PrefsForm=0 120 240 700 500"}));
 }
 
 TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {
