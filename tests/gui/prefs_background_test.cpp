@@ -209,12 +209,20 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
       timerStoppedFirst = !dialog.backtimer().isActive();
     };
     Offsets later;
-    // Let the background drift, raise the error, wait, look again, close.
-    QTimer::singleShot(350, &dialog, [&] { c.raise(dialog, other); });
-    QTimer::singleShot(800, &dialog, [&] {
-      later = OffsetsOf(dialog);
-      dialog.reject();
+    // Once the background has drifted, raise the error; look again after
+    // what would be several more ticks, then close.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+      if (dialog.ScrollX() < 2) return;
+      watch.stop();
+      c.raise(dialog, other);
+      QTimer::singleShot(450, &dialog, [&] {
+        later = OffsetsOf(dialog);
+        dialog.reject();
+      });
     });
+    watch.start();
     dialog.exec();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Error", "Oops... An exception: disk on fire",
