@@ -105,6 +105,58 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
   }
 }
 
+// Permission bits do not stop root, so this runs in a child that is an
+// ordinary user (nobody) when the tests run as root.
+TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
+  char base[] = "/tmp/kilnmark-readonly-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::string dir = std::string(base) + "/";
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(base, kNobody, kNobody), 0);
+  }
+  const std::string original = "[Preferences]\r\nRunQBSP=False\r\n";
+
+  // Exit codes say which check failed; 0: all held.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+    if (geteuid() == 0) _exit(11);
+    for (const char* name : {"writable", "readonly"}) {
+      const std::string folder = dir + name + "/";
+      if (mkdir(folder.c_str(), 0700) != 0) _exit(12);
+      const bool readOnly = std::string(name) == "readonly";
+      const int fd = open((folder + "kilnmark.INI").c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                          readOnly ? 0444 : 0644);
+      if (fd < 0 || write(fd, original.data(), original.size()) !=
+                        static_cast<ssize_t>(original.size())) {
+        _exit(13);
+      }
+      close(fd);
+      OverrideProgramPath(folder + "kilnmark");
+      bool failed = false;
+      try {
+        WriteSetting(kPreferences, "RunQBSP", "True");
+      } catch (const InOutError& e) {
+        failed = std::string(e.what()) == "Unable to write to " + folder + "kilnmark.INI";
+        if (!failed) _exit(14);
+      }
+      if (failed != readOnly) _exit(readOnly ? 15 : 16);
+      const std::string now = ReadSetting(kPreferences, "RunQBSP", "");
+      if (now != (readOnly ? "False" : "True")) _exit(readOnly ? 17 : 18);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
+  ASSERT_TRUE(WIFEXITED(status));
+  // 15: the read-only file was replaced; 16: the writable one was refused.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 class SettingsOnTinyTmpfsTest : public SettingsAtomicTest {
  protected:
   void SetUp() override {
