@@ -256,26 +256,65 @@ void ReapLater(pid_t pid) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;  // separate from word.empty(): "" is a word of its own
+namespace {
+struct Word {
+  std::string text;
+  std::size_t begin = 0;  // where it starts and ends in the command line
+  std::size_t end = 0;
+  bool quoted = false;
+};
+
+std::vector<Word> SplitWords(const std::string& commandLine) {
+  std::vector<Word> words;
+  Word word;
+  bool inWord = false;  // separate from word.text.empty(): "" is a word of its own
   bool quoted = false;  // a quote left open runs to the end of the text
-  for (const char c : commandLine) {
+  for (std::size_t i = 0; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    if (IsBlank(c) && !quoted) {
+      if (inWord) words.push_back(std::move(word));
+      word = Word{};
+      inWord = false;
+      continue;
+    }
+    if (!inWord) word.begin = i;
+    inWord = true;
+    word.end = i + 1;
     if (c == '"') {
       quoted = !quoted;
-      inWord = true;
-    } else if (IsBlank(c) && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
+      word.quoted = true;
     } else {
-      word += c;
-      inWord = true;
+      word.text += c;
     }
   }
-  if (inWord) words.push_back(word);
+  if (inWord) words.push_back(std::move(word));
   return words;
+}
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> texts;
+  for (Word& word : SplitWords(commandLine)) texts.push_back(std::move(word.text));
+  return texts;
+}
+
+std::vector<std::string> CommandWords(const std::string& commandLine) {
+  const std::vector<Word> words = SplitWords(commandLine);
+  std::vector<std::string> texts = SplitCommandLine(commandLine);
+  if (words.size() < 2 || words[0].quoted || words[0].text.find('/') == std::string::npos ||
+      IsRegularFile(words[0].text)) {
+    return texts;
+  }
+  // "/home/me/My Games/quakespasm -nojoy": the shortest run of unquoted
+  // words that names a file is the program, as Windows reads such a line.
+  for (std::size_t last = 1; last < words.size() && !words[last].quoted; ++last) {
+    std::string program = commandLine.substr(words[0].begin, words[last].end - words[0].begin);
+    if (!IsRegularFile(program)) continue;
+    texts.erase(texts.begin() + 1, texts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    texts[0] = std::move(program);
+    break;
+  }
+  return texts;
 }
 
 std::string ResolveProgram(const std::string& name) {
@@ -299,7 +338,7 @@ int StdOutput() {
 }
 
 bool RunAndWait(const std::string& commandLine) {
-  const std::vector<std::string> words = SplitCommandLine(commandLine);
+  const std::vector<std::string> words = CommandWords(commandLine);
   if (words.empty()) return false;
   const std::string path = ResolveProgram(words.front());
   // An unresolved bare name would be taken relative to the working directory.
@@ -314,7 +353,7 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
   // Both show modes start the program the same way: Kilnmark creates no
   // window for it, and the program opens its own if it has any.
   static_cast<void>(showMode);
-  const std::vector<std::string> words = SplitCommandLine(commandLine);
+  const std::vector<std::string> words = CommandWords(commandLine);
   const std::string path = ResolveProgram(words.empty() ? std::string() : words.front());
   std::optional<std::uint16_t> result = ClassifyMissing(path);
   if (!result) {

@@ -21,6 +21,11 @@ inline constexpr std::uint16_t kLaunchStarted = 33;
 // Blanks and tabs separate words, double quotes group a word that holds
 // blanks (and are dropped). No expansion, no globbing.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// The words a program is started with. An unquoted first word holding "/"
+// that names no file is joined with the words after it, blanks and all, up to
+// the first such run that names a file: a program path with blanks then works
+// without quotes, as it did on Windows.
+std::vector<std::string> CommandWords(const std::string& commandLine);
 
 // A bare program name is looked for in Kilnmark's own folder first, then
 // along PATH; a name holding "/" is used as it is. Returns the path to run,

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -283,6 +284,44 @@ TEST_F(ProcessTest, ANameWithASlashIsTakenAsItStands) {
   EXPECT_FALSE(RunAndWait("./nosuch/vis castle"));
   EXPECT_TRUE(ReadStandinCalls(elsewhere).empty());
   RemoveTree(elsewhere);
+}
+
+TEST_F(ProcessTest, AProgramPathWithBlanksIsFoundWithoutQuotes) {
+  const std::string games = folder.Path("My Games/");
+  const std::string tools = games + "quake dir/";
+  std::filesystem::create_directories(tools);
+  InstallStandin(tools, {"vis"});
+  const struct {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {tools + "vis castle.map", {tools + "vis", "castle.map"}},
+      {tools + "vis", {tools + "vis"}},
+      {"\"" + tools + "vis\" castle.map", {tools + "vis", "castle.map"}},
+      // Nothing by any of those names: the words stay as they were split.
+      {tools + "nosuch castle.map", SplitCommandLine(tools + "nosuch castle.map")},
+      // A quoted word ends the search: it was meant to stand alone.
+      {folder.Path("My \"Games/quake dir/vis\""),
+       {folder.Path("My"), "Games/quake dir/vis"}},
+      // The join is only for a path; a bare name is searched for as it is.
+      {"quake dir/vis", {"quake", "dir/vis"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandWords(c.line), c.words) << c.line;
+
+  // The shortest run that names a file wins, as Windows reads such a line.
+  WriteFile(games + "quake", "");
+  EXPECT_EQ(CommandWords(tools + "vis castle.map"),
+            (std::vector<std::string>{games + "quake", "dir/vis", "castle.map"}));
+  std::filesystem::remove(games + "quake");
+
+  ASSERT_TRUE(RunAndWait(tools + "vis castle.map"));
+  EXPECT_GE(LaunchProgram(tools + "vis -level 4 launched.map", SW_HIDE), 32);
+  ASSERT_TRUE(WaitUntil([&] { return ReadStandinCalls(tools).size() == 2; }));
+  const auto calls = ReadStandinCalls(tools);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args, std::vector<std::string>{"castle.map"});
+  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"-level", "4", "launched.map"}));
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(ProcessTest, RunAndWaitFailsSilentlyWhenNothingCanBeStarted) {
