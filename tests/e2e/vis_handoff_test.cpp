@@ -8,12 +8,23 @@
 #include <string>
 #include <thread>
 
+#include "e2e/runningprocess.h"
 #include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
 
 namespace kiln::test {
 namespace {
+
+// Waits until the file holds the text; false when that takes longer than the cap.
+bool WaitForText(const std::string& path, const std::string& text, int capMs = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
+  while (ReadFile(path).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 class VisHandOffTest : public ::testing::Test {
  protected:
@@ -28,6 +39,9 @@ class VisHandOffTest : public ::testing::Test {
     WriteFile(dir_ + "castle.map", "{ }\n");
   }
   void TearDown() override {
+    // A VIS a failed check left waiting is let go before its folder is removed.
+    WriteFile(dir_ + "go", "");
+    WaitUntilNotRunning(dir_ + "vis");
     RemoveTree(dir_);
     RemoveTree(gameDir_);
   }
@@ -40,23 +54,28 @@ TEST_F(VisHandOffTest, KilnmarkEndsWhileVISKeepsWritingItsLog) {
             "[Preferences]\r\nProgStartComp=True\r\nRunQBSP=True\r\nLightRun=False\r\n"
             "RunVis=True\r\nExitForVis=True\r\nRunQuakeAfter=True\r\nQuakePath=" +
                 gameDir_ + "quakespasm\r\n");
-  WriteStandinControl(dir_,
-                      {{"qbsp.create", "bsp,prt"}, {"vis.ticks", "15"}, {"vis.tick_ms", "100"}});
+  // VIS writes some lines, then holds on until the test lets it write its last.
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"vis.ticks", "3"},
+                             {"vis.wait_for", "go"},
+                             {"vis.stdout_end", "vis done"}});
   KilnmarkProcess kilnmark(dir_);
   kilnmark.Start({"castle.map"});
   const Exit exit = kilnmark.Wait(20000);
   ASSERT_TRUE(exit.exited) << "Kilnmark did not end after handing VIS off";
   EXPECT_EQ(exit.code, 0);
 
-  // VIS was started and is still writing when Kilnmark has gone.
+  // Kilnmark has gone; VIS runs on and has its log to itself.
   const std::string log = dir_ + "VIS.txt";
-  const std::size_t atExit = ReadFile(log).size();
-  EXPECT_EQ(ReadFile(log).find("tick 15"), std::string::npos) << "VIS ended before Kilnmark";
-  for (int i = 0; i < 500 && ReadFile(log).find("tick 15") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_GT(ReadFile(log).size(), atExit);
-  EXPECT_NE(ReadFile(log).find("tick 15"), std::string::npos);
+  EXPECT_FALSE(ProcessesRunning(dir_ + "vis").empty()) << "VIS did not outlive Kilnmark";
+  ASSERT_TRUE(WaitForText(log, "tick 3")) << ReadFile(log);
+  EXPECT_EQ(ReadFile(log), "tick 1\ntick 2\ntick 3\n");
+  EXPECT_FALSE(ProcessesRunning(dir_ + "vis").empty());
+
+  // What VIS writes from here on it writes with Kilnmark gone.
+  WriteFile(dir_ + "go", "");
+  ASSERT_TRUE(WaitUntilNotRunning(dir_ + "vis")) << "VIS did not end after its go";
+  EXPECT_EQ(ReadFile(log), "tick 1\ntick 2\ntick 3\nvis done\n");
 
   const auto calls = ReadStandinCalls(dir_);
   ASSERT_EQ(calls.size(), 2u);
