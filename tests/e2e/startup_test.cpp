@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "e2e/runningprocess.h"
+#include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
 
@@ -128,6 +131,99 @@ TEST_F(StartupTest, EachTerminationSignalStoresTheMap) {
     EXPECT_TRUE(Contains(kilnmark.SettingsText(),
                          "CurrentMap=dm" + std::to_string(signo) + ".map\r\n"));
   }
+}
+
+// ProgStartComp with a map that exists: the build runs before the event loop,
+// with stand-in tools and a game folder to receive the level.
+class AutomaticRunTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    gameDir_ = MakeTempDir("kilnmark-game-");
+    std::filesystem::create_directories(gameDir_ + "id1/maps");
+    InstallStandin(dir_);
+    WriteFile(dir_ + "castle.map", "{ }\n");
+    WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                               {"qbsp.stdout", "qbsp ran"},
+                               {"light.stdout", "light ran"},
+                               {"vis.stdout", "vis ran"}});
+  }
+  void TearDown() override {
+    RemoveTree(gameDir_);
+    StartupTest::TearDown();
+  }
+  // Every stage on; the stored map differs from the one given on the command line.
+  void AutomaticSettings(const std::string& visLevel) {
+    Settings("[Preferences]\r\nCurrentMap=old.map\r\nProgStartComp=True\r\nRunQBSP=True\r\n"
+             "LightRun=True\r\nRunVis=True\r\nVISLevel=" +
+             visLevel + "\r\nQuakePath=" + gameDir_ + "quakespasm\r\n");
+  }
+  std::vector<std::string> CalledTools() const {
+    std::vector<std::string> names;
+    for (const auto& call : ReadStandinCalls(dir_)) names.push_back(call.name);
+    return names;
+  }
+  std::string gameDir_;
+};
+
+TEST_F(AutomaticRunTest, ErrorEscapingTheRunIsAnApplicationErrorAndEndsAfterTheShutdownSteps) {
+  AutomaticSettings("3x");
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.Start({"castle"});
+  const Exit exit = kilnmark.Wait();
+  ASSERT_TRUE(exit.exited) << "Kilnmark did not end after the error";
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(kilnmark.Messages(),
+            std::vector<std::string>{
+                "message\tApplication Error\tstop\t'3x' is not a valid integer value\tOk"});
+  for (const auto& line : kilnmark.Log()) EXPECT_NE(line, "note\tevent-loop");
+
+  // The run stopped at VIS's command line: VIS never started, nothing was copied.
+  EXPECT_EQ(CalledTools(), (std::vector<std::string>{"qbsp", "light"}));
+  EXPECT_EQ(ReadFile(dir_ + "Light.txt"), "light ran\n");
+  EXPECT_FALSE(Exists(gameDir_ + "id1/maps/castle.bsp"));
+
+  // The shutdown steps ran all the same.
+  const std::string text = kilnmark.SettingsText();
+  EXPECT_TRUE(Contains(text, "CurrentMap=castle.map\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "[Positions]\r\nMainForm=0 ")) << text;
+  EXPECT_TRUE(Contains(text, "VISLevel=3x\r\n")) << text;
+}
+
+TEST_F(AutomaticRunTest, RunThatEndsWellLeavesTheProgramRunningUntilItIsEnded) {
+  AutomaticSettings("2");
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.Start({"castle"});
+  ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop"));
+
+  // The whole run lies before the event loop: every stage ran and left its output.
+  const auto calls = ReadStandinCalls(dir_);
+  ASSERT_EQ(calls.size(), 3u);
+  const std::vector<std::string> level2{"-level", "2", "castle.map"};
+  EXPECT_EQ(calls[0].name, "qbsp");
+  EXPECT_EQ(calls[1].name, "light");
+  EXPECT_EQ(calls[2].name, "vis");
+  EXPECT_EQ(calls[0].args, std::vector<std::string>{"castle.map"});
+  EXPECT_EQ(calls[1].args, std::vector<std::string>{"castle.map"});
+  EXPECT_EQ(calls[2].args, level2);
+  EXPECT_EQ(ReadFile(dir_ + "QBSP.txt"), "qbsp ran\n");
+  EXPECT_EQ(ReadFile(dir_ + "Light.txt"), "light ran\n");
+  EXPECT_EQ(ReadFile(dir_ + "VIS.txt"), "vis ran\n");
+  EXPECT_TRUE(Exists(dir_ + "castle.prt"));
+  EXPECT_EQ(ReadFile(dir_ + "castle.bsp"), "standin bsp\n");
+  EXPECT_EQ(ReadFile(gameDir_ + "id1/maps/castle.bsp"), "standin bsp\n");
+  EXPECT_TRUE(kilnmark.Messages().empty());
+
+  // Still running, and nothing stored yet: the map is stored when it is ended.
+  EXPECT_FALSE(ProcessesRunning(dir_ + "kilnmark").empty()) << "Kilnmark ended by itself";
+  EXPECT_TRUE(Contains(kilnmark.SettingsText(), "CurrentMap=old.map\r\n"));
+  kilnmark.Signal(SIGTERM);
+  const Exit exit = kilnmark.Wait();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  const std::string text = kilnmark.SettingsText();
+  EXPECT_TRUE(Contains(text, "CurrentMap=castle.map\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "[Positions]\r\nMainForm=0 ")) << text;
 }
 
 }  // namespace
