@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/programpath.h"
+#include "util/settings.h"
 
 namespace kiln::test {
 namespace {
@@ -44,8 +46,8 @@ struct CommandCase {
   std::string extraTool = "";
 };
 
-std::string WithFolder(std::string text, const std::string& folder) {
-  const std::string mark = "%DIR%";
+std::string WithFolder(std::string text, const std::string& folder,
+                       const std::string& mark = "%DIR%") {
   for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
     text.replace(at, mark.size(), folder);
   }
@@ -283,6 +285,148 @@ TEST_F(BuildRunTest, MapNameIsReadAtEveryUse) {
   EXPECT_EQ(ReadFile(gameDir + "id1/maps/tower.bsp"), "level");
 }
 
+struct MidRunCase {
+  const char* what;
+  std::map<std::string, std::string> before;  // on top of all three stages on
+  std::string key, value;  // saved at the first pump, while QBSP's log is loaded
+  std::vector<std::string> lines;  // each tool's command line, in the order they ran
+  std::string status;              // at the end of the run
+  // What the game received after its name; empty: it must not start.
+  std::vector<std::string> game = {};
+  bool closed = false;  // VIS handed off: the window closes, nothing is deployed
+};
+
+TEST(BuildRunMidRunSettings, ASettingSavedDuringTheRunCountsForItsLaterSteps) {
+  // "%GAME%" in settings stands for the game's folder.
+  const std::string done = "Compilation Complete - No errors";
+  const std::vector<MidRunCase> cases = {
+      {"Light switched off",
+       {},
+       "LightRun",
+       "False",
+       {"qbsp  castle.map", "vis  castle.map"},
+       done},
+      {"Light switched on",
+       {{"LightRun", "False"}},
+       "LightRun",
+       "True",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done},
+      {"VIS switched off",
+       {},
+       "RunVis",
+       "False",
+       {"qbsp  castle.map", "light  castle.map"},
+       done},
+      {"VIS switched on",
+       {{"RunVis", "False"}},
+       "RunVis",
+       "True",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done},
+      {"Light options",
+       {{"LightOptions", "-old"}},
+       "LightOptions",
+       "-soft -dirty",
+       {"qbsp  castle.map", "light -soft -dirty castle.map", "vis  castle.map"},
+       done},
+      {"extra light",
+       {},
+       "LightExtra",
+       "True",
+       {"qbsp  castle.map", "light  -extra castle.map", "vis  castle.map"},
+       done},
+      {"VIS options",
+       {{"VISOptions", "-old"}},
+       "VISOptions",
+       "-v",
+       {"qbsp  castle.map", "light  castle.map", "vis -v castle.map"},
+       done},
+      {"VIS level",
+       {{"VISLevel", "2"}},
+       "VISLevel",
+       "4",
+       {"qbsp  castle.map", "light  castle.map", "vis  -level 4 castle.map"},
+       done},
+      {"game switched on",
+       {{"RunQuakeAfter", "False"}},
+       "RunQuakeAfter",
+       "True",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done,
+       {"-nojoy", "+map", "castle"}},
+      {"game switched off",
+       {{"RunQuakeAfter", "True"}},
+       "RunQuakeAfter",
+       "False",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done},
+      {"game options",
+       {{"RunQuakeAfter", "True"}, {"QuakeCommand", "-nojoy"}},
+       "QuakeCommand",
+       "-game hipnotic -nosound",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done,
+       {"-game", "hipnotic", "-nosound", "+map", "castle"}},
+      {"game path",
+       {{"RunQuakeAfter", "True"}, {"QuakePath", "%GAME%no-quakespasm"}},
+       "QuakePath",
+       "%GAME%quakespasm",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       done,
+       {"-nojoy", "+map", "castle"}},
+      {"VIS handed off",
+       {{"RunQuakeAfter", "True"}},
+       "ExitForVis",
+       "True",
+       {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
+       "Executing VIS...",
+       {},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildRunSetup setup;
+    setup.Stages(true, true, true);
+    // A game that must not start would show its "was not found" notice.
+    if (c.game.empty()) setup.MissingGame();
+    for (const auto& [key, value] : c.before) {
+      setup.Set(key, WithFolder(value, setup.gameDir, "%GAME%"));
+    }
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    int pumps = 0;
+    std::size_t toolsAtSave = 0;
+    setup.view.onPump = [&](int) {
+      if (++pumps > 1) return;
+      toolsAtSave = setup.ToolCalls().size();
+      WriteSetting(kPreferences, c.key, WithFolder(c.value, setup.gameDir, "%GAME%"));
+    };
+    RunBuild(setup.view);
+    EXPECT_EQ(toolsAtSave, 1u) << "not saved while QBSP's log was loaded";
+
+    // A handed-off VIS records its call on its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.ToolCalls().size() >= c.lines.size(); },
+                                20000));
+    const auto calls = setup.ToolCalls();
+    ASSERT_EQ(calls.size(), c.lines.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const std::vector<std::string> words = Words(c.lines[i]);
+      EXPECT_EQ(calls[i].name, words[0]);
+      EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
+    }
+    EXPECT_EQ(setup.view.status, c.status);
+    EXPECT_EQ(setup.view.closed, c.closed);
+    EXPECT_EQ(Exists(setup.gameDir + "id1/maps/castle.bsp"), !c.closed);
+    EXPECT_EQ(setup.dialogs.messages, std::vector<MessageRequest>{});
+    if (!c.game.empty()) {
+      const auto game = WaitForRecord(setup.GameRecord());
+      ASSERT_FALSE(game.empty()) << "the game did not start";
+      EXPECT_EQ(game[0] + "/", RealFolder(setup.gameDir));
+      EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.game);
+    }
+  }
+}
+
 TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
   Stages(true, true, false);
   Tools({{"qbsp.create", "bsp,prt"}});
@@ -337,25 +481,46 @@ TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
 
 TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
   // A real button clicked while QBSP runs: the click waits for the run's
-  // first pump, so the log still loads and the checks still run.
+  // first pump, so the log still loads and the checks still run. QBSP ends
+  // only once the click has been made, so the click cannot fall after it.
   Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.sleep_ms", "300"}});
+  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.wait_for", "go"}});
   QPushButton abort("Abort");
   QObject::connect(&abort, &QPushButton::clicked, [] { AbortRequested() = true; });
   abort.show();
   bool clicked = false;
-  QTimer::singleShot(50, &abort, [&] {
+  bool bspAtClick = true;
+  bool abortAfterClick = true;
+  // Clicks once QBSP has recorded its start, then lets it finish.
+  QTimer clicker;
+  clicker.setInterval(5);
+  QObject::connect(&clicker, &QTimer::timeout, &abort, [&] {
+    if (ToolCalls().empty()) return;
+    clicker.stop();
     clicked = true;
+    bspAtClick = Exists("castle.bsp");
     QTest::mouseClick(&abort, Qt::LeftButton);
+    abortAfterClick = AbortRequested();
+    WriteFile(folder.Path("go"), "");
   });
+  clicker.start();
   bool abortAtLoad = true;
+  std::vector<bool> abortAtPumps;  // as each pump begins, before its events
+  bool abortAtEnd = false;
   view.onCall = [&](const std::string& entry) {
     if (entry.rfind("load QBSP", 0) == 0) abortAtLoad = AbortRequested();
+    if (entry == "start on") abortAtEnd = AbortRequested();
   };
+  view.onPump = [&](int) { abortAtPumps.push_back(AbortRequested()); };
   RunBuild(view);
 
-  EXPECT_TRUE(clicked) << "the click never happened while QBSP ran";
+  ASSERT_TRUE(clicked) << "the click never happened";
+  EXPECT_FALSE(bspAtClick) << "QBSP had already finished at the click";
+  EXPECT_FALSE(abortAfterClick) << "the click was handled while QBSP ran";
   EXPECT_FALSE(abortAtLoad);
+  // The first pump handles the click: Light and VIS are skipped after it.
+  EXPECT_EQ(abortAtPumps, std::vector<bool>{false});
+  EXPECT_TRUE(abortAtEnd);
   EXPECT_EQ(view.loaded[0], "done\n");
   EXPECT_TRUE(view.views[0]);
   EXPECT_EQ(ToolCalls().size(), 1u);
