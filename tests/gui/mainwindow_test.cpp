@@ -18,18 +18,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/formfont.h"
-#include "support/captions.h"
 #include "app/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
+#include "platform/formfont.h"
+#include "support/buildrunfixture.h"
+#include "support/captions.h"
 #include "support/programfolder.h"
+#include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "util/errors.h"
+#include "util/files.h"
 #include "util/settings.h"
 
 namespace kiln::test {
@@ -435,6 +439,103 @@ TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
     // Cancel stores nothing; OK stores the options, and so creates the file.
     EXPECT_EQ(SettingsFileExists(), c.confirm);
     EXPECT_TRUE(w.findChildren<QDialog*>().isEmpty());
+  }
+}
+
+struct GameButtonCase {
+  const char* what;
+  std::map<std::string, std::string> settings;  // besides QuakePath
+  std::string map;
+  std::vector<std::string> args;  // what the game received
+};
+
+TEST_F(MainWindowTest, GameButtonStartsTheGameFromItsFolder) {
+  const std::vector<GameButtonCase> cases = {
+      {"no options stored", {}, "e1m1.map", {"-nojoy", "+map", "e1m1"}},
+      {"options of its own",
+       {{"QuakeCommand", "-game hipnotic -nosound"}},
+       "maps/castle",
+       {"-game", "hipnotic", "-nosound", "+map", "maps/castle"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedTempDir gameDir("kilnmark-game-");
+    const std::string record = gameDir.Path() + "record.txt";
+    WriteRecordingScript(gameDir.Path() + "quakespasm", record);
+    std::remove(folder.SettingsFile().c_str());
+    WriteSetting(kPreferences, "QuakePath", gameDir.Path() + "quakespasm");
+    for (const auto& [key, value] : c.settings) WriteSetting(kPreferences, key, value);
+    std::filesystem::current_path(folder.Dir());
+    Tmain w;
+    w.mapname()->setText(QString::fromStdString(c.map));
+
+    w.Quakerunbtn()->click();
+    const auto game = WaitForRecord(record);
+    ASSERT_FALSE(game.empty()) << "the game did not start";
+    EXPECT_EQ(game[0] + "/", RealFolder(gameDir.Path()));
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
+    // Outside a run the game's folder stays the working directory.
+    EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir.Path()));
+    EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+    std::filesystem::current_path(folder.Dir());  // before the game's folder goes
+  }
+}
+
+struct UnenterableGameCase {
+  const char* what;
+  std::function<void(const std::string& gameDir)> make;  // what stands in the way
+  std::string folder;                                    // under the game's folder
+};
+
+TEST_F(MainWindowTest, GameFolderThatCannotBeEnteredIsReportedAndTheWindowGoesOn) {
+  const std::vector<UnenterableGameCase> cases = {
+      {"missing folder", [](const std::string&) {}, "gone/"},
+      {"missing folder below a missing one", [](const std::string&) {}, "gone/deeper/"},
+      {"a file where the folder should be",
+       [](const std::string& dir) { WriteFile(dir + "plain", "not a folder"); }, "plain/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.messages.clear();
+    const ScopedTempDir gameDir("kilnmark-game-");
+    c.make(gameDir.Path());
+    const std::string unenterable = gameDir.Path() + c.folder;
+    // The report carries the working-directory error's own message.
+    std::string message;
+    try {
+      SetWorkingDirectory(unenterable);
+    } catch (const InOutError& error) {
+      message = error.what();
+    }
+    ASSERT_FALSE(message.empty()) << "the folder could be entered";
+    EXPECT_NE(message.find(unenterable), std::string::npos) << message;
+
+    const std::string record = gameDir.Path() + "record.txt";
+    WriteRecordingScript(gameDir.Path() + "quakespasm", record);
+    std::remove(folder.SettingsFile().c_str());
+    // A start of the game after the failed change would show LaunchProgram's
+    // "was not found" notice as a second box.
+    WriteSetting(kPreferences, "QuakePath", unenterable + "quakespasm");
+    std::filesystem::current_path(folder.Dir());
+    Tmain w;
+    w.mapname()->setText("castle.map");
+
+    w.Quakerunbtn()->click();
+    EXPECT_EQ(
+        dialogs.messages,
+        (std::vector<MessageRequest>{{"Kilnmark", message + ".", MsgIcon::Stop, MsgButtons::Ok}}));
+    EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(folder.Dir()));
+
+    // The window goes on: once the game is where QuakePath says, it starts.
+    WriteSetting(kPreferences, "QuakePath", gameDir.Path() + "quakespasm");
+    w.Quakerunbtn()->click();
+    const auto game = WaitForRecord(record);
+    ASSERT_FALSE(game.empty()) << "the game did not start after the error";
+    EXPECT_EQ(game[0] + "/", RealFolder(gameDir.Path()));
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+              (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    std::filesystem::current_path(folder.Dir());  // before the game's folder goes
   }
 }
 
