@@ -34,8 +34,8 @@ bool RunFirstRunDialog(QWidget* owner) {
 
 // Fills the map field and starts a build at once when the user asked for it.
 void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
-  const std::string map = args.size() > 1 ? MapNameFromArgument(args[1])
-                                          : ReadSetting(kPreferences, "CurrentMap", "");
+  const std::string map =
+      args.size() > 1 ? MapNameFromArgument(args[1]) : ReadSetting(kPreferences, "CurrentMap", "");
   main.mapname()->setText(QString::fromStdString(map));
   if (!ReadBoolSetting("ProgStartComp")) return;
   const std::string current = main.MapName();

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     const double before = CpuMillis();
     kiln::RunAndWait("/bin/sleep 1");
     const double used = CpuMillis() - before;
-    std::printf("Processor time of our own while waiting 1 s for a tool: %.2f ms (%.2f%%)\n",
-                used, used / 10.0);
+    std::printf("Processor time of our own while waiting 1 s for a tool: %.2f ms (%.2f%%)\n", used,
+                used / 10.0);
   }
   Report("LaunchProgram call (does not wait)",
          [] { kiln::LaunchProgram("/bin/true", kiln::SW_HIDE); });

@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
             [](const Sample& a, const Sample& b) { return a.shownMs < b.shownMs; });
   long peak = 0;
   for (const auto& s : samples) peak = std::max(peak, s.peakKiB);
-  std::printf("start-up to main window shown (offscreen, %d runs): median %.1f ms, min %.1f ms, "
-              "max %.1f ms\n",
-              runs, samples[samples.size() / 2].shownMs, samples.front().shownMs,
-              samples.back().shownMs);
+  std::printf(
+      "start-up to main window shown (offscreen, %d runs): median %.1f ms, min %.1f ms, "
+      "max %.1f ms\n",
+      runs, samples[samples.size() / 2].shownMs, samples.front().shownMs, samples.back().shownMs);
   std::printf("peak resident memory: %ld KiB\n", peak);
   return 0;
 }

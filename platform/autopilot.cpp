@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTimer>
 #include <deque>
 #include <fstream>
@@ -34,10 +34,14 @@ std::string OneLine(std::string text) {
 
 const char* IconName(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::None: return "none";
-    case MsgIcon::Error: return "error";
-    case MsgIcon::Question: return "question";
-    case MsgIcon::Stop: return "stop";
+    case MsgIcon::None:
+      return "none";
+    case MsgIcon::Error:
+      return "error";
+    case MsgIcon::Question:
+      return "question";
+    case MsgIcon::Stop:
+      return "stop";
   }
   return "?";
 }

@@ -12,13 +12,17 @@ std::map<int, QCursor>& Table() {
 }
 }  // namespace
 
-void RegisterCursor(int number, const QCursor& cursor) { Table()[number] = cursor; }
+void RegisterCursor(int number, const QCursor& cursor) {
+  Table()[number] = cursor;
+}
 
 QCursor ProgramCursor(int number) {
   const auto it = Table().find(number);
   return it == Table().end() ? QCursor(Qt::ArrowCursor) : it->second;
 }
 
-bool CursorRegistered(int number) { return Table().count(number) != 0; }
+bool CursorRegistered(int number) {
+  return Table().count(number) != 0;
+}
 
 }  // namespace kiln

@@ -20,7 +20,9 @@ Dialogs*& Installed() {
 }
 }  // namespace
 
-void InstallDialogs(Dialogs* dialogs) { Installed() = dialogs; }
+void InstallDialogs(Dialogs* dialogs) {
+  Installed() = dialogs;
+}
 
 Dialogs& CurrentDialogs() {
   static StderrDialogs fallback;

@@ -23,9 +23,13 @@ void RemoveErrorHook(const void* owner) {
   if (Current().owner == owner) Current() = Hook{};
 }
 
-bool ErrorHookOwnedBy(const void* owner) { return Current().hook && Current().owner == owner; }
+bool ErrorHookOwnedBy(const void* owner) {
+  return Current().hook && Current().owner == owner;
+}
 
-void ReportError(const std::exception& error) { ReportErrorMessage(error.what()); }
+void ReportError(const std::exception& error) {
+  ReportErrorMessage(error.what());
+}
 
 void ReportErrorMessage(const std::string& message) {
   // A copy, so a hook that removes itself while it runs stays alive until it returns.

@@ -26,7 +26,9 @@ std::function<void(int)>& Pump() {
 }
 }  // namespace
 
-void PumpEvents() { PumpEventsFor(0); }
+void PumpEvents() {
+  PumpEventsFor(0);
+}
 
 void PumpEventsFor(int waitMs) {
   if (Pump()) {
@@ -36,6 +38,8 @@ void PumpEventsFor(int waitMs) {
   }
 }
 
-void SetEventPump(std::function<void(int waitMs)> pump) { Pump() = std::move(pump); }
+void SetEventPump(std::function<void(int waitMs)> pump) {
+  Pump() = std::move(pump);
+}
 
 }  // namespace kiln

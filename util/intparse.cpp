@@ -13,7 +13,8 @@ int StrToInt(const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(first, last, value);
   // from_chars would take a second sign after "+"; a sign must be followed by a digit.
-  if (first == last || ec != std::errc() || end != last || (first != text.data() && *first == '-')) {
+  if (first == last || ec != std::errc() || end != last ||
+      (first != text.data() && *first == '-')) {
     throw ConvertError(FormatMessage("'%s' is not a valid integer value", text));
   }
   return value;

@@ -22,12 +22,17 @@ std::string ExtractFileName(const std::string& path, std::string_view separators
 bool HasFileExt(const std::string& path, std::string_view separators = kSeparators);
 
 // The map's compiled level, portal file and leak trace.
-inline std::string BspName(const std::string& map) { return ChangeFileExt(map, ".bsp"); }
-inline std::string PrtName(const std::string& map) { return ChangeFileExt(map, ".prt"); }
-inline std::string PtsName(const std::string& map) { return ChangeFileExt(map, ".pts"); }
+inline std::string BspName(const std::string& map) {
+  return ChangeFileExt(map, ".bsp");
+}
+inline std::string PrtName(const std::string& map) {
+  return ChangeFileExt(map, ".prt");
+}
+inline std::string PtsName(const std::string& map) {
+  return ChangeFileExt(map, ".pts");
+}
 
 // A map name as given on the command line: ".map" in place of any extension.
-std::string MapNameFromArgument(const std::string& arg,
-                                std::string_view separators = kSeparators);
+std::string MapNameFromArgument(const std::string& arg, std::string_view separators = kSeparators);
 
 }  // namespace kiln

@@ -1,8 +1,8 @@
 #include "util/programpath.h"
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "util/paths.h"
 
@@ -23,8 +23,12 @@ std::string ProgramPath() {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-std::string ProgramFolder() { return ExtractFilePath(ProgramPath()); }
+std::string ProgramFolder() {
+  return ExtractFilePath(ProgramPath());
+}
 
-void OverrideProgramPath(const std::string& path) { Override() = path; }
+void OverrideProgramPath(const std::string& path) {
+  Override() = path;
+}
 
 }  // namespace kiln

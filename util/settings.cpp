@@ -280,7 +280,9 @@ std::string SettingsFilePath() {
   return ChangeFileExt(ProgramPath(), ".INI");
 }
 
-bool SettingsFileExists() { return FileExists(SettingsFilePath()); }
+bool SettingsFileExists() {
+  return FileExists(SettingsFilePath());
+}
 
 std::string ReadSetting(const std::string& section, const std::string& key,
                         const std::string& def) {

@@ -14,8 +14,7 @@ bool SettingsFileExists();
 
 // The stored value, or def when the file, section or key is missing.
 // Section and key match regardless of letter case; at most 1023 characters.
-std::string ReadSetting(const std::string& section, const std::string& key,
-                        const std::string& def);
+std::string ReadSetting(const std::string& section, const std::string& key, const std::string& def);
 // Stores the value, creating file, section or entry as needed. The file is
 // replaced atomically. Throws InOutError "Unable to write to <path>".
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value);

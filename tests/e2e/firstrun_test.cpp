@@ -69,8 +69,8 @@ TEST_F(FirstRunTest, UnwritableSettingsAtConfirmationIsAnApplicationError) {
   EXPECT_EQ(exit.code, 1);
   const auto messages = kilnmark.Messages();
   ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages[0], "message\tApplication Error\tstop\tUnable to write to " + dir_ +
-                             "kilnmark.INI\tOk");
+  EXPECT_EQ(messages[0],
+            "message\tApplication Error\tstop\tUnable to write to " + dir_ + "kilnmark.INI\tOk");
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ struct ArgumentCase {
   const char* stored;
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.argument; }
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.argument;
+}
 
-class MapArgumentTest : public StartupTest,
-                        public ::testing::WithParamInterface<ArgumentCase> {};
+class MapArgumentTest : public StartupTest, public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(MapArgumentTest, FirstArgumentBecomesTheMapAndIsStoredAtTheEnd) {
   Settings("[Preferences]\r\nCurrentMap=old.map\r\n");
@@ -46,8 +47,8 @@ TEST_P(MapArgumentTest, FirstArgumentBecomesTheMapAndIsStoredAtTheEnd) {
   const Exit exit = kilnmark.RunToEventLoopAndClose({GetParam().argument, "ignored.map"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
-  EXPECT_TRUE(Contains(kilnmark.SettingsText(),
-                       std::string("CurrentMap=") + GetParam().stored + "\r\n"))
+  EXPECT_TRUE(
+      Contains(kilnmark.SettingsText(), std::string("CurrentMap=") + GetParam().stored + "\r\n"))
       << kilnmark.SettingsText();
 }
 
@@ -95,8 +96,8 @@ TEST_F(StartupTest, MissingMapWithAutomaticStartIsToldAndStartUpGoesOn) {
     std::vector<std::string> args;
     std::string notice;
   };
-  for (const Case& c : {Case{{"castle"}, "Can't find MAP: castle.map"},
-                        Case{{}, "Can't find MAP: "}}) {
+  for (const Case& c :
+       {Case{{"castle"}, "Can't find MAP: castle.map"}, Case{{}, "Can't find MAP: "}}) {
     Settings("[Preferences]\r\nProgStartComp=True\r\nRunQBSP=True\r\n");
     KilnmarkProcess kilnmark(dir_);
     const Exit exit = kilnmark.RunToEventLoopAndClose(c.args);
@@ -128,8 +129,8 @@ TEST_F(StartupTest, EachTerminationSignalStoresTheMap) {
     const Exit exit = kilnmark.Wait();
     ASSERT_TRUE(exit.exited) << "signal " << signo;
     EXPECT_EQ(exit.code, 0);
-    EXPECT_TRUE(Contains(kilnmark.SettingsText(),
-                         "CurrentMap=dm" + std::to_string(signo) + ".map\r\n"));
+    EXPECT_TRUE(
+        Contains(kilnmark.SettingsText(), "CurrentMap=dm" + std::to_string(signo) + ".map\r\n"));
   }
 }
 
@@ -154,9 +155,10 @@ class AutomaticRunTest : public StartupTest {
   }
   // Every stage on; the stored map differs from the one given on the command line.
   void AutomaticSettings(const std::string& visLevel) {
-    Settings("[Preferences]\r\nCurrentMap=old.map\r\nProgStartComp=True\r\nRunQBSP=True\r\n"
-             "LightRun=True\r\nRunVis=True\r\nVISLevel=" +
-             visLevel + "\r\nQuakePath=" + gameDir_ + "quakespasm\r\n");
+    Settings(
+        "[Preferences]\r\nCurrentMap=old.map\r\nProgStartComp=True\r\nRunQBSP=True\r\n"
+        "LightRun=True\r\nRunVis=True\r\nVISLevel=" +
+        visLevel + "\r\nQuakePath=" + gameDir_ + "quakespasm\r\n");
   }
   std::vector<std::string> CalledTools() const {
     std::vector<std::string> names;

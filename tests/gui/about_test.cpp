@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/formfont.h"
 #include "about/about.h"
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
+#include "platform/formfont.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/association.h"

@@ -288,9 +288,9 @@ TEST_F(BuildRunTest, MapNameIsReadAtEveryUse) {
 struct MidRunCase {
   const char* what;
   std::map<std::string, std::string> before;  // on top of all three stages on
-  std::string key, value;  // saved at the first pump, while QBSP's log is loaded
-  std::vector<std::string> lines;  // each tool's command line, in the order they ran
-  std::string status;              // at the end of the run
+  std::string key, value;                     // saved at the first pump, while QBSP's log is loaded
+  std::vector<std::string> lines;             // each tool's command line, in the order they ran
+  std::string status;                         // at the end of the run
   // What the game received after its name; empty: it must not start.
   std::vector<std::string> game = {};
   bool closed = false;  // VIS handed off: the window closes, nothing is deployed
@@ -312,12 +312,7 @@ TEST(BuildRunMidRunSettings, ASettingSavedDuringTheRunCountsForItsLaterSteps) {
        "True",
        {"qbsp  castle.map", "light  castle.map", "vis  castle.map"},
        done},
-      {"VIS switched off",
-       {},
-       "RunVis",
-       "False",
-       {"qbsp  castle.map", "light  castle.map"},
-       done},
+      {"VIS switched off", {}, "RunVis", "False", {"qbsp  castle.map", "light  castle.map"}, done},
       {"VIS switched on",
        {{"RunVis", "False"}},
        "RunVis",
@@ -405,8 +400,7 @@ TEST(BuildRunMidRunSettings, ASettingSavedDuringTheRunCountsForItsLaterSteps) {
     EXPECT_EQ(toolsAtSave, 1u) << "not saved while QBSP's log was loaded";
 
     // A handed-off VIS records its call on its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.ToolCalls().size() >= c.lines.size(); },
-                                20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.ToolCalls().size() >= c.lines.size(); }, 20000));
     const auto calls = setup.ToolCalls();
     ASSERT_EQ(calls.size(), c.lines.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {

@@ -1,7 +1,7 @@
 // The output window: its designed layout, loading a log, Save As with its
 // chooser and failures, and Close hiding the window without losing anything.
-#include "platform/formfont.h"
 #include "output/outform.h"
+#include "platform/formfont.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

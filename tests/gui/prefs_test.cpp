@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/formfont.h"
-#include "support/captions.h"
 #include "about/about.h"
 #include "app/prefsio.h"
+#include "platform/formfont.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
+#include "support/captions.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"

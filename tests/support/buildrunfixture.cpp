@@ -83,7 +83,9 @@ void BuildRunSetup::Tools(const std::map<std::string, std::string>& control) {
   WriteStandinControl(folder.Dir(), control);
 }
 
-void BuildRunSetup::MissingGame() { Set("QuakePath", gameDir + "no-quakespasm"); }
+void BuildRunSetup::MissingGame() {
+  Set("QuakePath", gameDir + "no-quakespasm");
+}
 
 std::vector<MessageRequest> BuildRunSetup::NotFoundNotices() const {
   std::vector<MessageRequest> notices;

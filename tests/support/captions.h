@@ -2,11 +2,11 @@
 // Finds the captions of a form that do not fit the place they were designed
 // for: a button or check box narrower than its text, a label running out of
 // its container or into a neighbouring control.
-#include <QCheckBox>
-#include <QPushButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& form) {
     if (!label->parentWidget()->rect().contains(place)) {
       clipped.push_back(name(label) + " runs out of " + name(label->parentWidget()));
     }
-    for (const QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(
-             Qt::FindDirectChildrenOnly)) {
+    for (const QWidget* sibling :
+         label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const bool control = qobject_cast<const QLineEdit*>(sibling) ||
                            qobject_cast<const QAbstractSpinBox*>(sibling) ||
                            qobject_cast<const QAbstractButton*>(sibling);

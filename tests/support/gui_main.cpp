@@ -1,6 +1,6 @@
 // Test entry for widget tests: Qt's offscreen platform, never a display.
-#include <QtGlobal>
 #include <gtest/gtest.h>
+#include <QtGlobal>
 
 #include "platform/application.h"
 

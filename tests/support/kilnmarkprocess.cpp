@@ -147,7 +147,9 @@ Exit KilnmarkProcess::RunToEventLoopAndClose(const std::vector<std::string>& arg
   return Wait();
 }
 
-std::vector<std::string> KilnmarkProcess::Log() const { return Lines(ReadFile(script_ + ".log")); }
+std::vector<std::string> KilnmarkProcess::Log() const {
+  return Lines(ReadFile(script_ + ".log"));
+}
 
 std::vector<std::string> KilnmarkProcess::Messages() const {
   std::vector<std::string> messages;
@@ -157,6 +159,8 @@ std::vector<std::string> KilnmarkProcess::Messages() const {
   return messages;
 }
 
-std::string KilnmarkProcess::SettingsText() const { return ReadFile(dir_ + "kilnmark.INI"); }
+std::string KilnmarkProcess::SettingsText() const {
+  return ReadFile(dir_ + "kilnmark.INI");
+}
 
 }  // namespace kiln::test

@@ -11,7 +11,7 @@ namespace kiln::test {
 struct Exit {
   bool exited = false;  // false: killed by a signal, or still running at the time-out
   int code = -1;
-  long peakKiB = 0;     // the child's peak resident memory
+  long peakKiB = 0;  // the child's peak resident memory
 };
 
 class KilnmarkProcess {

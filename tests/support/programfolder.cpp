@@ -1,11 +1,11 @@
 #include "support/programfolder.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "util/programpath.h"
 
@@ -35,7 +35,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 TempProgramFolder::TempProgramFolder() : dir_(MakeTempDir()) {
   std::error_code ignored;

@@ -4,8 +4,12 @@
 
 namespace kiln::test {
 
-ScriptedDialogs::ScriptedDialogs() { InstallDialogs(this); }
-ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(nullptr); }
+ScriptedDialogs::ScriptedDialogs() {
+  InstallDialogs(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+  InstallDialogs(nullptr);
+}
 
 MsgResult ScriptedDialogs::Message(const MessageRequest& request) {
   messages.push_back(request);

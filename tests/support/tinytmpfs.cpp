@@ -1,7 +1,7 @@
 #include "support/tinytmpfs.h"
 
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 

@@ -70,7 +70,9 @@ struct WalkCase {
 };
 
 // A failing case prints its name, not the bytes of the whole struct.
-void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WalkTest : public AssociationTest, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -230,7 +232,9 @@ struct ErrorCase {
   std::string message;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WalkErrorTest : public AssociationTest, public ::testing::WithParamInterface<ErrorCase> {};
 

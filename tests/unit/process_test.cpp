@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -301,8 +301,7 @@ TEST_F(ProcessTest, AProgramPathWithBlanksIsFoundWithoutQuotes) {
       // Nothing by any of those names: the words stay as they were split.
       {tools + "nosuch castle.map", SplitCommandLine(tools + "nosuch castle.map")},
       // A quoted word ends the search: it was meant to stand alone.
-      {folder.Path("My \"Games/quake dir/vis\""),
-       {folder.Path("My"), "Games/quake dir/vis"}},
+      {folder.Path("My \"Games/quake dir/vis\""), {folder.Path("My"), "Games/quake dir/vis"}},
       // The join is only for a path; a bare name is searched for as it is.
       {"quake dir/vis", {"quake", "dir/vis"}},
   };

@@ -1,8 +1,8 @@
 // How a write replaces the settings file: whole or not at all, never torn,
 // never leaving the old text damaged when the file or its folder refuses it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,8 +129,8 @@ TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
       const bool readOnly = std::string(name) == "readonly";
       const int fd = open((folder + "kilnmark.INI").c_str(), O_WRONLY | O_CREAT | O_EXCL,
                           readOnly ? 0444 : 0644);
-      if (fd < 0 || write(fd, original.data(), original.size()) !=
-                        static_cast<ssize_t>(original.size())) {
+      if (fd < 0 ||
+          write(fd, original.data(), original.size()) != static_cast<ssize_t>(original.size())) {
         _exit(13);
       }
       close(fd);
