@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include "about/about.h"
 #include "app/prefsio.h"
+#include "platform/cursors.h"
 #include "platform/formfont.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
@@ -719,6 +722,11 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
   int abouts = 0;
   int aboutsAliveAtOnce = 0;
   bool prefsStayedOpen = true;
+  int handShown = 0;
+  // Overwritten before each press: a dialog that did not register the hand
+  // again would show this one instead.
+  const QImage hand = QPixmap(QStringLiteral(":/HAND")).toImage();
+  ASSERT_FALSE(hand.isNull());
   std::unique_ptr<WhenModal> closer;
   auto pressHelpTwice = WhenPrefsShown([&](Tprefs& d) {
     for (int press = 0; press < 2; ++press) {
@@ -730,8 +738,17 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
                 aboutsAliveAtOnce, static_cast<int>(d.findChildren<Taboutbox*>().size()));
             EXPECT_EQ(about.windowTitle(), "About...");
             EXPECT_EQ(about.parentWidget(), &d);
+            // Each fresh dialog shows the hand over its links.
+            QLabel* link = static_cast<Taboutbox&>(about).LinkLabels().front();
+            const QPointF at = link->rect().center();
+            QMouseEvent move(QEvent::MouseMove, at, link->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(link, &move);
+            handShown +=
+                link->testAttribute(Qt::WA_SetCursor) && link->cursor().pixmap().toImage() == hand;
             about.close();
           });
+      RegisterCursor(kHandCursor, QCursor(Qt::CrossCursor));
       d.BitBtn5()->click();
       prefsStayedOpen = prefsStayedOpen && d.isVisible() && d.result() == 0;
       EXPECT_TRUE(d.findChildren<Taboutbox*>().empty()) << "destroyed when it closed";
@@ -742,6 +759,7 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
   EXPECT_EQ(pressHelpTwice.runs, 1);
   EXPECT_EQ(abouts, 2);
   EXPECT_EQ(aboutsAliveAtOnce, 1);
+  EXPECT_EQ(handShown, 2);
   EXPECT_TRUE(prefsStayedOpen);
 }
 
