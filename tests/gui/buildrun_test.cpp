@@ -664,6 +664,7 @@ TEST_F(BuildRunTest, BadVISLevelEscapesWithTheRunStillShowing) {
   Set("VISLevel", "3x");
   Tools({{"qbsp.create", "bsp,prt"}});
   WriteFile("VIS.txt", "earlier");
+  const std::size_t descriptors = OpenDescriptorCount();
   try {
     RunBuild(view);
     ADD_FAILURE() << "no error escaped";
@@ -678,6 +679,7 @@ TEST_F(BuildRunTest, BadVISLevelEscapesWithTheRunStillShowing) {
   EXPECT_EQ(ReadFile("VIS.txt"), "");
   EXPECT_FALSE(BuildRunning());
   // The log was closed, and it is not handed to the next program started.
+  EXPECT_EQ(OpenDescriptorCount(), descriptors) << "the VIS log was left open";
   EXPECT_EQ(StdOutput(), -1);
   Set("VISLevel", "0");
   RunBuild(view);
