@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -24,8 +25,13 @@ using test::TempProgramFolder;
 // The client area's pixel at (x, y) must be the back buffer's pixel at
 // (x + ScrollX, y + ScrollY). Checked over a strip between the panels and the
 // buttons and the strip above the first panel, where nothing covers the background.
+// What is read is the window's backing store as it stands, not a fresh
+// rendering: a tick that left its paint for later shows the old offsets.
 void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
-  const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = dialog.screen()
+                           ->grabWindow(dialog.winId())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
   const QImage& buffer = dialog.BackBuffer();
   ASSERT_EQ(shown.size(), QSize(627, 407));
   int differing = 0;
@@ -80,7 +86,9 @@ TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFra
 TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
   TempProgramFolder folder;
   Tprefs dialog;
+  dialog.backtimer().stop();  // ticks are driven here, not by the clock
   dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   {
     SCOPED_TRACE("before the first tick");
     ExpectClientShowsShiftedBuffer(dialog);
