@@ -127,10 +127,16 @@ bool IsUserInput(QEvent::Type type) {
     case QEvent::TabletRelease:
     case QEvent::ContextMenu:
     case QEvent::NativeGesture:
+    case QEvent::InputMethod:
       return true;
     default:
       return false;
   }
+}
+
+bool IsDragAndDrop(QEvent::Type type) {
+  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+         type == QEvent::Drop;
 }
 
 // ExcludeUserInputEvents keeps the window system's input queued, but input
@@ -150,6 +156,12 @@ class HeldUserInput final : public QObject {
   HeldUserInput& operator=(const HeldUserInput&) = delete;
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (IsDragAndDrop(event->type())) {
+      // A drop cannot wait for the pump: its drag is over by then. It is
+      // refused, as a window that is not answering would refuse it.
+      event->ignore();
+      return true;
+    }
     if (!IsUserInput(event->type())) return false;
     held_.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()));
     return true;

@@ -5,7 +5,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -150,6 +153,46 @@ TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
   // The rest of the window still takes input normally.
   QTest::mouseClick(window.button, Qt::LeftButton);
   EXPECT_EQ(window.clicks, 1);
+}
+
+// Drags text onto the field by the events a drag brings; true when the
+// field took the drag.
+bool DropText(QLineEdit* field, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPointF at(field->width() - 2, field->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(field, &enter);
+  QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(field, &move);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(field, &drop);
+  return enter.isAccepted() && drop.isAccepted();
+}
+
+TEST_F(RunAndWaitGui, ADropDuringTheWaitIsRefusedAndChangesNothing) {
+  // The map field is read again by later stages: a drop while a tool runs
+  // must not change the map they compile.
+  auto* field = new QLineEdit("castle.map", &window);
+  field->setAcceptDrops(true);
+  field->show();
+  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
+  bool droppedWhileRunning = true;
+  bool tookTheDrag = true;
+  QTimer::singleShot(0, &window, [&] {
+    droppedWhileRunning = ToolStillRunning();
+    tookTheDrag = DropText(field, "tower.map");
+    WriteFile(folder.Path("go"), "");
+  });
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  EXPECT_TRUE(droppedWhileRunning);
+  EXPECT_FALSE(tookTheDrag) << "the drag was accepted during the wait";
+  PumpEvents();
+  EXPECT_EQ(field->text(), "castle.map");
+
+  // Outside a wait the same drop lands, so the one above was really refused.
+  EXPECT_TRUE(DropText(field, "tower.map"));
+  EXPECT_NE(field->text(), "castle.map");
 }
 
 TEST_F(RunAndWaitGui, TheWaitSleepsUntilTheToolEnds) {
