@@ -272,9 +272,8 @@ TEST_F(MainWindowTest, OnlyTheDesignedControlsTakeTheFocus) {
     EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, !takesFocus)
         << control->objectName().toStdString();
   }
-  // No button answers Enter or Escape by itself.
+  // No default button: Enter or Escape elsewhere presses none of them.
   for (QPushButton* b : PushButtons(w)) {
-    EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
   }
 }
@@ -323,6 +322,26 @@ TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
   }
   for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
   EXPECT_FALSE(AbortRequested());
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndEscapeDoesNot) {
+  Tmain w;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  for (QPushButton* b : PushButtons(w)) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    b->setEnabled(true);
+    // Only the key's effect is checked here; the handlers have tests of their own.
+    QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+    QSignalSpy clicks(b, &QPushButton::clicked);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Escape);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyClick(b, Qt::Key_Return);
+    QTest::keyClick(b, Qt::Key_Enter);
+    EXPECT_EQ(clicks.count(), 2);
+  }
 }
 
 // The state that a finished run leaves behind, so Browse has something to reset.
