@@ -37,6 +37,8 @@ MsgResult QtDialogs::Message(const MessageRequest& request) {
   QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.title),
                   QString::fromStdString(request.text), QMessageBox::NoButton,
                   QApplication::activeWindow());
+  // Messages carry map names and paths as typed: never read as markup.
+  box.setTextFormat(Qt::PlainText);
   QPushButton* ok = nullptr;
   QPushButton* yes = nullptr;
   QPushButton* no = nullptr;

@@ -597,6 +597,12 @@ TEST_F(MainWindowTest, BuildViewReachesEachStagesOwnControls) {
   EXPECT_EQ(w.StatusCaption()->text(),
             "Executing QBSP... and a status longer than the designed caption");
   EXPECT_EQ(w.StatusCaption()->size(), w.StatusCaption()->sizeHint());
+  // A folder name that looks like markup is shown as it is, tags and all.
+  const QString folderLike = "Copying BSP to /home/me/<b>quake</b>/id1/maps/";
+  w.SetStatus(folderLike.toStdString());
+  EXPECT_EQ(w.StatusCaption()->size(), w.StatusCaption()->sizeHint());
+  EXPECT_GE(w.StatusCaption()->width(),
+            w.StatusCaption()->fontMetrics().horizontalAdvance(folderLike));
   w.SetProgress(33);
   EXPECT_EQ(w.ProgressBar1()->value(), 33);
 }
