@@ -86,6 +86,37 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
   }
 }
 
+// An X11 window manager tells the frame only once the window is mapped. The
+// frame arriving late is played here by a window created without one, whose
+// frame comes with the platform window made when it is shown.
+TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
+  for (const bool fixedBorder : {false, true}) {
+    SCOPED_TRACE(fixedBorder ? "fixed border" : "sizeable border");
+    WriteSetting(kPositions, "MainForm", "0 120 96 640 480");
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    if (fixedBorder) {
+      window.setFixedSize(300, 200);
+    } else {
+      window.resize(300, 200);
+    }
+    WidgetPlacement placed(window);
+    RestoreFormPlacement(placed, "MainForm");
+    ASSERT_EQ(window.frameGeometry().size(), window.size()) << "the frame was known already";
+    window.setWindowFlags(Qt::Window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.frameGeometry().size(), window.size()) << "no frame came";
+    EXPECT_EQ(window.frameGeometry(), QRect(96, 120, 640, 480));
+    if (fixedBorder) {
+      EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    }
+
+    // The next run stores what this one restored.
+    SaveFormPlacement(placed, "MainForm");
+    EXPECT_EQ(Stored(), "0 120 96 640 480");
+  }
+}
+
 TEST_F(PlacementWindowTest, SaveThenRestoreGivesTheSameFrame) {
   const QRect frames[] = {QRect(96, 120, 640, 480), QRect(-4, -4, 800, 600),
                           QRect(250, 10, 333, 217)};
