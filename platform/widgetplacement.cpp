@@ -1,7 +1,12 @@
 #include "platform/widgetplacement.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
+#include <QTimer>
+#include <QWindow>
 #include <optional>
 
 namespace kiln {
@@ -18,23 +23,33 @@ QSize FrameSize(const QWidget& window) {
   return window.frameGeometry().size() - window.size();
 }
 
-// The outer numbers become a client size by taking off the frame.
-void ApplyWidth(QWidget& window, int width) {
-  const int client = width - FrameSize(window).width();
+// A window whose border the user cannot drag is held at one size by its
+// limits; the new size becomes that one size.
+void SetClientWidth(QWidget& window, int client) {
   if (window.minimumWidth() == window.maximumWidth()) window.setFixedWidth(client);
   window.resize(client, window.height());
 }
 
-void ApplyHeight(QWidget& window, int height) {
-  const int client = height - FrameSize(window).height();
+void SetClientHeight(QWidget& window, int client) {
   if (window.minimumHeight() == window.maximumHeight()) window.setFixedHeight(client);
   window.resize(window.width(), client);
 }
 
+// The outer numbers become a client size by taking off the frame.
+void ApplyWidth(QWidget& window, int width) {
+  SetClientWidth(window, width - FrameSize(window).width());
+}
+
+void ApplyHeight(QWidget& window, int height) {
+  SetClientHeight(window, height - FrameSize(window).height());
+}
+
 // An X11 window manager tells the frame only once the window is mapped, so a
-// size applied before that went to the client area whole. This watches the
-// window until its frame is known and then gives the frame its share back,
-// so the window opens at the stored outer size and does not grow each run.
+// placement applied before that went to the client area whole. This watches
+// the window once it is shown until its frame is known and then places it
+// again, so its frame stands where stored and as large as stored, instead of
+// creeping by the frame each run. The frame can arrive without any event
+// reaching the widget, so it is also looked for on a short timer.
 class FrameCatchUp final : public QObject {
  public:
   static FrameCatchUp& For(QWidget& window) {
@@ -52,6 +67,10 @@ class FrameCatchUp final : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Show:
+        if (!shown_.isValid()) shown_.start();
+        poll_.start();
+        CatchUp();
+        break;
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::WindowStateChange:
@@ -64,8 +83,23 @@ class FrameCatchUp final : public QObject {
   }
 
  private:
+  // Long enough for any window manager to frame a window; one that frames
+  // nothing (none running, or decorations drawn by a Wayland compositor)
+  // leaves the placement as it was applied.
+  static constexpr int kGiveUpMs = 3000;
+  static constexpr int kPollMs = 20;
+
   explicit FrameCatchUp(QWidget& window) : QObject(&window), window_(window) {
     window.installEventFilter(this);
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { CatchUp(); });
+  }
+
+  // Asked of the platform window each time: the widget's own idea of its
+  // frame is refreshed only by a move or resize.
+  QMargins Margins() const {
+    const QWindow* handle = window_.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
   }
 
   void CatchUp() {
@@ -75,30 +109,62 @@ class FrameCatchUp final : public QObject {
       Finish();
       return;
     }
-    if (FrameSize(window_).isNull()) return;
-    done_ = true;  // the moves and resizes below come back here as events
-    if (width_) ApplyWidth(window_, *width_);
-    if (height_) ApplyHeight(window_, *height_);
-    // Placed by its client area while the frame was unknown, the window
-    // stands off by the frame; placed again, its frame stands where stored.
-    if (top_ || left_) {
-      const QRect frame = window_.frameGeometry();
-      window_.move(left_.value_or(frame.left()), top_.value_or(frame.top()));
+    const QMargins margins = Margins();
+    if (!margins.isNull() && !correcting_) {
+      correcting_ = true;  // the moves and resizes below come back here as events
+      Correct(margins);
+      correcting_ = false;
+      corrected_ = true;
     }
-    Finish();
+    if (shown_.isValid() && shown_.hasExpired(kGiveUpMs)) Finish();
+  }
+
+  // The first time, the window is placed by its frame. Until the watch ends
+  // it is placed again only if it still shows the one mistake this mends, a
+  // client area holding the outer numbers, which a window manager that maps
+  // the window late can bring back; anything else is the user's doing.
+  void Correct(const QMargins& margins) {
+    QWindow* handle = window_.windowHandle();
+    if (width_) {
+      const int client = *width_ - margins.left() - margins.right();
+      if (!corrected_ || (window_.width() == *width_ && client != *width_)) {
+        SetClientWidth(window_, client);
+      }
+    }
+    if (height_) {
+      const int client = *height_ - margins.top() - margins.bottom();
+      if (!corrected_ || (window_.height() == *height_ && client != *height_)) {
+        SetClientHeight(window_, client);
+      }
+    }
+    if (top_ || left_) {
+      const QRect frame = handle->frameGeometry();
+      const QPoint wanted(left_.value_or(frame.left()), top_.value_or(frame.top()));
+      const QPoint offByFrame = wanted - QPoint(margins.left(), margins.top());
+      if (!corrected_ || (frame.topLeft() == offByFrame && offByFrame != wanted)) {
+        // The client's own position, which the window manager takes as it
+        // is (QWindow::setFramePosition leaves the gravity to the manager).
+        handle->setPosition(wanted + QPoint(margins.left(), margins.top()));
+      }
+    }
   }
 
   void Finish() {
     done_ = true;
+    poll_.stop();
     window_.removeEventFilter(this);
     deleteLater();
   }
 
   QWidget& window_;
+  QTimer poll_;
+  QElapsedTimer shown_;
   std::optional<int> top_;
   std::optional<int> left_;
   std::optional<int> width_;
   std::optional<int> height_;
+  bool correcting_ = false;
+  bool corrected_ = false;
   bool done_ = false;
 };
 
@@ -140,9 +206,7 @@ void WidgetPlacement::SetLeft(int left) {
   if (FrameStillToCome(window_)) FrameCatchUp::For(window_).WantLeft(left);
 }
 
-// The numbers are the outer frame's; the client area is what Qt resizes. A
-// window whose border the user cannot drag is held at one size by its
-// limits; the stored size becomes that one size.
+// The numbers are the outer frame's; the client area is what Qt resizes.
 void WidgetPlacement::SetWidth(int width) {
   Created(window_);
   ApplyWidth(window_, width);
