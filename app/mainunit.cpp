@@ -184,14 +184,22 @@ void Tmain::SetProgress(int position) {
 void Tmain::SetMarkVisible(Stage stage, bool visible) {
   Mark(stage)->setVisible(visible);
 }
+// Qt hands the focus of a button being disabled on to the next control: the
+// map field, with all its text selected, where a stray key during a run would
+// replace the map the later stages read. The window keeps the focus instead,
+// as a disabled button kept it on Windows; Tab brings it back to the controls.
+void Tmain::EnableControl(QWidget* control, bool enabled) {
+  if (!enabled && focusWidget() == control) setFocus(Qt::OtherFocusReason);
+  control->setEnabled(enabled);
+}
 void Tmain::SetStartEnabled(bool enabled) {
-  ui_->startbtn->setEnabled(enabled);
+  EnableControl(ui_->startbtn, enabled);
 }
 void Tmain::SetAbortEnabled(bool enabled) {
-  ui_->abortbtn->setEnabled(enabled);
+  EnableControl(ui_->abortbtn, enabled);
 }
 void Tmain::SetViewEnabled(Stage stage, bool enabled) {
-  ViewButton(stage)->setEnabled(enabled);
+  EnableControl(ViewButton(stage), enabled);
 }
 void Tmain::RepaintNow() {
   repaint();

@@ -102,6 +102,7 @@ class Tmain : public QWidget, public BuildView {
   QLabel* Mark(Stage stage) const;
   QPushButton* ViewButton(Stage stage) const;
   void ShowOutput(Stage stage);
+  void EnableControl(QWidget* control, bool enabled);
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed

@@ -344,6 +344,41 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndEscapeDoesNot) {
   }
 }
 
+TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
+  // A run disables the button that started it while a tool runs; the keys
+  // typed meanwhile reach the window at the next pump.
+  const struct {
+    const char* what;
+    std::function<QPushButton*(const Tmain&)> button;
+    std::function<void(Tmain&)> disable;
+  } cases[] = {
+      {"Start", &Tmain::startbtn, [](Tmain& w) { w.SetStartEnabled(false); }},
+      {"Abort", &Tmain::abortbtn, [](Tmain& w) { w.SetAbortEnabled(false); }},
+      {"View Output", &Tmain::viewvis, [](Tmain& w) { w.SetViewEnabled(Stage::VIS, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tmain w;
+    w.mapname()->setText("castle.map");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QPushButton* button = c.button(w);
+    button->setEnabled(true);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    c.disable(w);
+    EXPECT_FALSE(w.mapname()->hasFocus());
+    EXPECT_FALSE(w.mapname()->hasSelectedText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(w.mapname()->text(), "castle.map");
+    // Tab still leads into the controls.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &w);
+  }
+}
+
 // The state that a finished run leaves behind, so Browse has something to reset.
 void SetRunState(Tmain& w) {
   w.mapname()->setText("old.map");
