@@ -10,6 +10,19 @@
 namespace kiln {
 
 namespace {
+// The window a box or chooser belongs to: the active one, or, in the moment
+// after another box has closed and before the window manager has activated
+// anything again, the topmost modal window or the first visible window. A
+// box without one stands apart from the program's windows.
+QWidget* OwnerWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  }
+  return nullptr;
+}
+
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
   switch (icon) {
     case MsgIcon::None:
@@ -35,8 +48,7 @@ QString QtNameFilter(const FileFilter& filter) {
 
 MsgResult QtDialogs::Message(const MessageRequest& request) {
   QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.title),
-                  QString::fromStdString(request.text), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+                  QString::fromStdString(request.text), QMessageBox::NoButton, OwnerWindow());
   // Messages carry map names and paths as typed: never read as markup.
   box.setTextFormat(Qt::PlainText);
   QPushButton* ok = nullptr;
@@ -61,7 +73,7 @@ MsgResult QtDialogs::Message(const MessageRequest& request) {
 }
 
 std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+  QFileDialog dialog(OwnerWindow(), QString::fromStdString(request.title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   QStringList filters;

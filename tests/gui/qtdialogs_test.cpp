@@ -140,6 +140,25 @@ TEST(QtMessageBox, ShowsTheRequestAsWordedAndReturnsTheAnswer) {
   }
 }
 
+TEST(QtMessageBox, BelongsToTheProgramsWindowEvenWhenNoneIsActive) {
+  // As in the moment after one box has closed and before the window manager
+  // has activated the main window again.
+  QWidget main;
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QWidget* owner = nullptr;
+  WhenShown<QMessageBox> answer([&](QMessageBox& box) {
+    owner = box.parentWidget();
+    box.done(0);
+  });
+  QtDialogs dialogs;
+  dialogs.Message({"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok});
+  EXPECT_EQ(answer.runs, 1);
+  EXPECT_EQ(owner, &main);
+}
+
 TEST(QtFileChooser, NameFiltersInTheChoosersForm) {
   const struct {
     FileFilter filter;
