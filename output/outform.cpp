@@ -1,12 +1,20 @@
 #include "output/outform.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QMargins>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
+#include <utility>
 
 #include "platform/formfont.h"
 #include "platform/handler.h"
@@ -102,6 +110,47 @@ bool Toutputform::LoadLog(const std::string& path) {
   ui_->outbox->ShowLog(std::move(log->text));
   encoding_ = log->encoding;
   return true;
+}
+
+void Toutputform::closeEvent(QCloseEvent* event) {
+  // Closing only hides: the text, edits, size and place are kept. Qt would
+  // also give up the platform window, and with it where the window stood.
+  event->ignore();
+  hide();
+}
+
+void Toutputform::hideEvent(QHideEvent* event) {
+  // A minimised window is hidden by the system, not closed: nothing to keep.
+  if (const QWindow* handle = windowHandle(); handle && !event->spontaneous()) {
+    hiddenAt_ = handle->frameGeometry().topLeft();
+  }
+  QWidget::hideEvent(event);
+}
+
+void Toutputform::setVisible(bool visible) {
+  const bool showingAgain = visible && !isVisible() && hiddenAt_;
+  QWidget::setVisible(visible);
+  if (!showingAgain) return;
+  // Shown again after Close: back where the user left it. The window
+  // manager places a window shown again as one never shown, so once it is
+  // mapped it is moved back (the client's own position, which the manager
+  // takes as it is).
+  const QPoint wanted = *std::exchange(hiddenAt_, std::nullopt);
+  auto* settle = new QTimer(this);
+  settle->setInterval(20);
+  auto tries = std::make_shared<int>(0);
+  connect(settle, &QTimer::timeout, this, [this, settle, wanted, tries] {
+    QWindow* handle = windowHandle();
+    const bool mapped = handle && handle->isExposed() && !handle->frameMargins().isNull();
+    if (mapped) {
+      const QMargins frame = handle->frameMargins();
+      if (handle->frameGeometry().topLeft() != wanted) {
+        handle->setPosition(wanted + QPoint(frame.left(), frame.top()));
+      }
+    }
+    if (mapped || ++*tries >= 50) settle->deleteLater();
+  });
+  settle->start();
 }
 
 void Toutputform::SaveText(const std::string& path) const {

@@ -3,12 +3,16 @@
 // As. The build run creates it hidden, titles it and loads the log; Close and
 // the title bar's close box only hide it, so its text and edits stay.
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/logtext.h"
 
+class QCloseEvent;
+class QHideEvent;
 class QResizeEvent;
 namespace Ui {
 class outputform;
@@ -60,8 +64,18 @@ class Toutputform : public QWidget {
   // joined by CR LF, nothing added at the end. Throws InOutError.
   void SaveText(const std::string& path) const;
 
+  // Shown again after Close, the window comes back where it was.
+  void setVisible(bool visible) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   std::unique_ptr<Ui::outputform> ui_;
+  // Where the window stood when it was last hidden: the window manager
+  // would place it anew when it is shown again.
+  std::optional<QPoint> hiddenAt_;
   LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
 };
