@@ -168,6 +168,36 @@ class FrameCatchUp final : public QObject {
   bool done_ = false;
 };
 
+// A window placed and then asked to start minimised is mapped normal by
+// some X11 window managers (openbox among them): it is minimised once shown.
+class MinimisedOnShow final : public QObject {
+ public:
+  explicit MinimisedOnShow(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      window_.removeEventFilter(this);
+      QWidget* window = &window_;
+      QTimer::singleShot(0, window, [window] {
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+      });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+void MinimiseWhenShown(QWidget& window) {
+  for (QObject* child : window.children()) {
+    if (dynamic_cast<MinimisedOnShow*>(child)) return;
+  }
+  new MinimisedOnShow(window);
+}
+
 // A top-level window whose frame may be still to come: not yet shown, and no
 // margins known. (One that never gets a frame keeps an idle watcher.)
 bool FrameStillToCome(const QWidget& window) {
@@ -221,8 +251,14 @@ void WidgetPlacement::SetHeight(int height) {
 
 void WidgetPlacement::SetState(WindowState state) {
   Qt::WindowStates states = window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-  if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
   if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+  if (state == WindowState::Minimized) {
+    if (window_.isVisible()) {
+      states |= Qt::WindowMinimized;
+    } else {
+      MinimiseWhenShown(window_);
+    }
+  }
   window_.setWindowState(states);
 }
 

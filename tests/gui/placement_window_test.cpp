@@ -55,6 +55,7 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
       {"0 120 96 640 480", WindowState::Normal, QRect(96, 120, 640, 480)},
       {"0 -4 -4 800 600", WindowState::Normal, QRect(-4, -4, 800, 600)},
       {"2", WindowState::Maximized, {}},
+      {"1 120 96 640 480", WindowState::Minimized, {}},
   };
   // A fixed border (the main window, the preferences dialog) keeps the user
   // from dragging the size, not the stored size from being applied.
@@ -72,7 +73,8 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
       RestoreFormPlacement(placed, "MainForm");
       window.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-      EXPECT_EQ(placed.State(), c.state);
+      // A minimised start is made once the window is shown.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return placed.State() == c.state; }, 2000));
       if (c.state == WindowState::Normal) {
         EXPECT_EQ(window.frameGeometry(), c.frame);
       }
