@@ -7,6 +7,7 @@
 
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/whenframed.h"
 
 #include "platform/cursors.h"
 #include "ui_about.h"
@@ -95,6 +96,17 @@ void Taboutbox::showEvent(QShowEvent* event) {
     frame.moveCenter(shown->geometry().center());
     move(frame.topLeft());
   }
+  // Centred by its outer size once the window manager has told the frame,
+  // which on X11 comes only after the window is mapped.
+  WhenFramed(*this, [](QWindow& handle, const QMargins& frame) {
+    const QScreen* shown = handle.screen();
+    if (!shown) return;
+    QRect outer = handle.frameGeometry();
+    outer.moveCenter(shown->geometry().center());
+    if (outer.topLeft() != handle.frameGeometry().topLeft()) {
+      handle.setPosition(outer.topLeft() + QPoint(frame.left(), frame.top()));
+    }
+  });
 }
 
 }  // namespace kiln

@@ -11,14 +11,13 @@
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 #include <QWindow>
-#include <memory>
 #include <utility>
 
 #include "platform/formfont.h"
 #include "platform/handler.h"
 #include "platform/programicon.h"
+#include "platform/whenframed.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
@@ -133,24 +132,14 @@ void Toutputform::setVisible(bool visible) {
   if (!showingAgain) return;
   // Shown again after Close: back where the user left it. The window
   // manager places a window shown again as one never shown, so once it is
-  // mapped it is moved back (the client's own position, which the manager
-  // takes as it is).
+  // framed it is moved back (by the client's own position, which the
+  // manager takes as it is).
   const QPoint wanted = *std::exchange(hiddenAt_, std::nullopt);
-  auto* settle = new QTimer(this);
-  settle->setInterval(20);
-  auto tries = std::make_shared<int>(0);
-  connect(settle, &QTimer::timeout, this, [this, settle, wanted, tries] {
-    QWindow* handle = windowHandle();
-    const bool mapped = handle && handle->isExposed() && !handle->frameMargins().isNull();
-    if (mapped) {
-      const QMargins frame = handle->frameMargins();
-      if (handle->frameGeometry().topLeft() != wanted) {
-        handle->setPosition(wanted + QPoint(frame.left(), frame.top()));
-      }
+  WhenFramed(*this, [wanted](QWindow& handle, const QMargins& frame) {
+    if (handle.frameGeometry().topLeft() != wanted) {
+      handle.setPosition(wanted + QPoint(frame.left(), frame.top()));
     }
-    if (mapped || ++*tries >= 50) settle->deleteLater();
   });
-  settle->start();
 }
 
 void Toutputform::SaveText(const std::string& path) const {
