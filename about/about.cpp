@@ -5,11 +5,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "platform/cursors.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
 #include "platform/whenframed.h"
-
-#include "platform/cursors.h"
 #include "ui_about.h"
 #include "util/association.h"
 #include "util/process.h"
