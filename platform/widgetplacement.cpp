@@ -103,7 +103,13 @@ class FrameCatchUp final : public QObject {
   }
 
   void CatchUp() {
-    if (done_ || !window_.isVisible()) return;
+    if (done_) return;
+    const bool over = shown_.isValid() && shown_.hasExpired(kGiveUpMs);
+    if (!window_.isVisible()) {
+      // Hidden again before its frame came: nothing to watch any more.
+      if (over) Finish();
+      return;
+    }
     // A maximized or full-screen window takes the size it is given.
     if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
       Finish();
@@ -116,7 +122,7 @@ class FrameCatchUp final : public QObject {
       correcting_ = false;
       corrected_ = true;
     }
-    if (shown_.isValid() && shown_.hasExpired(kGiveUpMs)) Finish();
+    if (over) Finish();
   }
 
   // The first time, the window is placed by its frame. Until the watch ends
