@@ -90,6 +90,8 @@ bool Taboutbox::eventFilter(QObject* watched, QEvent* event) {
 
 void Taboutbox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Restored from the taskbar: it stays where the user put it.
+  if (event->spontaneous()) return;
   if (const QScreen* shown = screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(shown->geometry().center());

@@ -127,7 +127,10 @@ void Toutputform::hideEvent(QHideEvent* event) {
 }
 
 void Toutputform::setVisible(bool visible) {
-  const bool showingAgain = visible && !isVisible() && hiddenAt_;
+  // A maximised window is where the window manager puts it.
+  const bool showingAgain =
+      visible && !isVisible() && hiddenAt_ &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
   QWidget::setVisible(visible);
   if (!showingAgain) return;
   // Shown again after Close: back where the user left it. The window
@@ -135,8 +138,11 @@ void Toutputform::setVisible(bool visible) {
   // framed it is moved back (by the client's own position, which the
   // manager takes as it is).
   const QPoint wanted = *std::exchange(hiddenAt_, std::nullopt);
-  WhenFramed(*this, [wanted](QWindow& handle, const QMargins& frame) {
-    if (handle.frameGeometry().topLeft() != wanted) {
+  // Only the latest showing moves the window: closed and shown again within
+  // the wait, an earlier one would move it to a place given up since.
+  const int showing = ++showings_;
+  WhenFramed(*this, [this, wanted, showing](QWindow& handle, const QMargins& frame) {
+    if (showing == showings_ && handle.frameGeometry().topLeft() != wanted) {
       handle.setPosition(wanted + QPoint(frame.left(), frame.top()));
     }
   });

@@ -76,6 +76,7 @@ class Toutputform : public QWidget {
   // Where the window stood when it was last hidden: the window manager
   // would place it anew when it is shown again.
   std::optional<QPoint> hiddenAt_;
+  int showings_ = 0;  // counts the showings after a Close
   LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
 };

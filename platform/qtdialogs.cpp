@@ -12,13 +12,16 @@ namespace kiln {
 namespace {
 // The window a box or chooser belongs to: the active one, or, in the moment
 // after another box has closed and before the window manager has activated
-// anything again, the topmost modal window or the first visible window. A
-// box without one stands apart from the program's windows.
+// anything again, the topmost modal window or a window on screen. Never a
+// minimised one: the manager would hide the box with it. A box without an
+// owner stands apart from the program's windows.
 QWidget* OwnerWindow() {
   if (QWidget* active = QApplication::activeWindow()) return active;
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+    if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window) {
+      return window;
+    }
   }
   return nullptr;
 }

@@ -26,7 +26,10 @@ void WhenFramed(QWidget& window, std::function<void(QWindow& handle, const QMarg
   poll->setInterval(kPollMs);
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, tries, act = std::move(act)] {
-    if (RunIfFramed(window, act) || ++*tries >= kTries) poll->deleteLater();
+    if (RunIfFramed(window, act) || ++*tries >= kTries) {
+      poll->stop();
+      poll->deleteLater();
+    }
   });
   poll->start();
 }

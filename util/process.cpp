@@ -134,9 +134,10 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+// A drag that leaves is let through: it changes nothing, and a field a drag
+// crossed before the wait must hear that it has gone.
 bool IsDragAndDrop(QEvent::Type type) {
-  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
-         type == QEvent::Drop;
+  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
 // ExcludeUserInputEvents keeps the window system's input queued, but input

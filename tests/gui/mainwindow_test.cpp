@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     c.disable(w);
-    EXPECT_FALSE(w.mapname()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), &w);
     EXPECT_FALSE(w.mapname()->hasSelectedText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTest::keyClicks(QApplication::focusWidget(), "x");

@@ -354,6 +354,7 @@ TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
     form->outbox()->setPlainText(QString("text before ") + name);
     form->outbox()->appendPlainText("typed");
     const QRect frame = form->frameGeometry();
+    const WId platformWindow = form->winId();
     closeIt();
     // A mnemonic presses its button with a short animation, then clicks.
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !form->isVisible(); }, 2000))
@@ -361,6 +362,9 @@ TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
     ASSERT_FALSE(alive.isNull()) << name;
     ShowAndWait();
     EXPECT_EQ(form->frameGeometry(), frame) << name;
+    // The same platform window: a new one would be placed anew by an X11
+    // window manager, wherever the user had put the window.
+    EXPECT_EQ(form->winId(), platformWindow) << name;
     EXPECT_EQ(form->outbox()->toPlainText(), QString("text before ") + name + "\ntyped") << name;
     form->hide();
   }

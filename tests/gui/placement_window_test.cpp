@@ -49,13 +49,13 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
   struct Case {
     const char* text;
     WindowState state;
-    QRect frame;  // checked for a normal window only
+    QRect frame;  // checked unless maximised
   };
   const Case cases[] = {
       {"0 120 96 640 480", WindowState::Normal, QRect(96, 120, 640, 480)},
       {"0 -4 -4 800 600", WindowState::Normal, QRect(-4, -4, 800, 600)},
       {"2", WindowState::Maximized, {}},
-      {"1 120 96 640 480", WindowState::Minimized, {}},
+      {"1 120 96 640 480", WindowState::Minimized, QRect(96, 120, 640, 480)},
   };
   // A fixed border (the main window, the preferences dialog) keeps the user
   // from dragging the size, not the stored size from being applied.
@@ -75,7 +75,7 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
       // A minimised start is made once the window is shown.
       EXPECT_TRUE(QTest::qWaitFor([&] { return placed.State() == c.state; }, 2000));
-      if (c.state == WindowState::Normal) {
+      if (c.state != WindowState::Maximized) {
         EXPECT_EQ(window.frameGeometry(), c.frame);
       }
       if (fixedBorder) {

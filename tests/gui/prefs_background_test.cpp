@@ -28,10 +28,8 @@ using test::TempProgramFolder;
 // What is read is the window's backing store as it stands, not a fresh
 // rendering: a tick that left its paint for later shows the old offsets.
 void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
-  const QImage shown = dialog.screen()
-                           ->grabWindow(dialog.winId())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      dialog.screen()->grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage& buffer = dialog.BackBuffer();
   ASSERT_EQ(shown.size(), QSize(627, 407));
   int differing = 0;
