@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/cursors.h"
 #include "platform/formfont.h"
@@ -18,6 +19,19 @@ static void InitAboutResources() {
 }
 
 namespace kiln {
+
+namespace {
+// Puts the outer frame in the middle of the screen the window is on.
+void CentreOnScreen(QWindow& handle, const QMargins& frame) {
+  const QScreen* shown = handle.screen();
+  if (!shown) return;
+  QRect outer = handle.frameGeometry();
+  outer.moveCenter(shown->geometry().center());
+  if (outer.topLeft() != handle.frameGeometry().topLeft()) {
+    handle.setPosition(outer.topLeft() + QPoint(frame.left(), frame.top()));
+  }
+}
+}  // namespace
 
 Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Taboutbox>()) {
   InitAboutResources();
@@ -92,22 +106,12 @@ void Taboutbox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Restored from the taskbar: it stays where the user put it.
   if (event->spontaneous()) return;
-  if (const QScreen* shown = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(shown->geometry().center());
-    move(frame.topLeft());
-  }
-  // Centred by its outer size once the window manager has told the frame,
-  // which on X11 comes only after the window is mapped.
-  WhenFramed(*this, [](QWindow& handle, const QMargins& frame) {
-    const QScreen* shown = handle.screen();
-    if (!shown) return;
-    QRect outer = handle.frameGeometry();
-    outer.moveCenter(shown->geometry().center());
-    if (outer.topLeft() != handle.frameGeometry().topLeft()) {
-      handle.setPosition(outer.topLeft() + QPoint(frame.left(), frame.top()));
-    }
-  });
+  QWindow* handle = windowHandle();
+  if (!handle) return;
+  CentreOnScreen(*handle, handle->frameMargins());
+  // Again once the window manager has told the frame, which on X11 comes
+  // only after the window is mapped.
+  WhenFramed(*this, CentreOnScreen);
 }
 
 }  // namespace kiln

@@ -15,7 +15,6 @@
 #include "output/outform.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
-#include "platform/programicon.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
 #include "util/dialogs.h"
@@ -53,7 +52,6 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  setWindowIcon(ProgramIcon());
   setFont(FormFont());
   for (QLabel* label : {Label1(), Label2(), StatusCaption(), Label5(), Label9(), Label6(), Label7(),
                         Label8(), Label4()}) {

@@ -15,7 +15,6 @@
 #include "app/signals.h"
 #include "platform/application.h"
 #include "platform/autopilot.h"
-#include "platform/programicon.h"
 #include "platform/qtdialogs.h"
 #include "prefs/prefsunit.h"
 #include "util/utilsunit.h"
@@ -75,8 +74,6 @@ int RunKilnmark(int argc, char** argv) {
   // Taken before Qt removes its own options, so a map named like one stays the map.
   const std::vector<std::string> args(argv, argv + argc);
   KilnApplication app(argc, argv);
-  // Every window without an icon of its own (dialogs, message boxes) shows ours.
-  QApplication::setWindowIcon(ProgramIcon());
   QtDialogs qtDialogs;
   InstallDialogs(&qtDialogs);
   InstallAutopilotIfRequested();

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 #include "util/errors.h"
+#include "util/files.h"
 #include "util/paths.h"
 
 namespace kiln {
@@ -68,11 +68,8 @@ std::optional<QByteArray> ReadAll(int fd, std::int64_t maxBytes) {
       if (used >= ceiling) return std::nullopt;
       data.resize(std::min<std::int64_t>(used + std::max<qsizetype>(65536, used / 2), ceiling));
     }
-    const ssize_t got = ::read(fd, data.data() + used, static_cast<size_t>(data.size() - used));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
+    const ssize_t got = ReadSome(fd, data.data() + used, static_cast<size_t>(data.size() - used));
+    if (got < 0) return std::nullopt;
     if (got == 0) break;
     used += got;
   }
@@ -213,14 +210,8 @@ void LogFileWriter::Append(QStringView text) {
 }
 
 void LogFileWriter::Flush() {
-  const char* from = buffer_.constData();
-  qsizetype left = buffer_.size();
-  while (left > 0) {
-    const ssize_t put = ::write(fd_, from, static_cast<size_t>(left));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw InOutError("Stream write error");
-    from += put;
-    left -= put;
+  if (!WriteFully(fd_, buffer_.constData(), static_cast<std::size_t>(buffer_.size()))) {
+    throw InOutError("Stream write error");
   }
   buffer_.resize(0);
 }

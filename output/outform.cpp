@@ -16,7 +16,6 @@
 
 #include "platform/formfont.h"
 #include "platform/handler.h"
-#include "platform/programicon.h"
 #include "platform/whenframed.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
@@ -85,7 +84,6 @@ Toutputform::Toutputform(QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::outputform>()) {
   InitOutformResources();
   ui_->setupUi(this);
-  setWindowIcon(ProgramIcon());
   setFont(FormFont());
   // Black on white whatever the desktop theme, so the designed black text
   // never lands on a dark background.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/programicon.h"
 #include "util/errorhook.h"
 
 namespace kiln {
@@ -9,6 +10,9 @@ namespace kiln {
 KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // No display name: the window system would append it to every title.
   setApplicationName("Kilnmark");
+  // Every window without an icon of its own (the main window, output
+  // windows, dialogs, message boxes) shows the program's.
+  setWindowIcon(ProgramIcon());
 }
 
 bool KilnApplication::notify(QObject* receiver, QEvent* event) {

@@ -44,6 +44,17 @@ void ApplyHeight(QWidget& window, int height) {
   SetClientHeight(window, height - FrameSize(window).height());
 }
 
+// The watcher of its kind the window already has, or a new one. (The
+// watchers have no meta-object of their own, so findChild could not tell
+// them from other children.)
+template <class Watcher>
+Watcher& WatcherOf(QWidget& window) {
+  for (QObject* child : window.children()) {
+    if (auto* existing = dynamic_cast<Watcher*>(child)) return *existing;
+  }
+  return *new Watcher(window);
+}
+
 // An X11 window manager tells the frame only once the window is mapped, so a
 // placement applied before that went to the client area whole. This watches
 // the window once it is shown until its frame is known and then places it
@@ -52,12 +63,10 @@ void ApplyHeight(QWidget& window, int height) {
 // reaching the widget, so it is also looked for on a short timer.
 class FrameCatchUp final : public QObject {
  public:
-  static FrameCatchUp& For(QWidget& window) {
-    // No meta-object of its own, so findChild could not tell it from others.
-    for (QObject* child : window.children()) {
-      if (auto* existing = dynamic_cast<FrameCatchUp*>(child)) return *existing;
-    }
-    return *new FrameCatchUp(window);
+  explicit FrameCatchUp(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { CatchUp(); });
   }
   void WantTop(int top) { top_ = top; }
   void WantLeft(int left) { left_ = left; }
@@ -88,12 +97,6 @@ class FrameCatchUp final : public QObject {
   // leaves the placement as it was applied.
   static constexpr int kGiveUpMs = 3000;
   static constexpr int kPollMs = 20;
-
-  explicit FrameCatchUp(QWidget& window) : QObject(&window), window_(window) {
-    window.installEventFilter(this);
-    poll_.setInterval(kPollMs);
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { CatchUp(); });
-  }
 
   // Asked of the platform window each time: the widget's own idea of its
   // frame is refreshed only by a move or resize.
@@ -197,13 +200,6 @@ class MinimisedOnShow final : public QObject {
   QWidget& window_;
 };
 
-void MinimiseWhenShown(QWidget& window) {
-  for (QObject* child : window.children()) {
-    if (dynamic_cast<MinimisedOnShow*>(child)) return;
-  }
-  new MinimisedOnShow(window);
-}
-
 // A top-level window whose frame may be still to come: not yet shown, and no
 // margins known. (One that never gets a frame keeps an idle watcher.)
 bool FrameStillToCome(const QWidget& window) {
@@ -233,26 +229,26 @@ WindowState WidgetPlacement::State() const {
 void WidgetPlacement::SetTop(int top) {
   Created(window_);
   window_.move(window_.frameGeometry().left(), top);
-  if (FrameStillToCome(window_)) FrameCatchUp::For(window_).WantTop(top);
+  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantTop(top);
 }
 
 void WidgetPlacement::SetLeft(int left) {
   Created(window_);
   window_.move(left, window_.frameGeometry().top());
-  if (FrameStillToCome(window_)) FrameCatchUp::For(window_).WantLeft(left);
+  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantLeft(left);
 }
 
 // The numbers are the outer frame's; the client area is what Qt resizes.
 void WidgetPlacement::SetWidth(int width) {
   Created(window_);
   ApplyWidth(window_, width);
-  if (FrameStillToCome(window_)) FrameCatchUp::For(window_).WantWidth(width);
+  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantWidth(width);
 }
 
 void WidgetPlacement::SetHeight(int height) {
   Created(window_);
   ApplyHeight(window_, height);
-  if (FrameStillToCome(window_)) FrameCatchUp::For(window_).WantHeight(height);
+  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantHeight(height);
 }
 
 void WidgetPlacement::SetState(WindowState state) {
@@ -262,7 +258,7 @@ void WidgetPlacement::SetState(WindowState state) {
     if (window_.isVisible()) {
       states |= Qt::WindowMinimized;
     } else {
-      MinimiseWhenShown(window_);
+      WatcherOf<MinimisedOnShow>(window_);
     }
   }
   window_.setWindowState(states);

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include "util/dialogs.h"
 #include "util/eventpump.h"
@@ -11,28 +10,6 @@ namespace kiln {
 
 namespace {
 constexpr std::size_t kCopyBlock = 2048;
-
-ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
-// Stores the whole block. A regular file takes less than asked only when it
-// cannot take more (a full disk, a size limit); writing the rest then brings
-// up the reason, so a cut-off level is reported instead of deployed as done.
-bool WriteBlock(int fd, const char* buffer, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    buffer += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 bool SameFile(int a, int b) {
   struct stat first {};
@@ -65,9 +42,12 @@ bool CopyBlocks(const std::string& sourcePath, const std::string& destinationPat
   if (ftruncate(destination, 0) != 0) return false;
   char buffer[kCopyBlock];
   for (;;) {
-    const ssize_t got = ReadBlock(source, buffer, sizeof buffer);
+    const ssize_t got = ReadSome(source, buffer, sizeof buffer);
     if (got < 0) return false;
-    if (got > 0 && !WriteBlock(destination, buffer, static_cast<std::size_t>(got))) return false;
+    // The whole block is stored: a regular file takes less than asked only
+    // when it cannot take more (a full disk, a size limit), and writing the
+    // rest brings up the reason, so a cut-off level is reported, not deployed.
+    if (got > 0 && !WriteFully(destination, buffer, static_cast<std::size_t>(got))) return false;
     PumpEvents();
     if (got == 0) break;
   }

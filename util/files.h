@@ -1,5 +1,8 @@
 #pragma once
 // File helpers of the build run and the deployment.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 namespace kiln {
@@ -14,6 +17,13 @@ int CreateNewFile(const std::string& path, int* error);
 // Closes a descriptor; when it is the designated standard output of started
 // programs, that designation goes back to Kilnmark's own standard output.
 void CloseStdOutputFile(int fd);
+
+// One read into the buffer, tried again when a signal interrupts it: what
+// read() returns otherwise (bytes read, 0 at the end, -1 with errno).
+ssize_t ReadSome(int fd, char* buffer, std::size_t size);
+// Writes all the bytes, going on after a short or interrupted write. False
+// when the file takes no more; errno then tells why (0 for a write of none).
+bool WriteFully(int fd, const char* bytes, std::size_t size);
 
 // Makes the folder the working directory; throws InOutError when it cannot.
 void SetWorkingDirectory(const std::string& folder);

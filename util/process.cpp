@@ -267,9 +267,6 @@ void ReapLater(pid_t pid) {
   }
 }
 
-}  // namespace
-
-namespace {
 struct Word {
   std::string text;
   std::size_t begin = 0;  // where it starts and ends in the command line
@@ -303,31 +300,34 @@ std::vector<Word> SplitWords(const std::string& commandLine) {
   if (inWord) words.push_back(std::move(word));
   return words;
 }
-}  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+std::vector<std::string> Texts(std::vector<Word> words) {
   std::vector<std::string> texts;
-  for (Word& word : SplitWords(commandLine)) texts.push_back(std::move(word.text));
+  for (Word& word : words) texts.push_back(std::move(word.text));
   return texts;
 }
 
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  return Texts(SplitWords(commandLine));
+}
+
 std::vector<std::string> CommandWords(const std::string& commandLine) {
-  const std::vector<Word> words = SplitWords(commandLine);
-  std::vector<std::string> texts = SplitCommandLine(commandLine);
-  if (words.size() < 2 || words[0].quoted || words[0].text.find('/') == std::string::npos ||
-      IsRegularFile(words[0].text)) {
-    return texts;
+  std::vector<Word> words = SplitWords(commandLine);
+  if (words.size() >= 2 && !words[0].quoted && words[0].text.find('/') != std::string::npos &&
+      !IsRegularFile(words[0].text)) {
+    // "/home/me/My Games/quakespasm -nojoy": the shortest run of unquoted
+    // words that names a file is the program, as Windows reads such a line.
+    for (std::size_t last = 1; last < words.size() && !words[last].quoted; ++last) {
+      std::string program = commandLine.substr(words[0].begin, words[last].end - words[0].begin);
+      if (!IsRegularFile(program)) continue;
+      words[0].text = std::move(program);
+      words.erase(words.begin() + 1, words.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+      break;
+    }
   }
-  // "/home/me/My Games/quakespasm -nojoy": the shortest run of unquoted
-  // words that names a file is the program, as Windows reads such a line.
-  for (std::size_t last = 1; last < words.size() && !words[last].quoted; ++last) {
-    std::string program = commandLine.substr(words[0].begin, words[last].end - words[0].begin);
-    if (!IsRegularFile(program)) continue;
-    texts.erase(texts.begin() + 1, texts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    texts[0] = std::move(program);
-    break;
-  }
-  return texts;
+  return Texts(std::move(words));
 }
 
 std::string ResolveProgram(const std::string& name) {

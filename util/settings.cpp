@@ -198,8 +198,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mo
   if (mode) *mode = st.st_mode & 07777;
   char buffer[16384];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
     if (n < 0) {
       close(fd);
       return ReadResult::Failed;
@@ -227,17 +226,6 @@ std::optional<std::string> WriteTarget(const std::string& path) {
   return std::nullopt;  // a loop of links
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The mode a file created with open(..., 0666) would get. The umask is read
 // from /proc rather than set and put back, which would briefly change it for
 // every thread of the process.
@@ -263,7 +251,7 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, mode_t mod
   std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool ok = WriteFully(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
