@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -21,6 +20,7 @@
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "support/mousemove.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/association.h"
@@ -60,12 +60,6 @@ class AboutTest : public ::testing::Test {
 
   // Sent straight to the widget: the window system would drop a move to where
   // the pointer already is, as it is when a second dialog opens in the same place.
-  void MoveOver(QWidget* widget) {
-    const QPointF at = widget->rect().center();
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-  }
   void Click(QLabel* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3)); }
 
   // The walk answers from a tree whose "htm" class opens with command.

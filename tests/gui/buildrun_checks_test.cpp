@@ -2,14 +2,13 @@
 // cannot be started: every end leaves the window in its own state.
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <QTest>
 
 #include "app/buildrun.h"
 #include "app/resultchecks.h"
@@ -20,21 +19,6 @@
 
 namespace kiln::test {
 namespace {
-
-const MessageRequest kLeakQuestion{
-    "Error",
-    "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, and "
-    "QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?",
-    MsgIcon::Error, MsgButtons::YesNo};
-const MessageRequest kNoLevel{
-    "Error",
-    "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.",
-    MsgIcon::Error, MsgButtons::Ok};
-const MessageRequest kNoPortal{
-    "Confirm",
-    "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
-    "Light however.  Do you wish to continue?",
-    MsgIcon::Question, MsgButtons::YesNo};
 
 // "QLV" with "-" for off: which of QBSP, Light and VIS a flag set covers.
 std::string Letters(const std::array<bool, 3>& flags) {
@@ -268,10 +252,8 @@ TEST_F(BuildRunTest, VISHandOffClosesTheWindowAndEndsTheRun) {
   EXPECT_FALSE(BuildRunning());
   EXPECT_FALSE(Exists(gameDir + "id1/maps/castle.bsp"));
   // The handed-off VIS writes its log on its own.
-  for (int i = 0; i < 300 && ReadFile("VIS.txt").find("tick 3") == std::string::npos; ++i) {
-    usleep(10000);
-  }
-  EXPECT_NE(ReadFile("VIS.txt").find("tick 3"), std::string::npos);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return ReadFile("VIS.txt").find("tick 3") != std::string::npos; }, 3000));
   EXPECT_FALSE(Exists(GameRecord()));
 }
 

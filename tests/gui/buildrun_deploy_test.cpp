@@ -1,8 +1,8 @@
 // The end of a run that was not aborted: the level copied into the game's
 // maps folder, the final status, and the game started on the level.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 

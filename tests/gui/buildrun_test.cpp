@@ -20,7 +20,6 @@
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/programpath.h"
-#include "util/settings.h"
 
 namespace kiln::test {
 namespace {
@@ -394,7 +393,7 @@ TEST(BuildRunMidRunSettings, ASettingSavedDuringTheRunCountsForItsLaterSteps) {
     setup.view.onPump = [&](int) {
       if (++pumps > 1) return;
       toolsAtSave = setup.ToolCalls().size();
-      WriteSetting(kPreferences, c.key, WithFolder(c.value, setup.gameDir, "%GAME%"));
+      setup.Set(c.key, WithFolder(c.value, setup.gameDir, "%GAME%"));
     };
     RunBuild(setup.view);
     EXPECT_EQ(toolsAtSave, 1u) << "not saved while QBSP's log was loaded";
@@ -563,12 +562,7 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   EXPECT_EQ(view.CallsStartingWith("pump 30ms").size(), 3u);
   EXPECT_FALSE(view.views[0]);
   // The checks still run after an abort, then Light is skipped.
-  EXPECT_EQ(dialogs.messages,
-            (std::vector<MessageRequest>{
-                {"Confirm",
-                 "The PRT file required to VIS your level has not been created by QBSP.  You can "
-                 "still run Light however.  Do you wish to continue?",
-                 MsgIcon::Question, MsgButtons::YesNo}}));
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kNoPortal});
   EXPECT_TRUE(abortAtQuestion);
   EXPECT_EQ(ToolCalls().size(), 1u);
   EXPECT_EQ(view.status, "Compilation aborted...");

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <functional>
 
 #include "app/buildrun.h"
 #include "app/mainunit.h"
@@ -67,9 +66,7 @@ TEST_F(BuildRunTest, ClosingDuringARunKeepsItsBoxesWaitingAndEndsAfterIt) {
   EXPECT_TRUE(run.runReturned);
   EXPECT_TRUE(run.loopEnded) << "the event loop did not end after the run";
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "QBSP was unable to create a BSP file for your level.  View the QBSP output for the "
-            "reason.");
+  EXPECT_EQ(dialogs.messages[0].text, kNoLevel.text);
   EXPECT_EQ(boxResult, 42);
   EXPECT_FALSE(BuildRunning());
 }

@@ -32,6 +32,7 @@
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
+#include "support/whenmodal.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/settings.h"
@@ -278,6 +279,13 @@ TEST_F(MainWindowTest, OnlyTheDesignedControlsTakeTheFocus) {
   }
 }
 
+// Shows the window and makes it the active one, as a click on it would.
+bool ShownActive(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  return QTest::qWaitForWindowActive(&w);
+}
+
 // Walks the focus with the Tab key from the map field once round.
 std::vector<std::string> TabWalk(Tmain& w) {
   w.mapname()->setFocus();
@@ -294,9 +302,7 @@ std::vector<std::string> TabWalk(Tmain& w) {
 
 TEST_F(MainWindowTest, TabKeyFollowsTheDesignedOrder) {
   Tmain w;
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(ShownActive(w));
 
   // As created: the disabled Abort and View Output buttons are passed over.
   EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "prefbtn", "startbtn"}));
@@ -308,9 +314,7 @@ TEST_F(MainWindowTest, TabKeyFollowsTheDesignedOrder) {
 
 TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
   Tmain w;
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(ShownActive(w));
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   for (QPushButton* b : PushButtons(w)) {
     b->setEnabled(true);
@@ -326,9 +330,7 @@ TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndEscapeDoesNot) {
   Tmain w;
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(ShownActive(w));
   for (QPushButton* b : PushButtons(w)) {
     SCOPED_TRACE(b->objectName().toStdString());
     b->setEnabled(true);
@@ -360,9 +362,7 @@ TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
     SCOPED_TRACE(c.what);
     Tmain w;
     w.mapname()->setText("castle.map");
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(ShownActive(w));
     QPushButton* button = c.button(w);
     button->setEnabled(true);
     button->setFocus();
@@ -475,17 +475,11 @@ TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
     std::string shownClass;
     QWidget* shownParent = nullptr;
     // Looks until the dialog is up, so a slow start cannot leave it open for ever.
-    QTimer finder;
-    finder.setInterval(10);
-    QObject::connect(&finder, &QTimer::timeout, &w, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      finder.stop();
-      shownClass = dialog->metaObject()->className();
-      shownParent = dialog->parentWidget();
-      c.confirm ? dialog->accept() : dialog->reject();
+    const auto answer = WhenShown<QDialog>([&](QDialog& dialog) {
+      shownClass = dialog.metaObject()->className();
+      shownParent = dialog.parentWidget();
+      c.confirm ? dialog.accept() : dialog.reject();
     });
-    finder.start();
     w.prefbtn()->click();
 
     EXPECT_EQ(shownClass, "kiln::Tprefs");

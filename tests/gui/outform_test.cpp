@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +42,6 @@ std::string NumberedLog(int lines) {
 
 class OutputWindow : public ::testing::Test {
  protected:
-  void SetUp() override { form = std::make_unique<Toutputform>(); }
-  void TearDown() override { form.reset(); }
-
   template <typename T>
   T* Control(const char* name) const {
     T* control = form->findChild<T*>(name);
@@ -72,7 +69,7 @@ class OutputWindow : public ::testing::Test {
 
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
-  std::unique_ptr<Toutputform> form;
+  std::unique_ptr<Toutputform> form = std::make_unique<Toutputform>();
 };
 
 TEST_F(OutputWindow, StartsHiddenWithTheDesignedContent) {

@@ -120,14 +120,16 @@ TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
 }
 
 TEST_F(PlacementWindowTest, SaveThenRestoreGivesTheSameFrame) {
-  const QRect frames[] = {QRect(96, 120, 640, 480), QRect(-4, -4, 800, 600),
-                          QRect(250, 10, 333, 217)};
-  for (const QRect& frame : frames) {
+  const struct {
+    QRect frame;
+    const char* text;
+  } cases[] = {{QRect(96, 120, 640, 480), "0 120 96 640 480"},
+               {QRect(-4, -4, 800, 600), "0 -4 -4 800 600"},
+               {QRect(250, 10, 333, 217), "0 10 250 333 217"}};
+  for (const auto& [frame, text] : cases) {
     const auto saved = ShownWindow(frame);
     SaveFormPlacement(WidgetPlacement(*saved), "MainForm");
-    EXPECT_EQ(Stored(), "0 " + std::to_string(frame.top()) + " " + std::to_string(frame.left()) +
-                            " " + std::to_string(frame.width()) + " " +
-                            std::to_string(frame.height()));
+    EXPECT_EQ(Stored(), text);
 
     const auto restored = ShownWindow(QRect(30, 40, 200, 150));
     WidgetPlacement placed(*restored);

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -25,9 +24,11 @@
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
 #include "support/captions.h"
+#include "support/mousemove.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
+#include "support/whenmodal.h"
 #include "util/defaults.h"
 #include "util/settings.h"
 
@@ -38,30 +39,8 @@ using test::ReadFile;
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
 using test::TinyTmpfs;
+using test::WhenModal;
 using test::WriteFile;
-
-// Runs the action once, from inside the modal loop, as soon as a window that
-// find() returns is visible. The action must close what it was given.
-class WhenModal {
- public:
-  WhenModal(std::function<QWidget*()> find, std::function<void(QWidget&)> action)
-      : find_(std::move(find)), action_(std::move(action)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* window = find_();
-      if (!window || !window->isVisible()) return;
-      timer_.stop();
-      ++runs;
-      action_(*window);
-    });
-    timer_.start(0);
-  }
-  int runs = 0;
-
- private:
-  std::function<QWidget*()> find_;
-  std::function<void(QWidget&)> action_;
-  QTimer timer_;
-};
 
 // The preferences dialog while it is shown modally.
 WhenModal WhenPrefsShown(std::function<void(Tprefs&)> action) {
@@ -740,10 +719,7 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
             EXPECT_EQ(about.parentWidget(), &d);
             // Each fresh dialog shows the hand over its links.
             QLabel* link = static_cast<Taboutbox&>(about).LinkLabels().front();
-            const QPointF at = link->rect().center();
-            QMouseEvent move(QEvent::MouseMove, at, link->mapToGlobal(at), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(link, &move);
+            test::MoveOver(link);
             handShown +=
                 link->testAttribute(Qt::WA_SetCursor) && link->cursor().pixmap().toImage() == hand;
             about.close();

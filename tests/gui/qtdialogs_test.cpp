@@ -17,30 +17,10 @@
 #include "support/buildrunfixture.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
+#include "support/whenmodal.h"
 
 namespace kiln::test {
 namespace {
-
-// Runs act on the modal window of type T once it is shown; act must close it.
-template <class T>
-class WhenShown {
- public:
-  explicit WhenShown(std::function<void(T&)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!window || !window->isVisible()) return;
-      timer_.stop();
-      ++runs;
-      act_(*window);
-    });
-    timer_.start(0);
-  }
-  int runs = 0;
-
- private:
-  std::function<void(T&)> act_;
-  QTimer timer_;
-};
 
 std::vector<std::string> ButtonTexts(const QMessageBox& box) {
   std::vector<std::string> texts;
@@ -121,7 +101,7 @@ TEST(QtMessageBox, ShowsTheRequestAsWordedAndReturnsTheAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WhenShown<QMessageBox> answer([&](QMessageBox& box) {
+    auto answer = WhenShown<QMessageBox>([&](QMessageBox& box) {
       EXPECT_EQ(box.windowTitle().toStdString(), c.request.title);
       EXPECT_EQ(box.text().toStdString(), c.request.text);
       EXPECT_EQ(box.textFormat(), Qt::PlainText);
@@ -149,7 +129,7 @@ TEST(QtMessageBox, BelongsToTheProgramsWindowEvenWhenNoneIsActive) {
   QApplication::setActiveWindow(nullptr);
   ASSERT_EQ(QApplication::activeWindow(), nullptr);
   QWidget* owner = nullptr;
-  WhenShown<QMessageBox> answer([&](QMessageBox& box) {
+  auto answer = WhenShown<QMessageBox>([&](QMessageBox& box) {
     owner = box.parentWidget();
     box.done(0);
   });
@@ -191,7 +171,7 @@ class QtFileChooserTest : public ::testing::Test {
 };
 
 TEST_F(QtFileChooserTest, OpensAsAskedAndReturnsTheChoiceWithItsFilter) {
-  WhenShown<QFileDialog> choose([&](QFileDialog& chooser) {
+  auto choose = WhenShown<QFileDialog>([&](QFileDialog& chooser) {
     EXPECT_EQ(chooser.windowTitle(), "Select a MAP file");
     EXPECT_EQ(chooser.nameFilters(), (QStringList{"3D MAPs (*.map)", "All files (*)"}));
     EXPECT_EQ(chooser.selectedNameFilter(), "All files (*)");
@@ -211,7 +191,7 @@ TEST_F(QtFileChooserTest, OpensAsAskedAndReturnsTheChoiceWithItsFilter) {
 }
 
 TEST_F(QtFileChooserTest, CancelGivesNoChoiceAndATypedNameGetsTheDefaultSuffix) {
-  WhenShown<QFileDialog> cancel([](QFileDialog& chooser) { chooser.reject(); });
+  auto cancel = WhenShown<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
   EXPECT_FALSE(dialogs.ChooseFile(request).has_value());
   EXPECT_EQ(cancel.runs, 1);
 
@@ -222,7 +202,7 @@ TEST_F(QtFileChooserTest, CancelGivesNoChoiceAndATypedNameGetsTheDefaultSuffix) 
   request.initialPath = "";
   request.mustExist = false;
   request.defaultSuffix = "txt";
-  WhenShown<QFileDialog> type([&](QFileDialog& chooser) {
+  auto type = WhenShown<QFileDialog>([&](QFileDialog& chooser) {
     EXPECT_EQ(chooser.fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(chooser.defaultSuffix(), "txt");
     chooser.setDirectory(QString::fromStdString(dir.Path()));

@@ -11,14 +11,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <functional>
-#include <memory>
 
 #include "fixtures/standin_fixture.h"
 #include "support/programfolder.h"
@@ -72,9 +70,9 @@ class RunAndWaitGui : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallStandin(folder.Dir());
-    // The artefact appears only when the tool is about to end, so a paint
-    // that finds none happened while the tool was running.
-    WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "700"}, {"qbsp.create", "bsp"}});
+    // The tool runs until the test lets it go by writing "go"; its artefact
+    // appears only as it ends, so a check that finds none ran while it ran.
+    WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.button->setFocus();
@@ -97,8 +95,7 @@ TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
       {"QTest click sent during the wait",
        [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
   };
-  // The tool runs until the test lets it go, once a paint has been served.
-  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
+  // The tool is let go once a paint has been served.
   for (const auto& input : inputs) {
     SCOPED_TRACE(input.how);
     DeleteFile(folder.Path("castle.bsp"));
@@ -130,7 +127,6 @@ TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
 }
 
 TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
-  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
   auto* doomed = new QPushButton("doomed", &window);
   doomed->show();
   int doomedClicks = 0;
@@ -176,7 +172,6 @@ TEST_F(RunAndWaitGui, ADropDuringTheWaitIsRefusedAndChangesNothing) {
   auto* field = new QLineEdit("castle.map", &window);
   field->setAcceptDrops(true);
   field->show();
-  WriteStandinControl(folder.Dir(), {{"qbsp.wait_for", "go"}, {"qbsp.create", "bsp"}});
   bool droppedWhileRunning = true;
   bool tookTheDrag = true;
   QTimer::singleShot(0, &window, [&] {

@@ -45,6 +45,21 @@ std::size_t OpenDescriptorCount() {
   return count;
 }
 
+const MessageRequest kLeakQuestion{
+    "Error",
+    "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, and "
+    "QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?",
+    MsgIcon::Error, MsgButtons::YesNo};
+const MessageRequest kNoLevel{
+    "Error",
+    "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.",
+    MsgIcon::Error, MsgButtons::Ok};
+const MessageRequest kNoPortal{
+    "Confirm",
+    "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
+    "Light however.  Do you wish to continue?",
+    MsgIcon::Question, MsgButtons::YesNo};
+
 MessageRequest CopyErrorBox(const std::string& source, const std::string& destination) {
   return {"Error", "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination,
           MsgIcon::Error, MsgButtons::Ok};

@@ -26,6 +26,10 @@ std::string RealFolder(const std::string& folder);
 std::size_t OpenDescriptorCount();
 // The error box of a failed copy into the game.
 MessageRequest CopyErrorBox(const std::string& source, const std::string& destination);
+// The boxes of the QBSP result checks, as the run shows them.
+extern const MessageRequest kLeakQuestion;
+extern const MessageRequest kNoLevel;
+extern const MessageRequest kNoPortal;
 
 // Plain, so a table test can make a fresh one per row.
 class BuildRunSetup {
