@@ -373,6 +373,13 @@ const char* const kKeysInSavingOrder[] = {
     "FastVIS",      "ProgStartComp", "ExitForVis", "RunQuakeAfter", "QBSPExecutable", "QBSPComLine",
     "LightOptions", "VISOptions",    "QuakePath",  "QuakeCommand",  "VISLevel"};
 
+// What the settings file holds under each option key, in saving order; "-" when missing.
+std::vector<std::string> StoredOptionValues() {
+  std::vector<std::string> stored;
+  for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
+  return stored;
+}
+
 // A normal window's placement text for its outer frame.
 std::string PlacementText(const QRect& frame) {
   return "0 " + std::to_string(frame.top()) + " " + std::to_string(frame.left()) + " " +
@@ -456,8 +463,7 @@ TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
   dialog.vislevel()->setValue(1);
   const std::vector<std::string> shown = ControlValues(dialog);
   SavePreferences(dialog);
-  std::vector<std::string> stored;
-  for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
+  const std::vector<std::string> stored = StoredOptionValues();
   EXPECT_EQ(stored, shown);
   EXPECT_NE(stored, ValuesOf(kStoredOptions));
 }
@@ -632,8 +638,7 @@ TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
       "True",        "False", "False", "False",      "False",
       "ericw-qbsp",  "-bsp2", "-soft", "-noambient", "/opt/quake/ironwail",
       "-game mymod", "3"};
-  std::vector<std::string> stored;
-  for (const char* key : kKeysInSavingOrder) stored.push_back(ReadSetting(kPreferences, key, "-"));
+  const std::vector<std::string> stored = StoredOptionValues();
   EXPECT_EQ(stored, expected);
   EXPECT_EQ(ReadSetting(kPositions, "PrefsForm", ""), "0 120 240 627 407");
 }
