@@ -30,7 +30,7 @@ void WriteLog(const std::string& path, std::size_t bytes) {
       "     41876 brushes",
       "   1182 portals, 3301 vis leafs",
       "Leak found at ( -1024 512 64 ), see castle.pts",
-      "leaf 4021 : 3 portals, 0.52 %% visible, cluster 77 of 3301",
+      "leaf 4021 : 3 portals, 0.52 % visible, cluster 77 of 3301",
       "Lighting face 12345 of 43210 (28 %)",
       "",
   };

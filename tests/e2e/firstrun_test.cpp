@@ -1,7 +1,6 @@
 // The first start, with no settings file beside the binary.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/kilnmarkprocess.h"
@@ -17,10 +16,6 @@ class FirstRunTest : public ::testing::Test {
   void TearDown() override { RemoveTree(dir_); }
   std::string dir_;
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 TEST_F(FirstRunTest, ConfirmedDialogStoresEveryOptionAndIgnoresTheCommandLine) {
   WriteFile(dir_ + "castle.map", "{}");

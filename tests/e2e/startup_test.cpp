@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/runningprocess.h"
 #include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
+#include "support/runningprocess.h"
 
 namespace kiln::test {
 namespace {
@@ -25,10 +25,6 @@ class StartupTest : public ::testing::Test {
   }
   std::string dir_;
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 struct ArgumentCase {
   const char* argument;

@@ -1,29 +1,21 @@
 // ExitForVis with the real binary: Kilnmark hands VIS off and ends, and VIS
 // goes on writing its log after Kilnmark has gone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "e2e/runningprocess.h"
 #include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
+#include "support/runningprocess.h"
 
 namespace kiln::test {
 namespace {
 
 // Waits until the file holds the text; false when that takes longer than the cap.
 bool WaitForText(const std::string& path, const std::string& text, int capMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
-  while (ReadFile(path).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntil([&] { return ReadFile(path).find(text) != std::string::npos; }, capMs);
 }
 
 class VisHandOffTest : public ::testing::Test {

@@ -1,9 +1,8 @@
 #include "support/buildrunfixture.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "support/waituntil.h"
 #include "util/settings.h"
 
 namespace kiln::test {
@@ -21,9 +20,7 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
 }
 
 std::vector<std::string> WaitForRecord(const std::string& recordPath) {
-  for (int i = 0; i < 2000 && !Exists(recordPath); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitUntil([&] { return Exists(recordPath); }, 20000);
   std::vector<std::string> lines;
   const std::string text = ReadFile(recordPath);
   std::size_t start = 0;
@@ -35,14 +32,6 @@ std::vector<std::string> WaitForRecord(const std::string& recordPath) {
 
 std::string RealFolder(const std::string& folder) {
   return std::filesystem::canonical(folder).string() + "/";
-}
-
-std::size_t OpenDescriptorCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 const MessageRequest kLeakQuestion{
@@ -59,11 +48,6 @@ const MessageRequest kNoPortal{
     "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
     "Light however.  Do you wish to continue?",
     MsgIcon::Question, MsgButtons::YesNo};
-
-MessageRequest CopyErrorBox(const std::string& source, const std::string& destination) {
-  return {"Error", "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination,
-          MsgIcon::Error, MsgButtons::Ok};
-}
 
 BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark-game-")) {
   InstallStandin(folder.Dir());

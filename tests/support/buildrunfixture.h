@@ -22,10 +22,6 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
 std::vector<std::string> WaitForRecord(const std::string& recordPath);
 // The folder with symlinks resolved and its final "/".
 std::string RealFolder(const std::string& folder);
-// How many descriptors this process has open now.
-std::size_t OpenDescriptorCount();
-// The error box of a failed copy into the game.
-MessageRequest CopyErrorBox(const std::string& source, const std::string& destination);
 // The boxes of the QBSP result checks, as the run shows them.
 extern const MessageRequest kLeakQuestion;
 extern const MessageRequest kNoLevel;

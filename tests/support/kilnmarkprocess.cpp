@@ -1,7 +1,6 @@
 #include "support/kilnmarkprocess.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,13 +121,12 @@ Exit KilnmarkProcess::Wait(int timeoutMs) {
   if (pid_ <= 0) return result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
-  rusage usage{};
   while (true) {
-    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid_, SIGKILL);
-      wait4(pid_, &status, 0, &usage);
+      waitpid(pid_, &status, 0);
       pid_ = -1;
       return result;
     }
@@ -137,7 +135,6 @@ Exit KilnmarkProcess::Wait(int timeoutMs) {
   pid_ = -1;
   result.exited = WIFEXITED(status);
   result.code = result.exited ? WEXITSTATUS(status) : -1;
-  result.peakKiB = usage.ru_maxrss;
   return result;
 }
 

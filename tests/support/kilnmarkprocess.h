@@ -11,7 +11,6 @@ namespace kiln::test {
 struct Exit {
   bool exited = false;  // false: killed by a signal, or still running at the time-out
   int code = -1;
-  long peakKiB = 0;  // the child's peak resident memory
 };
 
 class KilnmarkProcess {
@@ -39,7 +38,6 @@ class KilnmarkProcess {
   // "dialog\tTITLE\tANSWER", "chooser\tTITLE", "note\tWHAT".
   std::vector<std::string> Log() const;
   std::vector<std::string> Messages() const;  // the message lines only
-  const std::string& Dir() const { return dir_; }
   const std::string& Home() const { return home_; }
   std::string SettingsText() const;
 

@@ -30,5 +30,11 @@ void RemoveTree(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// Whether the text holds part somewhere.
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+// How many descriptors this process has open now.
+std::size_t OpenDescriptorCount();
 
 }  // namespace kiln::test

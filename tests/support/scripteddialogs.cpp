@@ -30,6 +30,11 @@ std::optional<ChooserResult> ScriptedDialogs::ChooseFile(const ChooserRequest& r
   return choice;
 }
 
+MessageRequest CopyErrorBox(const std::string& source, const std::string& destination) {
+  return {"Error", "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination,
+          MsgIcon::Error, MsgButtons::Ok};
+}
+
 }  // namespace kiln::test
 
 namespace kiln {

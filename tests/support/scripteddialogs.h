@@ -36,6 +36,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<ChooserResult>> choices_;
 };
 
+// The error box of a failed copy, "Unable to copy file! ".
+MessageRequest CopyErrorBox(const std::string& source, const std::string& destination);
+
 }  // namespace kiln::test
 
 namespace kiln {

@@ -47,14 +47,6 @@ TEST(DirectoryPartTest, CutsBeforeTheFinalCharacter) {
   }
 }
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
-
 class CopyFileBlocksTest : public ::testing::Test {
  protected:
   CopyFileBlocksTest() {
@@ -71,13 +63,13 @@ class CopyFileBlocksTest : public ::testing::Test {
 
   void Copy(const std::string& destination) {
     destination_ = destination;
-    const int before = OpenDescriptors();
+    const std::size_t before = OpenDescriptorCount();
     CopyFileBlocks(Source(), destination);
-    EXPECT_EQ(OpenDescriptors(), before) << "a file was left open";
+    EXPECT_EQ(OpenDescriptorCount(), before) << "a file was left open";
   }
 
   std::string CopyError(const std::string& destination) const {
-    return "Unable to copy file! \"\r\nFrom: " + Source() + "\r\nTo:   " + destination;
+    return CopyErrorBox(Source(), destination).text;
   }
 
   TempProgramFolder folder_;
@@ -125,8 +117,7 @@ TEST_F(CopyFileBlocksTest, MissingSourceCreatesNoDestination) {
   EXPECT_FALSE(Exists(destination));
   EXPECT_TRUE(sizesAtPumps_.empty());
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0],
-            (MessageRequest{"Error", CopyError(destination), MsgIcon::Error, MsgButtons::Ok}));
+  EXPECT_EQ(dialogs_.messages[0], CopyErrorBox(Source(), destination));
 }
 
 TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {

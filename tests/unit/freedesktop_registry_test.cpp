@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QMimeDatabase>
-#include <memory>
 #include <string>
 
 #include "fixtures/xdg_fixture.h"

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,6 +19,7 @@
 
 #include "fixtures/standin_fixture.h"
 #include "support/programfolder.h"
+#include "support/runningprocess.h"
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "util/files.h"
@@ -84,15 +84,6 @@ class RedirectedFd {
   int saved_;
 };
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 struct ProcInfo {
   pid_t pid = 0;
   char state = '?';
@@ -129,20 +120,6 @@ std::vector<ProcInfo> ChildrenOf(pid_t parent) {
     if (info.ppid == parent) children.push_back(info);
   }
   return children;
-}
-
-// The processes running the executable at path.
-std::vector<pid_t> ProcessesRunning(const std::string& path) {
-  std::vector<pid_t> found;
-  for (const ProcInfo& info : AllProcesses()) {
-    char target[4096];
-    const std::string link = "/proc/" + std::to_string(info.pid) + "/exe";
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) {
-      found.push_back(info.pid);
-    }
-  }
-  return found;
 }
 
 class ProcessTest : public ::testing::Test {
@@ -251,7 +228,8 @@ TEST_F(ProcessTest, TheProgramSeesOnlyDescriptorsZeroOneAndTwo) {
 }
 
 TEST_F(ProcessTest, ProgramsAreFoundInOurFolderBeforePath) {
-  const std::string elsewhere = MakeTempDir("kilnmark-path-");
+  const ScopedTempDir scratch("kilnmark-path-");
+  const std::string& elsewhere = scratch.Path();
   InstallStandin(elsewhere, {"qbsp", "light"});
   ScopedEnv path("PATH",
                  elsewhere + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
@@ -268,11 +246,11 @@ TEST_F(ProcessTest, ProgramsAreFoundInOurFolderBeforePath) {
   const auto calls = ReadStandinCalls(elsewhere);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].name, "light");
-  RemoveTree(elsewhere);
 }
 
 TEST_F(ProcessTest, ANameWithASlashIsTakenAsItStands) {
-  const std::string elsewhere = MakeTempDir("kilnmark-path-");
+  const ScopedTempDir scratch("kilnmark-path-");
+  const std::string& elsewhere = scratch.Path();
   InstallStandin(elsewhere, {"vis"});
   ScopedEnv path("PATH", elsewhere);
   // Relative to the working directory, and never searched for.
@@ -283,7 +261,6 @@ TEST_F(ProcessTest, ANameWithASlashIsTakenAsItStands) {
   EXPECT_EQ(ReadStandinCalls(folder.Path("tools/")).size(), 1u);
   EXPECT_FALSE(RunAndWait("./nosuch/vis castle"));
   EXPECT_TRUE(ReadStandinCalls(elsewhere).empty());
-  RemoveTree(elsewhere);
 }
 
 TEST_F(ProcessTest, AProgramPathWithBlanksIsFoundWithoutQuotes) {
@@ -299,7 +276,7 @@ TEST_F(ProcessTest, AProgramPathWithBlanksIsFoundWithoutQuotes) {
       {tools + "vis", {tools + "vis"}},
       {"\"" + tools + "vis\" castle.map", {tools + "vis", "castle.map"}},
       // Nothing by any of those names: the words stay as they were split.
-      {tools + "nosuch castle.map", SplitCommandLine(tools + "nosuch castle.map")},
+      {tools + "nosuch castle.map", {folder.Path("My"), "Games/quake", "dir/nosuch", "castle.map"}},
       // A quoted word ends the search: it was meant to stand alone.
       {folder.Path("My \"Games/quake dir/vis\""), {folder.Path("My"), "Games/quake dir/vis"}},
       // The join is only for a path; a bare name is searched for as it is.

@@ -6,13 +6,12 @@
 #include <dirent.h>
 #include <sys/types.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/programfolder.h"
+#include "support/waituntil.h"
 
 namespace kiln::test {
 
@@ -44,12 +43,7 @@ inline std::vector<pid_t> ProcessesRunning(const std::string& path) {
 
 // Waits until nothing runs the file any more; false when that takes longer than the cap.
 inline bool WaitUntilNotRunning(const std::string& path, int capMs = 30000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
-  while (!ProcessesRunning(path).empty()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntil([&] { return ProcessesRunning(path).empty(); }, capMs);
 }
 
 }  // namespace kiln::test
