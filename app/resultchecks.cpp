@@ -5,6 +5,7 @@
 #include "util/association.h"
 #include "util/defaults.h"
 #include "util/dialogs.h"
+#include "util/filecopy.h"
 #include "util/files.h"
 #include "util/paths.h"
 #include "util/process.h"

@@ -17,7 +17,11 @@
 #include "platform/autopilot.h"
 #include "platform/qtdialogs.h"
 #include "prefs/prefsunit.h"
-#include "util/utilsunit.h"
+#include "util/dialogs.h"
+#include "util/files.h"
+#include "util/paths.h"
+#include "util/programpath.h"
+#include "util/settings.h"
 
 namespace kiln {
 

@@ -18,6 +18,7 @@
 
 #include "app/buildrun.h"
 #include "util/dialogs.h"
+#include "util/filecopy.h"
 #include "util/files.h"
 #include "util/process.h"
 #include "util/programpath.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "output/logtext.h"
+#include "util/logtext.h"
 
 class QCloseEvent;
 class QHideEvent;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/heldinput.h"
 #include "platform/programicon.h"
 #include "util/errorhook.h"
 
@@ -13,6 +14,7 @@ KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, ar
   // Every window without an icon of its own (the main window, output
   // windows, dialogs, message boxes) shows the program's.
   setWindowIcon(ProgramIcon());
+  InstallInputHolder();
 }
 
 bool KilnApplication::notify(QObject* receiver, QEvent* event) {

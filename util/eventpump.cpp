@@ -24,6 +24,11 @@ std::function<void(int)>& Pump() {
   static std::function<void(int)> pump;
   return pump;
 }
+
+std::function<std::unique_ptr<InputHold>()>& Holder() {
+  static std::function<std::unique_ptr<InputHold>()> holder;
+  return holder;
+}
 }  // namespace
 
 void PumpEvents() {
@@ -40,6 +45,14 @@ void PumpEventsFor(int waitMs) {
 
 void SetEventPump(std::function<void(int waitMs)> pump) {
   Pump() = std::move(pump);
+}
+
+void SetInputHolder(std::function<std::unique_ptr<InputHold>()> holder) {
+  Holder() = std::move(holder);
+}
+
+std::unique_ptr<InputHold> HoldInput() {
+  return Holder() ? Holder()() : nullptr;
 }
 
 }  // namespace kiln

@@ -2,6 +2,7 @@
 // The one place where long operations (the build run, the block copy) let the
 // user interface handle its waiting events, so tests can count or drive them.
 #include <functional>
+#include <memory>
 
 namespace kiln {
 
@@ -13,5 +14,17 @@ void PumpEventsFor(int waitMs);
 // Replaces the pump (argument: the wait in ms, 0 for none); an empty function
 // restores the default, which serves the running Qt application if any.
 void SetEventPump(std::function<void(int waitMs)> pump);
+
+// While a tool runs, the thread serves the windows but not the user. Which
+// events are the user's is the window side's business: it installs a holder
+// here, and the wait keeps what HoldInput() returns alive for as long as it
+// waits. With none installed nothing more is held than the event loop's own
+// ExcludeUserInputEvents keeps queued.
+class InputHold {
+ public:
+  virtual ~InputHold() = default;
+};
+void SetInputHolder(std::function<std::unique_ptr<InputHold>()> holder);
+std::unique_ptr<InputHold> HoldInput();
 
 }  // namespace kiln

@@ -4,6 +4,7 @@
 
 #include "util/dialogs.h"
 #include "util/eventpump.h"
+#include "util/filecopy.h"
 #include "util/files.h"
 
 namespace kiln {
@@ -64,15 +65,6 @@ void CopyFileBlocks(const std::string& source, const std::string& destination) {
   }
   if (sourceFd >= 0) close(sourceFd);
   if (destinationFd >= 0) close(destinationFd);
-}
-
-std::string DirectoryPart(const std::string& path, char separator) {
-  if (path.size() < 2) return {};
-  // The final character is never examined: "a/b/" gives "a/".
-  for (std::size_t i = path.size() - 1; i-- > 0;) {
-    if (path[i] == separator) return path.substr(0, i + 1);
-  }
-  return {};
 }
 
 }  // namespace kiln

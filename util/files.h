@@ -28,12 +28,4 @@ bool WriteFully(int fd, const char* bytes, std::size_t size);
 // Makes the folder the working directory; throws InOutError when it cannot.
 void SetWorkingDirectory(const std::string& folder);
 
-// Copies in 2048-byte blocks, pumping events after every block, replacing
-// the destination. A failure shows the "Unable to copy file! " error box.
-void CopyFileBlocks(const std::string& source, const std::string& destination);
-
-// The path up to and including its last "/" before the final character
-// (which is never examined); empty when there is none.
-std::string DirectoryPart(const std::string& path, char separator = '/');
-
 }  // namespace kiln

@@ -40,4 +40,13 @@ std::string MapNameFromArgument(const std::string& arg, std::string_view separat
   return ChangeFileExt(arg, ".map", separators);
 }
 
+std::string DirectoryPart(const std::string& path, char separator) {
+  if (path.size() < 2) return {};
+  // The final character is never examined: "a/b/" gives "a/".
+  for (std::size_t i = path.size() - 1; i-- > 0;) {
+    if (path[i] == separator) return path.substr(0, i + 1);
+  }
+  return {};
+}
+
 }  // namespace kiln

@@ -35,4 +35,9 @@ inline std::string PtsName(const std::string& map) {
 // A map name as given on the command line: ".map" in place of any extension.
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators = kSeparators);
 
+// The path up to and including its last separator before the final character
+// (which is never examined); empty when there is none. Unlike ExtractFilePath,
+// a trailing separator does not count.
+std::string DirectoryPart(const std::string& path, char separator = '/');
+
 }  // namespace kiln

@@ -8,10 +8,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include <utility>
 
 #include "util/dialogs.h"
+#include "util/eventpump.h"
 #include "util/paths.h"
 #include "util/programpath.h"
 
@@ -107,71 +106,6 @@ void WaitBlocking(pid_t pid) {
   }
 }
 
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::ContextMenu:
-    case QEvent::NativeGesture:
-    case QEvent::InputMethod:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A drag that leaves is let through: it changes nothing, and a field a drag
-// crossed before the wait must hear that it has gone.
-bool IsDragAndDrop(QEvent::Type type) {
-  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
-}
-
-// ExcludeUserInputEvents keeps the window system's input queued, but input
-// that reaches us as a posted or sent event would still be handled. While it
-// lives, this holds such input back and posts it again when it goes, in its
-// order, so the caller's next pump handles it as if the thread had blocked.
-class HeldUserInput final : public QObject {
- public:
-  HeldUserInput() { QCoreApplication::instance()->installEventFilter(this); }
-  ~HeldUserInput() override {
-    QCoreApplication::instance()->removeEventFilter(this);
-    for (auto& [receiver, event] : held_) {
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
-    }
-  }
-  HeldUserInput(const HeldUserInput&) = delete;
-  HeldUserInput& operator=(const HeldUserInput&) = delete;
-
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (IsDragAndDrop(event->type())) {
-      // A drop cannot wait for the pump: its drag is over by then. It is
-      // refused, as a window that is not answering would refuse it.
-      event->ignore();
-      return true;
-    }
-    if (!IsUserInput(event->type())) return false;
-    held_.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()));
-    return true;
-  }
-
- private:
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
-};
-
 // Waits for the child while the event loop serves everything but user input,
 // which stays queued for the caller's next pump. False when this thread has
 // no running application to serve or the kernel offers no pidfd; the caller
@@ -182,7 +116,7 @@ bool WaitServingWindows(pid_t pid) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return false;
   {
-    HeldUserInput held;
+    const std::unique_ptr<InputHold> held = HoldInput();
     bool ended = false;
     QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&ended, &notifier] {

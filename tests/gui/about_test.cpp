@@ -24,7 +24,7 @@
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/association.h"
-#include "util/memoryregistry.h"
+#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {

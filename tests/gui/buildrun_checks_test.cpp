@@ -15,7 +15,7 @@
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "util/association.h"
-#include "util/memoryregistry.h"
+#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "util/association.h"
 #include "util/errors.h"
-#include "util/memoryregistry.h"
+#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {

@@ -12,7 +12,9 @@
 #include "support/tinytmpfs.h"
 #include "util/dialogs.h"
 #include "util/eventpump.h"
+#include "util/filecopy.h"
 #include "util/files.h"
+#include "util/paths.h"
 
 namespace kiln::test {
 namespace {

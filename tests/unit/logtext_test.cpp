@@ -1,6 +1,6 @@
 // The output window's file rules: line breaks and encoding on load, CR LF and
 // the two failure messages on save, and the name Save As writes to.
-#include "output/logtext.h"
+#include "util/logtext.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "output/logtext.h"
+#include "util/logtext.h"
 
 #include <QStringDecoder>
 #if defined(__SSE2__)

@@ -1,4 +1,4 @@
-#include "util/memoryregistry.h"
+#include "support/memoryregistry.h"
 
 #include <QString>
 #include <utility>
