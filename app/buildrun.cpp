@@ -9,6 +9,7 @@
 #include "util/process.h"
 #include "util/programpath.h"
 #include "util/settings.h"
+#include "util/tooloutput.h"
 
 namespace kiln {
 
@@ -46,17 +47,6 @@ void LoadLog(BuildView& view, const StageInfo& info) {
   }
 }
 
-// Builds the command line for a log that is already open: a VISLevel that is
-// not a number throws, and the log must not stay open behind it.
-std::string CommandLineFor(BuildView& view, Stage stage, int logFd) {
-  try {
-    return StageCommandLine(stage, view.MapName());
-  } catch (...) {
-    CloseStdOutputFile(logFd);
-    throw;
-  }
-}
-
 StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
   if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
   if (info.stage != Stage::QBSP) {
@@ -70,25 +60,25 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
   // Nothing there (ENOENT) is the usual case, and any other failure shows
   // when the log is created.
   DeleteFile(info.log);
-  int error = 0;
-  const int logFd = CreateNewFile(info.log, &error);
-  if (logFd < 0) {
+  ToolOutputFile log(info.log);
+  if (!log.IsOpen()) {
     ShowNotice(std::string("Couldn't open output file (") + info.log +
-               "), API error code: " + std::to_string(error & 0xFFFF));
+               "), API error code: " + std::to_string(log.Error() & 0xFFFF));
     return StageEnd::EndRun;
   }
 
-  const std::string commandLine = CommandLineFor(view, info.stage, logFd);
-  SetStdOutput(logFd);
+  // A VISLevel that is not a number throws here; the log closes behind it.
+  const std::string commandLine = StageCommandLine(info.stage, view.MapName());
+  log.Designate();
   if (info.stage == Stage::QBSP) view.RepaintNow();
   if (info.stage == Stage::VIS && ReadBoolSetting("ExitForVis")) {
-    // The handed-off VIS goes on writing the log; the end of the process releases it.
+    // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
   } else {
     RunAndWait(commandLine);
   }
   view.SetStatus(info.finishedStatus);
-  CloseStdOutputFile(logFd);
+  log.Close();
 
   view.NewOutputWindow(info.stage);
   view.SetProgress(info.progress);

@@ -1,5 +1,8 @@
 #include "util/process.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,8 +15,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -73,7 +81,9 @@ std::vector<std::string> SearchPlaces(const std::string& name) {
 
 // Starts path with words as its arguments and the designated standard
 // output. Returns kStarted and the child's pid, or the system's error number.
-int Spawn(const std::string& path, const std::vector<std::string>& words, bool ownSession,
+enum class Detach { OwnGroup, OwnSession };
+
+int Spawn(const std::string& path, const std::vector<std::string>& words, Detach detach,
           pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -87,8 +97,15 @@ int Spawn(const std::string& path, const std::vector<std::string>& words, bool o
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
+  // A waited-for tool leads a group of its own, so ending it ends whatever
+  // it started too; a launched program gets a session, so it outlives us.
   short flags = POSIX_SPAWN_SETSIGMASK;
-  if (ownSession) flags |= POSIX_SPAWN_SETSID;
+  if (detach == Detach::OwnSession) {
+    flags |= POSIX_SPAWN_SETSID;
+  } else {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   posix_spawnattr_setflags(&attributes, flags);
 
   std::vector<char*> argv;
@@ -106,31 +123,161 @@ void WaitBlocking(pid_t pid) {
   }
 }
 
-// Waits for the child while the event loop serves everything but user input,
-// which stays queued for the caller's next pump. False when this thread has
-// no running application to serve or the kernel offers no pidfd; the caller
-// then waits plainly.
-bool WaitServingWindows(pid_t pid) {
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return false;
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd < 0) return false;
-  {
-    const std::unique_ptr<InputHold> held = HoldInput();
-    bool ended = false;
-    QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&ended, &notifier] {
-      ended = true;
-      notifier.setEnabled(false);
-    });
-    while (!ended) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                      QEventLoop::WaitForMoreEvents);
+using Clock = std::chrono::steady_clock;
+
+ToolEnd EndOf(int status) {
+  if (WIFEXITED(status)) return {ToolEnd::How::Exited, WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return {ToolEnd::How::Signalled, WTERMSIG(status)};
+  return {ToolEnd::How::Exited, 0};
+}
+
+// True while any live process of the group is left. A zombie does not
+// count: an orphan's zombie waits for whoever reaps orphans, which may be
+// never, and it can do no harm.
+bool GroupAlive(pid_t group) {
+  if (kill(-group, 0) != 0 && errno == ESRCH) return false;
+  DIR* proc = opendir("/proc");
+  if (!proc) return true;
+  bool alive = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    char path[300];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // After the command name's closing parenthesis: state, parent, group.
+    const char* paren = std::strrchr(stat, ')');
+    char state = '?';
+    int parent = 0;
+    int pgrp = 0;
+    if (paren && std::sscanf(paren + 1, " %c %d %d", &state, &parent, &pgrp) == 3 &&
+        pgrp == group && state != 'Z' && state != 'X') {
+      alive = true;
+      break;
     }
   }
-  close(pidfd);
-  WaitBlocking(pid);
-  return true;
+  closedir(proc);
+  return alive;
+}
+
+// Sleeps until the child may have changed or timeoutMs has passed; true
+// when it may have. With a running application on this thread the event
+// loop serves everything but the user's input meanwhile; otherwise the
+// thread sleeps in poll (a signal cuts the sleep short).
+class ChildWatch {
+ public:
+  explicit ChildWatch(pid_t pid) : pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (pidfd_ >= 0 && app && QThread::currentThread() == app->thread()) {
+      held_ = HoldInput();
+      notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+      QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        readable_ = true;
+        notifier_->setEnabled(false);
+      });
+      timer_ = std::make_unique<QTimer>();
+      timer_->setSingleShot(true);
+      QObject::connect(timer_.get(), &QTimer::timeout, [] {});
+    }
+  }
+  ~ChildWatch() {
+    notifier_.reset();
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+
+  bool Sleep(int timeoutMs) {
+    if (notifier_) {
+      if (!readable_) {
+        timer_->start(timeoutMs);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+        timer_->stop();
+      }
+      return readable_;
+    }
+    if (pidfd_ >= 0) {
+      pollfd one{pidfd_, POLLIN, 0};
+      return poll(&one, 1, timeoutMs) > 0;
+    }
+    // No pidfd from this kernel: look again every few milliseconds.
+    usleep(static_cast<useconds_t>(std::min(timeoutMs, 5)) * 1000);
+    return true;
+  }
+  // Once the child has been reaped the descriptor stays readable.
+  void Reaped() {
+    if (notifier_) notifier_->setEnabled(false);
+    readable_ = true;
+  }
+
+ private:
+  int pidfd_;
+  std::unique_ptr<InputHold> held_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QTimer> timer_;
+  bool readable_ = false;
+};
+
+// Waits for the group's leader, serving the hooks; ends the whole group when
+// asked to (SIGTERM, then SIGKILL after the grace) and then waits until
+// nothing of it is left.
+ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
+  constexpr int kGroupPollMs = 20;
+  ChildWatch watch(pid);
+  std::optional<ToolEnd> end;
+  std::optional<Clock::time_point> endAsked;
+  bool killed = false;
+  const auto tick = std::chrono::milliseconds(hooks.tickMs);
+  Clock::time_point nextTick = Clock::now() + tick;
+  for (;;) {
+    if (!endAsked && hooks.endRequested && hooks.endRequested()) {
+      kill(-pid, SIGTERM);
+      endAsked = Clock::now();
+    }
+    const Clock::time_point now = Clock::now();
+    if (endAsked && !killed && now - *endAsked >= std::chrono::milliseconds(kEndGraceMs)) {
+      kill(-pid, SIGKILL);
+      killed = true;
+    }
+    if (end && (!endAsked || killed || !GroupAlive(pid))) break;
+
+    // How long to sleep: until the next tick, the end of the grace, or a
+    // short look at a group whose leader has gone.
+    Clock::duration sleep = std::chrono::hours(1);
+    if (hooks.tickMs > 0 && hooks.onTick) sleep = std::max(Clock::duration::zero(), nextTick - now);
+    if (endAsked && !killed) {
+      sleep = std::min(sleep, *endAsked + std::chrono::milliseconds(kEndGraceMs) - now);
+    }
+    if (end) sleep = std::min<Clock::duration>(sleep, std::chrono::milliseconds(kGroupPollMs));
+    const int sleepMs = static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(sleep, Clock::duration::zero()))
+            .count());
+
+    if (watch.Sleep(sleepMs) && !end) {
+      int status = 0;
+      pid_t got = 0;
+      while ((got = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+      }
+      if (got == pid) {
+        end = EndOf(status);
+        watch.Reaped();
+      } else if (got < 0) {
+        end = ToolEnd{ToolEnd::How::Exited, 0};  // not ours to reap after all
+        watch.Reaped();
+      }
+    }
+    if (hooks.tickMs > 0 && hooks.onTick && !end && Clock::now() >= nextTick) {
+      hooks.onTick();
+      nextTick = Clock::now() + tick;
+    }
+  }
+  return *end;
 }
 
 // posix_spawn reports only an errno, so what is missing is found out first:
@@ -223,6 +370,26 @@ std::vector<Word> SplitWords(const std::string& commandLine) {
     }
     if (!inWord) word.begin = i;
     inWord = true;
+    if (c == '\\') {
+      std::size_t run = i;
+      while (run < commandLine.size() && commandLine[run] == '\\') ++run;
+      const std::size_t count = run - i;
+      if (run < commandLine.size() && commandLine[run] == '"') {
+        // Before a quote backslashes pair up; an odd one makes the quote literal.
+        word.text.append(count / 2, '\\');
+        if (count % 2 == 1) {
+          word.text += '"';
+          i = run;
+        } else {
+          i = run - 1;
+        }
+      } else {
+        word.text.append(count, '\\');
+        i = run - 1;
+      }
+      word.end = i + 1;
+      continue;
+    }
     word.end = i + 1;
     if (c == '"') {
       quoted = !quoted;
@@ -245,6 +412,24 @@ std::vector<std::string> Texts(std::vector<Word> words) {
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return Texts(SplitWords(commandLine));
+}
+
+std::string CommandWord(const std::string& text) {
+  if (text.find_first_of(" \t\"") == std::string::npos) return text;
+  std::string word = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote (ours or the closing one) are doubled.
+    word.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    word += c;
+  }
+  word.append(backslashes * 2, '\\');
+  return word + '"';
 }
 
 std::vector<std::string> CommandWords(const std::string& commandLine) {
@@ -284,16 +469,15 @@ int StdOutput() {
   return gStdOutput;
 }
 
-bool RunAndWait(const std::string& commandLine) {
+ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks) {
   const std::vector<std::string> words = CommandWords(commandLine);
-  if (words.empty()) return false;
+  if (words.empty()) return {};
   const std::string path = ResolveProgram(words.front());
   // An unresolved bare name would be taken relative to the working directory.
-  if (path.find('/') == std::string::npos) return false;
+  if (path.find('/') == std::string::npos) return {};
   pid_t pid = 0;
-  if (Spawn(path, words, false, &pid) != kStarted) return false;
-  if (!WaitServingWindows(pid)) WaitBlocking(pid);
-  return true;
+  if (Spawn(path, words, Detach::OwnGroup, &pid) != kStarted) return {};
+  return WaitForTool(pid, hooks);
 }
 
 std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode) {
@@ -305,7 +489,7 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
   std::optional<std::uint16_t> result = ClassifyMissing(path);
   if (!result) {
     pid_t pid = 0;
-    const int error = Spawn(path, words, true, &pid);
+    const int error = Spawn(path, words, Detach::OwnSession, &pid);
     if (error == kStarted) {
       ReapLater(pid);
       return kLaunchStarted;

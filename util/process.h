@@ -2,6 +2,7 @@
 // Starting other programs from one command-line text. Nothing ever goes
 // through a shell: the text is split into words, the first names the program.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,15 @@ inline constexpr std::uint16_t kLaunchOtherFailure = 31;
 inline constexpr std::uint16_t kLaunchStarted = 33;
 
 // Blanks and tabs separate words, double quotes group a word that holds
-// blanks (and are dropped). No expansion, no globbing.
+// blanks (and are dropped). A backslash is an ordinary character except before
+// a quote: 2n backslashes and a quote give n backslashes and the quote groups,
+// 2n+1 give n backslashes and a literal quote. No expansion, no globbing.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// The text written so that SplitCommandLine gives it back as one word: quoted
+// (with its quotes and the backslashes before them escaped) when it holds a
+// blank, a tab or a quote, unchanged otherwise. An empty text stays empty and
+// so adds no word, as an empty map name adds no argument.
+std::string CommandWord(const std::string& text);
 // The words a program is started with. An unquoted first word holding "/"
 // that names no file is joined with the words after it, blanks and all, up to
 // the first such run that names a file: a program path with blanks then works
@@ -38,10 +46,39 @@ std::string ResolveProgram(const std::string& name);
 void SetStdOutput(int fd);
 int StdOutput();
 
-// Starts the program hidden and waits until it has ended. False, at once and
-// silently, when it cannot be started. While it waits, windows keep painting
-// but user input stays queued for the caller's next event pump.
-bool RunAndWait(const std::string& commandLine);
+// How a waited-for program ended.
+struct ToolEnd {
+  enum class How { NotStarted, Exited, Signalled };
+  How how = How::NotStarted;
+  int code = 0;  // the exit code, or the number of the signal that ended it
+
+  bool Started() const { return how != How::NotStarted; }
+  explicit operator bool() const { return Started(); }
+  // Ended by a signal, or exited with a code other than 0.
+  bool Failed() const { return how == How::Signalled || (how == How::Exited && code != 0); }
+};
+
+// How long a program asked to end (SIGTERM to its group) has before its
+// whole group is killed.
+inline constexpr int kEndGraceMs = 3000;
+
+// What the caller does while it waits. Both are called on the waiting thread.
+struct WaitHooks {
+  // Called about every tickMs while the program runs; 0 or none: never.
+  int tickMs = 0;
+  std::function<void()> onTick;
+  // Asked whenever the wait wakes (after served events, ticks, signals). Once
+  // it answers true the program's process group is sent SIGTERM, and SIGKILL
+  // when anything of it is left kEndGraceMs later; the wait returns when the
+  // group is gone.
+  std::function<bool()> endRequested;
+};
+
+// Starts the program hidden, in a process group of its own, and waits until
+// it has ended. NotStarted, at once and silently, when it cannot be started.
+// While it waits, windows keep painting but user input stays held (see
+// HoldInput) for the caller's next event pump.
+ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without
 // waiting. Returns the launch result; the notices for 0, 2, 3 and 11 are

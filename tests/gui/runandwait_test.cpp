@@ -200,7 +200,7 @@ TEST_F(RunAndWaitGui, TheWaitSleepsUntilTheToolEnds) {
   int wakeUps = 0;
   const QMetaObject::Connection counting =
       QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
-  const bool ran = RunAndWait("qbsp castle.map");
+  const ToolEnd ran = RunAndWait("qbsp castle.map");
   QObject::disconnect(counting);
   ASSERT_TRUE(ran);
   EXPECT_FALSE(ToolStillRunning());

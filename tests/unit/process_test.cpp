@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "support/runningprocess.h"
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
+#include "support/waituntil.h"
 #include "util/files.h"
 
 extern char** environ;
@@ -56,10 +58,32 @@ TEST(SplitCommandLine, WordsByTheCommandLineRules) {
       // Nothing is expanded: these reach the program as they were typed.
       {"qbsp *.map $HOME ~ 'x y'", {"qbsp", "*.map", "$HOME", "~", "'x", "y'"}},
       {"qbsp a;b|c>d", {"qbsp", "a;b|c>d"}},
+      // Backslashes count only before a quote.
+      {"qbsp maps\\castle.map", {"qbsp", "maps\\castle.map"}},
+      {"qbsp a\\\\b", {"qbsp", "a\\\\b"}},
+      {"qbsp \\\"x", {"qbsp", "\"x"}},
+      {"qbsp \\\\\"x y\"", {"qbsp", "\\x y"}},
+      {"qbsp \\\\\\\"x", {"qbsp", "\\\"x"}},
+      {"qbsp \"a \\\"b\\\" c\"", {"qbsp", "a \"b\" c"}},
+      {"qbsp end\\", {"qbsp", "end\\"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.line), c.words) << "command line [" << c.line << "]";
   }
+}
+
+TEST(CommandWord, SplitsBackAsOneWord) {
+  const std::string texts[] = {
+      "castle.map", "big castle.map", "tab\there.map", "say \"hi\".map",      "\"",
+      "a\\\"b",     "trailing\\",     "blank \\",      "\\\\server\\share x", "it's ~/$HOME *"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(SplitCommandLine("qbsp -x " + CommandWord(text)), (Words{"qbsp", "-x", text}))
+        << "[" << text << "] written as [" << CommandWord(text) << "]";
+  }
+  // Words that need nothing stay as they are, and an empty one adds no word.
+  EXPECT_EQ(CommandWord("castle.map"), "castle.map");
+  EXPECT_EQ(CommandWord("maps\\castle.map"), "maps\\castle.map");
+  EXPECT_EQ(CommandWord(""), "");
 }
 
 // ---- shared helpers -------------------------------------------------------
@@ -155,12 +179,99 @@ TEST_F(ProcessTest, RunAndWaitPassesQuotedWordsWhole) {
   EXPECT_EQ(calls[0].args, (Words{"-extra", "my maps/big castle.map", ""}));
 }
 
-TEST_F(ProcessTest, RunAndWaitIgnoresHowTheProgramEnded) {
-  for (const auto& [key, value] : {std::pair{"vis.exit", "3"}, {"vis.crash", "1"}}) {
-    WriteStandinControl(folder.Dir(), {{key, value}});
-    EXPECT_TRUE(RunAndWait("vis castle")) << key;
+TEST_F(ProcessTest, RunAndWaitTellsHowTheProgramEnded) {
+  const struct {
+    std::map<std::string, std::string> control;
+    ToolEnd::How how;
+    int code;
+    bool failed;
+  } cases[] = {
+      {{}, ToolEnd::How::Exited, 0, false},
+      {{{"vis.exit", "3"}}, ToolEnd::How::Exited, 3, true},
+      {{{"vis.crash", "1"}}, ToolEnd::How::Signalled, SIGSEGV, true},
+  };
+  for (const auto& c : cases) {
+    WriteStandinControl(folder.Dir(), c.control);
+    const ToolEnd end = RunAndWait("vis castle");
+    EXPECT_EQ(end.how, c.how);
+    EXPECT_EQ(end.code, c.code);
+    EXPECT_EQ(end.Failed(), c.failed);
   }
-  EXPECT_EQ(ReadStandinCalls(folder.Dir()).size(), 2u);
+  EXPECT_EQ(ReadStandinCalls(folder.Dir()).size(), 3u);
+  EXPECT_FALSE(RunAndWait("nosuchtool castle").Started());
+}
+
+// Asks for the end once the tool and its own child are both under way.
+WaitHooks EndOnceStarted(const std::string& dir, const std::string& tool) {
+  WaitHooks hooks;
+  hooks.tickMs = 10;
+  hooks.onTick = [] {};
+  hooks.endRequested = [dir, tool] {
+    return Exists(dir + tool + ".pid") && Exists(dir + tool + ".child.pid");
+  };
+  return hooks;
+}
+
+TEST_F(ProcessTest, AnEndRequestEndsTheToolsWholeGroup) {
+  const struct {
+    const char* ignoreTerm;
+    int signal;  // what ended the tool
+  } cases[] = {{"0", SIGTERM}, {"1", SIGKILL}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder.Path("vis.pid"));
+    std::filesystem::remove(folder.Path("vis.child.pid"));
+    WriteStandinControl(folder.Dir(), {{"vis.record_pid", "1"},
+                                       {"vis.child", "1"},
+                                       {"vis.ignore_term", c.ignoreTerm},
+                                       {"vis.sleep_ms", "60000"},
+                                       {"vis.create", "prt"}});
+    const ToolEnd end = RunAndWait("vis castle", EndOnceStarted(folder.Dir(), "vis"));
+    EXPECT_EQ(end.how, ToolEnd::How::Signalled) << "ignore_term " << c.ignoreTerm;
+    EXPECT_EQ(end.code, c.signal) << "ignore_term " << c.ignoreTerm;
+    // The tool's own child was in the group too; nothing of it runs on.
+    EXPECT_TRUE(ProcessesRunning(folder.Path("vis")).empty()) << "ignore_term " << c.ignoreTerm;
+    EXPECT_FALSE(Exists(folder.Path("castle.prt")));
+  }
+}
+
+TEST_F(ProcessTest, ATickCountsWhileTheToolRunsAndNoEndIsAskedUnlessWanted) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "300"}, {"qbsp.create", "bsp"}});
+  int ticks = 0;
+  int asked = 0;
+  WaitHooks hooks;
+  hooks.tickMs = 50;
+  hooks.onTick = [&] { ++ticks; };
+  hooks.endRequested = [&] {
+    ++asked;
+    return false;
+  };
+  const ToolEnd end = RunAndWait("qbsp castle.map", hooks);
+  EXPECT_EQ(end.how, ToolEnd::How::Exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(Exists(folder.Path("castle.bsp")));
+  // About six ticks in 300 ms; the bounds leave room for a slow machine.
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(ticks, 7);
+  EXPECT_GE(asked, ticks);
+}
+
+TEST_F(ProcessTest, AWaitedToolLeadsAGroupOfItsOwnInOurSession) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.record_pid", "1"}, {"qbsp.sleep_ms", "60000"}});
+  pid_t group = 0;
+  pid_t session = 0;
+  WaitHooks hooks;
+  hooks.tickMs = 10;
+  hooks.onTick = [&] {
+    if (group || !Exists(folder.Path("qbsp.pid"))) return;
+    const pid_t pid = std::stoi(ReadFile(folder.Path("qbsp.pid")));
+    group = getpgid(pid);
+    session = getsid(pid);
+    EXPECT_EQ(group, pid);
+  };
+  hooks.endRequested = [&] { return group != 0; };
+  RunAndWait("qbsp castle.map", hooks);
+  EXPECT_NE(group, getpgrp());
+  EXPECT_EQ(session, getsid(0)) << "a waited-for tool stays in our session";
 }
 
 TEST_F(ProcessTest, StandardOutputGoesToTheDesignatedFileAndNothingElseDoes) {

@@ -1,0 +1,25 @@
+#include "util/tooloutput.h"
+
+#include "util/files.h"
+#include "util/process.h"
+
+namespace kiln {
+
+ToolOutputFile::ToolOutputFile(const std::string& path) {
+  fd_ = CreateNewFile(path, &error_);
+}
+
+ToolOutputFile::~ToolOutputFile() {
+  Close();
+}
+
+void ToolOutputFile::Designate() {
+  if (IsOpen()) SetStdOutput(fd_);
+}
+
+void ToolOutputFile::Close() {
+  CloseStdOutputFile(fd_);
+  fd_ = -1;
+}
+
+}  // namespace kiln

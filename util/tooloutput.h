@@ -1,0 +1,33 @@
+#pragma once
+// A stage log opened as the standard output of the programs started while it
+// is open. One owner for both, so every way out (an error included) closes
+// the log and takes the designation back: no later program, the game say,
+// ever writes into a stage log.
+#include <string>
+
+namespace kiln {
+
+class ToolOutputFile {
+ public:
+  // Creates the file anew (see CreateNewFile); when that fails IsOpen() is
+  // false and Error() gives the system's error number.
+  explicit ToolOutputFile(const std::string& path);
+  ~ToolOutputFile();
+  ToolOutputFile(const ToolOutputFile&) = delete;
+  ToolOutputFile& operator=(const ToolOutputFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  int Fd() const { return fd_; }
+
+  // Programs started from now on write their standard output here.
+  void Designate();
+  // Takes the designation back, then closes; nothing when already closed.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace kiln
