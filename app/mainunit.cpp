@@ -53,8 +53,8 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
                  Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
   setFont(FormFont());
-  for (QLabel* label : {Label1(), Label2(), StatusCaption(), Label5(), Label9(), Label6(), Label7(),
-                        Label8(), Label4()}) {
+  for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->StatusCaption, ui_->Label5, ui_->Label9,
+                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4}) {
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
@@ -170,6 +170,10 @@ std::string Tmain::MapName() const {
   return ui_->mapname->text().toStdString();
 }
 
+void Tmain::SetMapName(const std::string& name) {
+  ui_->mapname->setText(QString::fromStdString(name));
+}
+
 void Tmain::SetStatus(const std::string& text) {
   ui_->StatusCaption->setText(QString::fromStdString(text));
   // The caption sizes itself to its text, as the other labels do.
@@ -234,73 +238,6 @@ void Tmain::closeEvent(QCloseEvent* event) {
   // a run under way carries on (its boxes still wait for the user) and the
   // program ends once it has returned.
   if (!BuildRunning()) QCoreApplication::quit();
-}
-
-QLabel* Tmain::Label1() const {
-  return ui_->Label1;
-}
-QLineEdit* Tmain::mapname() const {
-  return ui_->mapname;
-}
-QPushButton* Tmain::browsebtn() const {
-  return ui_->browsebtn;
-}
-QToolButton* Tmain::Quakerunbtn() const {
-  return ui_->Quakerunbtn;
-}
-QLabel* Tmain::Label2() const {
-  return ui_->Label2;
-}
-QLabel* Tmain::StatusCaption() const {
-  return ui_->StatusCaption;
-}
-QLabel* Tmain::Label5() const {
-  return ui_->Label5;
-}
-QLabel* Tmain::Label9() const {
-  return ui_->Label9;
-}
-QLabel* Tmain::Label6() const {
-  return ui_->Label6;
-}
-QLabel* Tmain::qcheck() const {
-  return ui_->qcheck;
-}
-QPushButton* Tmain::viewqbsp() const {
-  return ui_->viewqbsp;
-}
-QLabel* Tmain::Label7() const {
-  return ui_->Label7;
-}
-QLabel* Tmain::lcheck() const {
-  return ui_->lcheck;
-}
-QPushButton* Tmain::viewlight() const {
-  return ui_->viewlight;
-}
-QLabel* Tmain::Label8() const {
-  return ui_->Label8;
-}
-QLabel* Tmain::vcheck() const {
-  return ui_->vcheck;
-}
-QPushButton* Tmain::viewvis() const {
-  return ui_->viewvis;
-}
-QLabel* Tmain::Label4() const {
-  return ui_->Label4;
-}
-QProgressBar* Tmain::ProgressBar1() const {
-  return ui_->ProgressBar1;
-}
-QPushButton* Tmain::startbtn() const {
-  return ui_->startbtn;
-}
-QPushButton* Tmain::prefbtn() const {
-  return ui_->prefbtn;
-}
-QPushButton* Tmain::abortbtn() const {
-  return ui_->abortbtn;
 }
 
 }  // namespace kiln

@@ -11,10 +11,7 @@
 #include "app/buildview.h"
 
 class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 namespace Ui {
 class Tmain;
@@ -57,29 +54,8 @@ class Tmain : public QWidget, public BuildView {
   Toutputform* LightOutput() const { return OutputWindow(Stage::Light); }
   Toutputform* VISOutput() const { return OutputWindow(Stage::VIS); }
 
-  // The controls, for tests and start-up.
-  QLabel* Label1() const;
-  QLineEdit* mapname() const;
-  QPushButton* browsebtn() const;
-  QToolButton* Quakerunbtn() const;
-  QLabel* Label2() const;
-  QLabel* StatusCaption() const;
-  QLabel* Label5() const;
-  QLabel* Label9() const;
-  QLabel* Label6() const;
-  QLabel* qcheck() const;
-  QPushButton* viewqbsp() const;
-  QLabel* Label7() const;
-  QLabel* lcheck() const;
-  QPushButton* viewlight() const;
-  QLabel* Label8() const;
-  QLabel* vcheck() const;
-  QPushButton* viewvis() const;
-  QLabel* Label4() const;
-  QProgressBar* ProgressBar1() const;
-  QPushButton* startbtn() const;
-  QPushButton* prefbtn() const;
-  QPushButton* abortbtn() const;
+  // Fills the map field, as typing the name would.
+  void SetMapName(const std::string& name);
 
   // BuildView
   std::string MapName() const override;

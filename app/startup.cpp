@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QWidget>
 #include <cstdio>
 #include <exception>
@@ -40,7 +39,7 @@ bool RunFirstRunDialog(QWidget* owner) {
 void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
   const std::string map =
       args.size() > 1 ? MapNameFromArgument(args[1]) : ReadSetting(kPreferences, "CurrentMap", "");
-  main.mapname()->setText(QString::fromStdString(map));
+  main.SetMapName(map);
   if (!ReadBoolSetting("ProgStartComp")) return;
   const std::string current = main.MapName();
   if (FileExists(current)) {

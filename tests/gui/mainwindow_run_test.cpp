@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTimer>
 
 #include "app/buildrun.h"
@@ -49,7 +48,7 @@ TEST_F(BuildRunTest, ClosingDuringARunKeepsItsBoxesWaitingAndEndsAfterIt) {
   Stages(true, false, false);
   Tools({{"qbsp.sleep_ms", "600"}});  // leaves no .bsp: the "no level" box follows
   Tmain w;
-  w.mapname()->setText("castle.map");
+  w.SetMapName("castle.map");
   w.show();
   int boxResult = -1;
   dialogs.onMessage = [&](const MessageRequest&) {
@@ -77,7 +76,7 @@ TEST_F(BuildRunTest, ClosingDuringARunThatFailsStillEndsTheEventLoop) {
   Set("VISLevel", "high");
   Tools({{"qbsp.sleep_ms", "600"}, {"qbsp.create", "bsp,prt"}});
   Tmain w;
-  w.mapname()->setText("castle.map");
+  w.SetMapName("castle.map");
   w.show();
 
   const ClosedRun run = StartThenCloseDuringQbsp(w);

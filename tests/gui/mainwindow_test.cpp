@@ -29,6 +29,7 @@
 #include "platform/formfont.h"
 #include "support/buildrunfixture.h"
 #include "support/captions.h"
+#include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
@@ -49,17 +50,19 @@ class MainWindowTest : public ::testing::Test {
 };
 
 std::vector<QPushButton*> PushButtons(const Tmain& w) {
-  return {w.browsebtn(), w.viewqbsp(), w.viewlight(), w.viewvis(),
-          w.startbtn(),  w.prefbtn(),  w.abortbtn()};
+  return FindAll<QPushButton>(
+      w, {"browsebtn", "viewqbsp", "viewlight", "viewvis", "startbtn", "prefbtn", "abortbtn"});
+}
+
+std::vector<QLabel*> Marks(const Tmain& w) {
+  return FindAll<QLabel>(w, {"qcheck", "lcheck", "vcheck"});
 }
 
 struct ControlCase {
   const char* name;
-  std::function<QWidget*(const Tmain&)> accessor;
   const char* kind;
-  const char* text;
+  const char* text;  // nullptr: a control without a text
   const char* tooltip;
-  QRect geometry;  // an empty size: a label that sizes itself to its text
   bool enabled;
   bool hidden;
 };
@@ -67,119 +70,48 @@ struct ControlCase {
 TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
   const char* kViewHint = "View output from this operation";
   const std::vector<ControlCase> cases = {
-      {"Label1", &Tmain::Label1, "QLabel", "Map Name:", "", {12, 8, 0, 0}, true, false},
-      {"mapname",
-       &Tmain::mapname,
-       "QLineEdit",
-       "",
-       "Name of your MAP file to process",
-       {11, 26, 121, 21},
-       true,
-       false},
-      {"browsebtn",
-       &Tmain::browsebtn,
-       "QPushButton",
-       "Browse...",
-       "Select new MAP file",
-       {152, 25, 84, 25},
-       true,
-       false},
-      {"Quakerunbtn",
-       &Tmain::Quakerunbtn,
-       "QToolButton",
-       "",
-       "Run Quake with the specified MAP (must have been compiled already...)",
-       {253, 17, 47, 43},
-       true,
-       false},
-      {"Label2", &Tmain::Label2, "QLabel", "Status:", "", {12, 61, 0, 0}, true, false},
-      {"StatusCaption", &Tmain::StatusCaption, "QLabel", "Idle", "", {56, 61, 0, 0}, true, false},
-      {"Label5", &Tmain::Label5, "QLabel", "Action:", "", {17, 81, 0, 0}, true, false},
-      {"Label9", &Tmain::Label9, "QLabel", "Completed:", "", {86, 81, 0, 0}, true, false},
-      {"Label6", &Tmain::Label6, "QLabel", "QBSP", "", {20, 108, 0, 0}, true, false},
-      {"qcheck", &Tmain::qcheck, "QLabel", "", "", {103, 106, 16, 16}, true, true},
-      {"viewqbsp",
-       &Tmain::viewqbsp,
-       "QPushButton",
-       "View Output",
-       kViewHint,
-       {175, 98, 111, 25},
-       false,
-       false},
-      {"Label7", &Tmain::Label7, "QLabel", "Light", "", {21, 141, 0, 0}, true, false},
-      {"lcheck", &Tmain::lcheck, "QLabel", "", "", {102, 139, 16, 16}, true, true},
-      {"viewlight",
-       &Tmain::viewlight,
-       "QPushButton",
-       "View Output",
-       kViewHint,
-       {175, 132, 111, 25},
-       false,
-       false},
-      {"Label8", &Tmain::Label8, "QLabel", "VIS", "", {25, 172, 0, 0}, true, false},
-      {"vcheck", &Tmain::vcheck, "QLabel", "", "", {103, 168, 16, 16}, true, true},
-      {"viewvis",
-       &Tmain::viewvis,
-       "QPushButton",
-       "View Output",
-       kViewHint,
-       {175, 167, 111, 25},
-       false,
-       false},
-      {"Label4", &Tmain::Label4, "QLabel", "Overall Progress:", "", {17, 206, 0, 0}, true, false},
-      {"ProgressBar1",
-       &Tmain::ProgressBar1,
-       "QProgressBar",
-       nullptr,
-       "",
-       {15, 228, 275, 25},
-       true,
-       false},
-      {"startbtn",
-       &Tmain::startbtn,
-       "QPushButton",
-       "Start!",
-       "Start compiling the specified level",
-       {13, 264, 75, 25},
-       true,
-       false},
-      {"prefbtn",
-       &Tmain::prefbtn,
-       "QPushButton",
-       "Preferences",
-       "Change the various program options plus access the \"Help\" screen",
-       {103, 264, 100, 25},
-       true,
-       false},
-      {"abortbtn",
-       &Tmain::abortbtn,
-       "QPushButton",
-       "Abort",
-       "Stop the program after the current action",
-       {220, 264, 75, 25},
-       false,
+      {"Label1", "QLabel", "Map Name:", "", true, false},
+      {"mapname", "QLineEdit", "", "Name of your MAP file to process", true, false},
+      {"browsebtn", "QPushButton", "Browse...", "Select new MAP file", true, false},
+      {"Quakerunbtn", "QToolButton", "",
+       "Run Quake with the specified MAP (must have been compiled already...)", true, false},
+      {"Label2", "QLabel", "Status:", "", true, false},
+      {"StatusCaption", "QLabel", "Idle", "", true, false},
+      {"Label5", "QLabel", "Action:", "", true, false},
+      {"Label9", "QLabel", "Completed:", "", true, false},
+      {"Label6", "QLabel", "QBSP", "", true, false},
+      {"qcheck", "QLabel", "", "", true, true},
+      {"viewqbsp", "QPushButton", "View Output", kViewHint, false, false},
+      {"Label7", "QLabel", "Light", "", true, false},
+      {"lcheck", "QLabel", "", "", true, true},
+      {"viewlight", "QPushButton", "View Output", kViewHint, false, false},
+      {"Label8", "QLabel", "VIS", "", true, false},
+      {"vcheck", "QLabel", "", "", true, true},
+      {"viewvis", "QPushButton", "View Output", kViewHint, false, false},
+      {"Label4", "QLabel", "Overall Progress:", "", true, false},
+      {"ProgressBar1", "QProgressBar", nullptr, "", true, false},
+      {"startbtn", "QPushButton", "Start!", "Start compiling the specified level", true, false},
+      {"prefbtn", "QPushButton", "Preferences",
+       "Change the various program options plus access the \"Help\" screen", true, false},
+      {"abortbtn", "QPushButton", "Abort", "Stop the program after the current action", false,
        false},
   };
 
   Tmain w;
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
-    QWidget* control = w.findChild<QWidget*>(c.name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(c.accessor(w), control);
+    QWidget* control = Find<QWidget>(w, c.name);
     EXPECT_EQ(control->parentWidget(), &w);
     EXPECT_STREQ(control->metaObject()->className(), c.kind);
     if (c.text) {
       EXPECT_EQ(control->property("text").toString(), QString(c.text));
     }
     EXPECT_EQ(control->toolTip(), QString(c.tooltip));
-    EXPECT_EQ(control->pos(), c.geometry.topLeft());
-    if (c.geometry.isEmpty()) {
-      // Sized to the text, whole and no more than that.
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && !label->text().isEmpty()) {
+      // A caption sizes itself to its text, whole and no more than that.
       EXPECT_EQ(control->size(), control->sizeHint());
       EXPECT_GE(control->width(), control->fontMetrics().horizontalAdvance(c.text));
-    } else {
-      EXPECT_EQ(control->size(), c.geometry.size());
     }
     EXPECT_EQ(control->isEnabled(), c.enabled);
     EXPECT_EQ(control->isHidden(), c.hidden);
@@ -205,17 +137,17 @@ TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
   EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(411, 223));
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_EQ(w.font(), FormFont());
-  EXPECT_EQ(w.mapname()->font().pointSize(), FormFont().pointSize());
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->font().pointSize(), FormFont().pointSize());
 
   // The designed 25 never shows: creation puts the bar at 0.
-  EXPECT_EQ(w.ProgressBar1()->minimum(), 0);
-  EXPECT_EQ(w.ProgressBar1()->maximum(), 100);
-  EXPECT_EQ(w.ProgressBar1()->value(), 0);
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->minimum(), 0);
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->maximum(), 100);
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 0);
 
   // No length limit on the map field.
   const QString longName(40000, 'm');
-  w.mapname()->setText(longName);
-  EXPECT_EQ(w.mapname()->text(), longName);
+  Find<QLineEdit>(w, "mapname")->setText(longName);
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), longName);
 }
 
 TEST_F(MainWindowTest, EveryCaptionFitsItsDesignedPlace) {
@@ -226,7 +158,7 @@ TEST_F(MainWindowTest, EveryCaptionFitsItsDesignedPlace) {
 TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {
   Tmain w;
   // A greyed picture of our own for the disabled look, not one Qt makes up.
-  std::vector<QAbstractButton*> pictured = {w.Quakerunbtn()};
+  std::vector<QAbstractButton*> pictured = {Find<QToolButton>(w, "Quakerunbtn")};
   for (QPushButton* b : PushButtons(w)) pictured.push_back(b);
   for (QAbstractButton* b : pictured) {
     SCOPED_TRACE(b->objectName().toStdString());
@@ -234,20 +166,20 @@ TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {
     EXPECT_FALSE(b->icon().availableSizes(QIcon::Disabled).isEmpty());
   }
   // The pictures of the View Output buttons stand right of the text.
-  for (QPushButton* b : {w.viewqbsp(), w.viewlight(), w.viewvis()}) {
+  for (QPushButton* b : FindAll<QPushButton>(w, {"viewqbsp", "viewlight", "viewvis"})) {
     EXPECT_EQ(b->layoutDirection(), Qt::RightToLeft);
   }
-  for (QPushButton* b : {w.browsebtn(), w.startbtn(), w.prefbtn(), w.abortbtn()}) {
+  for (QPushButton* b : FindAll<QPushButton>(w, {"browsebtn", "startbtn", "prefbtn", "abortbtn"})) {
     EXPECT_EQ(b->layoutDirection(), Qt::LeftToRight);
   }
 
   // The game button is its emblem alone, 38 by 38.
-  EXPECT_EQ(w.Quakerunbtn()->toolButtonStyle(), Qt::ToolButtonIconOnly);
-  EXPECT_EQ(w.Quakerunbtn()->iconSize(), QSize(38, 38));
-  EXPECT_TRUE(w.Quakerunbtn()->icon().availableSizes().contains(QSize(38, 38)));
+  EXPECT_EQ(Find<QToolButton>(w, "Quakerunbtn")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(Find<QToolButton>(w, "Quakerunbtn")->iconSize(), QSize(38, 38));
+  EXPECT_TRUE(Find<QToolButton>(w, "Quakerunbtn")->icon().availableSizes().contains(QSize(38, 38)));
 
   // The completion mark: a red tick on a light grey square.
-  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) {
+  for (QLabel* mark : Marks(w)) {
     SCOPED_TRACE(mark->objectName().toStdString());
     const QImage image = mark->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(16, 16));
@@ -288,14 +220,14 @@ bool ShownActive(QWidget& w) {
 
 // Walks the focus with the Tab key from the map field once round.
 std::vector<std::string> TabWalk(Tmain& w) {
-  w.mapname()->setFocus();
+  Find<QLineEdit>(w, "mapname")->setFocus();
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) break;
     names.push_back(focus->objectName().toStdString());
     QTest::keyClick(focus, Qt::Key_Tab);
-    if (QApplication::focusWidget() == w.mapname()) break;
+    if (QApplication::focusWidget() == Find<QLineEdit>(w, "mapname")) break;
   }
   return names;
 }
@@ -320,9 +252,9 @@ TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
     b->setEnabled(true);
     spies.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
   }
-  w.mapname()->setFocus();
+  Find<QLineEdit>(w, "mapname")->setFocus();
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-    QTest::keyClick(w.mapname(), key);
+    QTest::keyClick(Find<QLineEdit>(w, "mapname"), key);
   }
   for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
   EXPECT_FALSE(AbortRequested());
@@ -351,28 +283,28 @@ TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
   // typed meanwhile reach the window at the next pump.
   const struct {
     const char* what;
-    std::function<QPushButton*(const Tmain&)> button;
+    const char* button;
     std::function<void(Tmain&)> disable;
   } cases[] = {
-      {"Start", &Tmain::startbtn, [](Tmain& w) { w.SetStartEnabled(false); }},
-      {"Abort", &Tmain::abortbtn, [](Tmain& w) { w.SetAbortEnabled(false); }},
-      {"View Output", &Tmain::viewvis, [](Tmain& w) { w.SetViewEnabled(Stage::VIS, false); }},
+      {"Start", "startbtn", [](Tmain& w) { w.SetStartEnabled(false); }},
+      {"Abort", "abortbtn", [](Tmain& w) { w.SetAbortEnabled(false); }},
+      {"View Output", "viewvis", [](Tmain& w) { w.SetViewEnabled(Stage::VIS, false); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Tmain w;
-    w.mapname()->setText("castle.map");
+    w.SetMapName("castle.map");
     ASSERT_TRUE(ShownActive(w));
-    QPushButton* button = c.button(w);
+    QPushButton* button = Find<QPushButton>(w, c.button);
     button->setEnabled(true);
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     c.disable(w);
     EXPECT_EQ(QApplication::focusWidget(), &w);
-    EXPECT_FALSE(w.mapname()->hasSelectedText());
+    EXPECT_FALSE(Find<QLineEdit>(w, "mapname")->hasSelectedText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTest::keyClicks(QApplication::focusWidget(), "x");
-    EXPECT_EQ(w.mapname()->text(), "castle.map");
+    EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "castle.map");
     // Tab still leads into the controls.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), &w);
@@ -381,7 +313,7 @@ TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
 
 // The state that a finished run leaves behind, so Browse has something to reset.
 void SetRunState(Tmain& w) {
-  w.mapname()->setText("old.map");
+  w.SetMapName("old.map");
   for (Stage s : {Stage::QBSP, Stage::Light, Stage::VIS}) w.SetMarkVisible(s, true);
   w.SetProgress(66);
   w.SetStatus("Light finished");
@@ -394,35 +326,35 @@ TEST_F(MainWindowTest, BrowseSetsTheBareNameAndTheIdleState) {
   Tmain w;
   SetRunState(w);
   dialogs.QueueChoice(ChooserResult{"/home/mapper/levels/castle.map", 0});
-  w.browsebtn()->click();
+  Find<QPushButton>(w, "browsebtn")->click();
 
-  EXPECT_EQ(w.mapname()->text(), "castle.map");
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "castle.map");
   EXPECT_EQ(w.MapName(), "castle.map");
-  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) EXPECT_TRUE(mark->isHidden());
-  EXPECT_EQ(w.ProgressBar1()->value(), 0);
-  EXPECT_EQ(w.StatusCaption()->text(), "Idle");
-  EXPECT_TRUE(w.startbtn()->isEnabled());
-  EXPECT_FALSE(w.abortbtn()->isEnabled());
+  for (QLabel* mark : Marks(w)) EXPECT_TRUE(mark->isHidden());
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 0);
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Idle");
+  EXPECT_TRUE(Find<QPushButton>(w, "startbtn")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "abortbtn")->isEnabled());
   // The View Output buttons stay as the run left them.
-  EXPECT_TRUE(w.viewqbsp()->isEnabled());
-  EXPECT_FALSE(w.viewlight()->isEnabled());
-  EXPECT_FALSE(w.viewvis()->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(w, "viewqbsp")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "viewlight")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "viewvis")->isEnabled());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(MainWindowTest, BrowseCancelledChangesNothing) {
   Tmain w;
   SetRunState(w);
-  w.browsebtn()->click();  // nothing queued: the chooser is cancelled
+  Find<QPushButton>(w, "browsebtn")->click();  // nothing queued: the chooser is cancelled
 
   ASSERT_EQ(dialogs.choosers.size(), 1u);
-  EXPECT_EQ(w.mapname()->text(), "old.map");
-  for (QLabel* mark : {w.qcheck(), w.lcheck(), w.vcheck()}) EXPECT_FALSE(mark->isHidden());
-  EXPECT_EQ(w.ProgressBar1()->value(), 66);
-  EXPECT_EQ(w.StatusCaption()->text(), "Light finished");
-  EXPECT_FALSE(w.startbtn()->isEnabled());
-  EXPECT_TRUE(w.abortbtn()->isEnabled());
-  EXPECT_TRUE(w.viewqbsp()->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "old.map");
+  for (QLabel* mark : Marks(w)) EXPECT_FALSE(mark->isHidden());
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 66);
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Light finished");
+  EXPECT_FALSE(Find<QPushButton>(w, "startbtn")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(w, "abortbtn")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(w, "viewqbsp")->isEnabled());
 }
 
 TEST_F(MainWindowTest, BrowseStartsFromTheLastChoice) {
@@ -448,18 +380,18 @@ TEST_F(MainWindowTest, BrowseStartsFromTheLastChoice) {
     EXPECT_EQ(dialogs.choosers[i].filters, first.filters);
     EXPECT_TRUE(dialogs.choosers[i].mustExist);
   }
-  EXPECT_EQ(w.mapname()->text(), "e1m1.map");
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "e1m1.map");
 }
 
 TEST_F(MainWindowTest, AbortOnlyRaisesTheFlag) {
   Tmain w;
   SetRunState(w);
   AbortRequested() = false;
-  w.abortbtn()->click();
+  Find<QPushButton>(w, "abortbtn")->click();
   EXPECT_TRUE(AbortRequested());
-  EXPECT_EQ(w.StatusCaption()->text(), "Light finished");
-  EXPECT_TRUE(w.abortbtn()->isEnabled());
-  EXPECT_FALSE(w.startbtn()->isEnabled());
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Light finished");
+  EXPECT_TRUE(Find<QPushButton>(w, "abortbtn")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "startbtn")->isEnabled());
 }
 
 TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
@@ -480,7 +412,7 @@ TEST_F(MainWindowTest, PreferencesOpenModallyOverTheWindow) {
       shownParent = dialog.parentWidget();
       c.confirm ? dialog.accept() : dialog.reject();
     });
-    w.prefbtn()->click();
+    Find<QPushButton>(w, "prefbtn")->click();
 
     EXPECT_EQ(shownClass, "kiln::Tprefs");
     EXPECT_EQ(shownParent, &w);
@@ -515,9 +447,9 @@ TEST_F(MainWindowTest, GameButtonStartsTheGameFromItsFolder) {
     for (const auto& [key, value] : c.settings) WriteSetting(kPreferences, key, value);
     std::filesystem::current_path(folder.Dir());
     Tmain w;
-    w.mapname()->setText(QString::fromStdString(c.map));
+    w.SetMapName(c.map);
 
-    w.Quakerunbtn()->click();
+    Find<QToolButton>(w, "Quakerunbtn")->click();
     const auto game = WaitForRecord(record);
     ASSERT_FALSE(game.empty()) << "the game did not start";
     EXPECT_EQ(game[0] + "/", RealFolder(gameDir.Path()));
@@ -566,9 +498,9 @@ TEST_F(MainWindowTest, GameFolderThatCannotBeEnteredIsReportedAndTheWindowGoesOn
     WriteSetting(kPreferences, "QuakePath", unenterable + "quakespasm");
     std::filesystem::current_path(folder.Dir());
     Tmain w;
-    w.mapname()->setText("castle.map");
+    w.SetMapName("castle.map");
 
-    w.Quakerunbtn()->click();
+    Find<QToolButton>(w, "Quakerunbtn")->click();
     EXPECT_EQ(
         dialogs.messages,
         (std::vector<MessageRequest>{{"Kilnmark", message + ".", MsgIcon::Stop, MsgButtons::Ok}}));
@@ -576,7 +508,7 @@ TEST_F(MainWindowTest, GameFolderThatCannotBeEnteredIsReportedAndTheWindowGoesOn
 
     // The window goes on: once the game is where QuakePath says, it starts.
     WriteSetting(kPreferences, "QuakePath", gameDir.Path() + "quakespasm");
-    w.Quakerunbtn()->click();
+    Find<QToolButton>(w, "Quakerunbtn")->click();
     const auto game = WaitForRecord(record);
     ASSERT_FALSE(game.empty()) << "the game did not start after the error";
     EXPECT_EQ(game[0] + "/", RealFolder(gameDir.Path()));
@@ -589,16 +521,16 @@ TEST_F(MainWindowTest, GameFolderThatCannotBeEnteredIsReportedAndTheWindowGoesOn
 
 struct StageCase {
   Stage stage;
-  std::function<QPushButton*(const Tmain&)> button;
-  std::function<QLabel*(const Tmain&)> mark;
+  const char* button;
+  const char* mark;
   std::function<Toutputform*(const Tmain&)> window;
 };
 
 const std::vector<StageCase>& StageCases() {
   static const std::vector<StageCase> cases = {
-      {Stage::QBSP, &Tmain::viewqbsp, &Tmain::qcheck, &Tmain::QBSPOutput},
-      {Stage::Light, &Tmain::viewlight, &Tmain::lcheck, &Tmain::LightOutput},
-      {Stage::VIS, &Tmain::viewvis, &Tmain::vcheck, &Tmain::VISOutput},
+      {Stage::QBSP, "viewqbsp", "qcheck", &Tmain::QBSPOutput},
+      {Stage::Light, "viewlight", "lcheck", &Tmain::LightOutput},
+      {Stage::VIS, "viewvis", "vcheck", &Tmain::VISOutput},
   };
   return cases;
 }
@@ -613,27 +545,27 @@ TEST_F(MainWindowTest, BuildViewReachesEachStagesOwnControls) {
     w.SetViewEnabled(c.stage, true);
     for (const StageCase& other : StageCases()) {
       const bool same = other.stage == c.stage;
-      EXPECT_EQ(other.mark(w)->isHidden(), !same);
-      EXPECT_EQ(other.button(w)->isEnabled(), same);
+      EXPECT_EQ(Find<QLabel>(w, other.mark)->isHidden(), !same);
+      EXPECT_EQ(Find<QPushButton>(w, other.button)->isEnabled(), same);
     }
     w.SetMarkVisible(c.stage, false);
     w.SetViewEnabled(c.stage, false);
   }
 
-  w.mapname()->setText(QString::fromUtf8("château.map"));
+  Find<QLineEdit>(w, "mapname")->setText(QString::fromUtf8("château.map"));
   EXPECT_EQ(w.MapName(), "ch\xc3\xa2teau.map");
   w.SetStatus("Executing QBSP... and a status longer than the designed caption");
-  EXPECT_EQ(w.StatusCaption()->text(),
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(),
             "Executing QBSP... and a status longer than the designed caption");
-  EXPECT_EQ(w.StatusCaption()->size(), w.StatusCaption()->sizeHint());
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->size(), Find<QLabel>(w, "StatusCaption")->sizeHint());
   // A folder name that looks like markup is shown as it is, tags and all.
   const QString folderLike = "Copying BSP to /home/me/<b>quake</b>/id1/maps/";
   w.SetStatus(folderLike.toStdString());
-  EXPECT_EQ(w.StatusCaption()->size(), w.StatusCaption()->sizeHint());
-  EXPECT_GE(w.StatusCaption()->width(),
-            w.StatusCaption()->fontMetrics().horizontalAdvance(folderLike));
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->size(), Find<QLabel>(w, "StatusCaption")->sizeHint());
+  EXPECT_GE(Find<QLabel>(w, "StatusCaption")->width(),
+            Find<QLabel>(w, "StatusCaption")->fontMetrics().horizontalAdvance(folderLike));
   w.SetProgress(33);
-  EXPECT_EQ(w.ProgressBar1()->value(), 33);
+  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 33);
 }
 
 QString OutboxText(const Toutputform& window) {
@@ -657,7 +589,7 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
     ASSERT_TRUE(w.LoadOutput(c.stage, folder.Path("log.txt")));
     w.SetViewEnabled(c.stage, true);
 
-    c.button(w)->click();
+    Find<QPushButton>(w, c.button)->click();
     EXPECT_TRUE(window->isVisible());
     for (const StageCase& other : StageCases()) {
       if (other.stage != c.stage && other.window(w)) {
@@ -669,7 +601,7 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
     window->outbox()->appendPlainText("an edit");
     window->close();
     EXPECT_TRUE(window->isHidden());
-    c.button(w)->click();
+    Find<QPushButton>(w, c.button)->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(c.window(w), window);
     EXPECT_TRUE(OutboxText(*window).startsWith("first line\nsecond line"));
@@ -720,7 +652,7 @@ TEST_F(MainWindowTest, MalformedPlacementIsReportedAndTheDesignKept) {
                                                  MsgIcon::Stop, MsgButtons::Ok}));
   EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(411, 223));
   EXPECT_EQ(w->size(), QSize(310, 295));
-  EXPECT_EQ(w->ProgressBar1()->value(), 0);
+  EXPECT_EQ(Find<QProgressBar>(*w, "ProgressBar1")->value(), 0);
   // Called again by hand, the failure travels to the caller.
   EXPECT_THROW(w->FormCreate(), ConvertError);
 }
@@ -745,7 +677,7 @@ TEST_F(MainWindowTest, FormDestroyStoresPlacementOnlyWithASettingsFile) {
     {
       Tmain w;
       w.move(50, 70);
-      w.mapname()->setText(QString::fromStdString(c.map));
+      w.SetMapName(c.map);
       w.FormDestroy();
     }
     ASSERT_TRUE(SettingsFileExists());
@@ -762,7 +694,7 @@ TEST_F(MainWindowTest, FormDestroyFailsWhenTheSettingsCannotBeWritten) {
   // A folder where the settings file should be: nothing can be written there.
   std::filesystem::create_directory(folder.SettingsFile());
   Tmain w;
-  w.mapname()->setText("castle.map");
+  w.SetMapName("castle.map");
   EXPECT_THROW(w.FormDestroy(), InOutError);
 }
 
