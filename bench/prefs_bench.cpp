@@ -3,6 +3,7 @@
 // and the number of allocations a tick makes.
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <atomic>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   kiln::KilnApplication app(argc, argv);
   kiln::Tprefs dialog;
-  dialog.backtimer().stop();  // ticks are driven here, not by the clock
+  dialog.findChild<QTimer*>("backtimer")->stop();  // ticks are driven here, not by the clock
   dialog.show();
   QCoreApplication::processEvents();
   const QRect frame = dialog.frameGeometry();

@@ -62,6 +62,9 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   ConnectHandler(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
   ConnectHandler(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
   ConnectHandler(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
+  // A named child of the dialog, as the form's controls are, so it can be found like them.
+  backtimer_.setParent(this);
+  backtimer_.setObjectName("backtimer");
   ConnectHandler(&backtimer_, &QTimer::timeout, this, &Tprefs::backtimerTimer);
   LiveDialog() = this;
   FormCreate();
@@ -197,18 +200,6 @@ void Tprefs::BitBtn5Click() {
   about.exec();
 }
 
-QFrame* Tprefs::Panel1() const {
-  return ui_->Panel1;
-}
-QFrame* Tprefs::Panel2() const {
-  return ui_->Panel2;
-}
-QFrame* Tprefs::Panel3() const {
-  return ui_->Panel3;
-}
-QFrame* Tprefs::Panel4() const {
-  return ui_->Panel4;
-}
 QCheckBox* Tprefs::runqbspcheck() const {
   return ui_->runqbspcheck;
 }
@@ -220,9 +211,6 @@ QCheckBox* Tprefs::qbspverbose() const {
 }
 QLineEdit* Tprefs::qbspfile() const {
   return ui_->qbspfile;
-}
-QPushButton* Tprefs::qbspbrowse() const {
-  return ui_->qbspbrowse;
 }
 QLineEdit* Tprefs::comline() const {
   return ui_->comline;
@@ -260,20 +248,8 @@ QCheckBox* Tprefs::runquakeafter() const {
 QLineEdit* Tprefs::quakepath() const {
   return ui_->quakepath;
 }
-QPushButton* Tprefs::quakebrwsbtn() const {
-  return ui_->quakebrwsbtn;
-}
 QLineEdit* Tprefs::quakecommand() const {
   return ui_->quakecommand;
-}
-QPushButton* Tprefs::BitBtn3() const {
-  return ui_->BitBtn3;
-}
-QPushButton* Tprefs::BitBtn4() const {
-  return ui_->BitBtn4;
-}
-QPushButton* Tprefs::BitBtn5() const {
-  return ui_->BitBtn5;
 }
 
 }  // namespace kiln

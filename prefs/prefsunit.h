@@ -11,11 +11,8 @@
 #include <string>
 
 class QCheckBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QPainter;
-class QPushButton;
 
 namespace Ui {
 class Tprefs;
@@ -34,16 +31,11 @@ class Tprefs : public QDialog {
   // The one live dialog, or nullptr.
   static Tprefs* Current();
 
-  // The controls, named as in the form.
-  QFrame* Panel1() const;
-  QFrame* Panel2() const;
-  QFrame* Panel3() const;
-  QFrame* Panel4() const;
+  // The option controls, which the filling and storing of the options reach.
   QCheckBox* runqbspcheck() const;
   QCheckBox* qbspentonly() const;
   QCheckBox* qbspverbose() const;
   QLineEdit* qbspfile() const;
-  QPushButton* qbspbrowse() const;
   QLineEdit* comline() const;
   QCheckBox* lightrun() const;
   QCheckBox* lightextra() const;
@@ -56,12 +48,7 @@ class Tprefs : public QDialog {
   QCheckBox* exitforvis() const;
   QCheckBox* runquakeafter() const;
   QLineEdit* quakepath() const;
-  QPushButton* quakebrwsbtn() const;
   QLineEdit* quakecommand() const;
-  QPushButton* BitBtn3() const;
-  QPushButton* BitBtn4() const;
-  QPushButton* BitBtn5() const;
-  QTimer& backtimer() { return backtimer_; }
 
   // Background state.
   int ScrollX() const { return scrollX_; }

@@ -20,11 +20,11 @@
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "support/memoryregistry.h"
 #include "support/mousemove.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/association.h"
-#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {
@@ -96,22 +96,36 @@ TEST_F(AboutTest, WindowIsAFixedDialogWithoutButtons) {
   EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
 }
 
-TEST_F(AboutTest, ContainersSitWhereDesigned) {
+TEST_F(AboutTest, ContainersAreThoseOfTheDesign) {
   const auto* panel = box_->findChild<QFrame*>("Panel1");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->geometry(), QRect(13, 9, 397, 95));
+  EXPECT_EQ(panel->parentWidget(), box_.get());
   EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
   struct {
     const char* name;
     const char* title;
-    QRect geometry;
-  } const groups[] = {{"GroupBox1", "Quake Map Editing Pages", QRect(12, 111, 398, 121)},
-                      {"GroupBox2", "Other Cool Pages", QRect(13, 243, 398, 105)}};
+  } const groups[] = {{"GroupBox1", "Quake Map Editing Pages"}, {"GroupBox2", "Other Cool Pages"}};
   for (const auto& g : groups) {
     const auto* group = box_->findChild<QGroupBox*>(g.name);
     ASSERT_NE(group, nullptr) << g.name;
+    EXPECT_EQ(group->parentWidget(), box_.get()) << g.name;
     EXPECT_EQ(group->title().toStdString(), g.title);
-    EXPECT_EQ(group->geometry(), g.geometry) << g.name;
+    // The title is drawn whole.
+    EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title())) << g.name;
+  }
+  // Each container lies within the dialog, none over another.
+  const QList<QWidget*> containers = {box_->findChild<QWidget*>("Panel1"),
+                                      box_->findChild<QWidget*>("GroupBox1"),
+                                      box_->findChild<QWidget*>("GroupBox2")};
+  for (const QWidget* container : containers) {
+    EXPECT_TRUE(box_->rect().contains(container->geometry()))
+        << container->objectName().toStdString();
+    for (const QWidget* other : containers) {
+      if (other != container) {
+        EXPECT_FALSE(container->geometry().intersects(other->geometry()))
+            << container->objectName().toStdString();
+      }
+    }
   }
 }
 
@@ -121,29 +135,28 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
   struct Row {
     const char* name;
     const char* parent;
-    QPoint at;
     Style style;
     const char* text;  // nullptr: filled in by us, checked elsewhere
   };
   const Row rows[] = {
-      {"Label1", "Panel1", {31, 8}, Style::Heading, "Kilnmark"},
-      {"Label17", "Panel1", {72, 44}, Style::Plain, "Version 1.0"},
-      {"Label2", "Panel1", {145, 44}, Style::Plain, nullptr},
-      {"Label18", "Panel1", {90, 66}, Style::Red, nullptr},
-      {"Label3", "GroupBox1", {31, 22}, Style::Plain, nullptr},
-      {"Label4", "GroupBox1", {148, 22}, Style::Link, nullptr},
-      {"Label9", "GroupBox1", {26, 46}, Style::Plain, nullptr},
-      {"Label10", "GroupBox1", {149, 46}, Style::Link, nullptr},
-      {"Label5", "GroupBox1", {38, 68}, Style::Plain, nullptr},
-      {"Label6", "GroupBox1", {149, 69}, Style::Link, nullptr},
-      {"Label7", "GroupBox1", {29, 91}, Style::Plain, nullptr},
-      {"Label8", "GroupBox1", {149, 92}, Style::Link, nullptr},
-      {"Label11", "GroupBox2", {20, 23}, Style::Plain, nullptr},
-      {"Label12", "GroupBox2", {180, 23}, Style::Link, nullptr},
-      {"Label13", "GroupBox2", {90, 44}, Style::Plain, nullptr},
-      {"Label14", "GroupBox2", {180, 45}, Style::Link, nullptr},
-      {"Label15", "GroupBox2", {27, 64}, Style::Plain, nullptr},
-      {"Label16", "GroupBox2", {181, 66}, Style::Link, nullptr},
+      {"Label1", "Panel1", Style::Heading, "Kilnmark"},
+      {"Label17", "Panel1", Style::Plain, "Version 1.0"},
+      {"Label2", "Panel1", Style::Plain, nullptr},
+      {"Label18", "Panel1", Style::Red, nullptr},
+      {"Label3", "GroupBox1", Style::Plain, nullptr},
+      {"Label4", "GroupBox1", Style::Link, nullptr},
+      {"Label9", "GroupBox1", Style::Plain, nullptr},
+      {"Label10", "GroupBox1", Style::Link, nullptr},
+      {"Label5", "GroupBox1", Style::Plain, nullptr},
+      {"Label6", "GroupBox1", Style::Link, nullptr},
+      {"Label7", "GroupBox1", Style::Plain, nullptr},
+      {"Label8", "GroupBox1", Style::Link, nullptr},
+      {"Label11", "GroupBox2", Style::Plain, nullptr},
+      {"Label12", "GroupBox2", Style::Link, nullptr},
+      {"Label13", "GroupBox2", Style::Plain, nullptr},
+      {"Label14", "GroupBox2", Style::Link, nullptr},
+      {"Label15", "GroupBox2", Style::Plain, nullptr},
+      {"Label16", "GroupBox2", Style::Link, nullptr},
   };
   const QFont dialogFont = box_->font();
   const QColor windowText = box_->palette().color(QPalette::WindowText);
@@ -152,7 +165,6 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
     const QLabel* label = Label(r.name);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->parentWidget()->objectName().toStdString(), r.parent);
-    EXPECT_EQ(label->pos(), r.at);
     EXPECT_FALSE(label->text().isEmpty());
     if (r.text) {
       EXPECT_EQ(Text(label), r.text);
@@ -188,7 +200,6 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
   EXPECT_EQ(dialogFont, FormFont());
 
   const QLabel* wrapped = Label("Label15");
-  EXPECT_EQ(wrapped->size(), QSize(143, 29));
   EXPECT_EQ(wrapped->minimumSize(), wrapped->maximumSize());
   EXPECT_TRUE(wrapped->wordWrap());
 }

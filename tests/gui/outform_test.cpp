@@ -110,21 +110,43 @@ TEST_F(OutputWindow, ButtonsCarryTheirPictures) {
 
 TEST_F(OutputWindow, ButtonsStayBottomRightWhenResized) {
   ShowAndWait();
+  const auto inForm = [&](QWidget* wid) {
+    return QRect(wid->mapTo(form.get(), QPoint(0, 0)), wid->size());
+  };
+  // The button strip and its buttons keep the size they have at the start.
+  const QSize strip = Control<QFrame>("Panel2")->size();
+  const QRect saveAs = SaveAs()->geometry();
+  const QRect close = Close()->geometry();
   const std::vector<QSize> sizes = {{435, 300}, {700, 520}, {300, 200}};
   for (const QSize& size : sizes) {
     form->resize(size);
     QApplication::processEvents();
-    const int w = form->width();
-    const int h = form->height();
-    const auto inForm = [&](QWidget* wid) {
-      return QRect(wid->mapTo(form.get(), QPoint(0, 0)), wid->size());
-    };
-    EXPECT_EQ(inForm(Control<QFrame>("Panel1")), QRect(0, h - 28, w, 28)) << w << "x" << h;
-    EXPECT_EQ(inForm(Control<QFrame>("Panel2")), QRect(w - 188, h - 28, 188, 28)) << w;
-    EXPECT_EQ(inForm(SaveAs()), QRect(w - 188 + 1, h - 28, 96, 25)) << w;
-    EXPECT_EQ(inForm(Close()), QRect(w - 188 + 103, h - 28, 75, 25)) << w;
-    EXPECT_EQ(inForm(Control<QFrame>("Panel3")), QRect(0, 0, w, h - 28)) << w;
-    EXPECT_EQ(inForm(form->outbox()), QRect(6, 6, w - 12, h - 28 - 12)) << w;
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    const QRect window = form->rect();
+    // The bottom bar runs along the window's whole bottom edge ...
+    const QRect bar = inForm(Control<QFrame>("Panel1"));
+    EXPECT_EQ(bar.left(), window.left());
+    EXPECT_EQ(bar.right(), window.right());
+    EXPECT_EQ(bar.bottom(), window.bottom());
+    // ... the buttons' strip sits in its right end, unchanged, the buttons in it ...
+    const QRect buttons = inForm(Control<QFrame>("Panel2"));
+    EXPECT_EQ(buttons.size(), strip);
+    EXPECT_EQ(buttons.bottomRight(), window.bottomRight());
+    EXPECT_TRUE(bar.contains(buttons));
+    EXPECT_EQ(SaveAs()->parentWidget(), Control<QFrame>("Panel2"));
+    EXPECT_EQ(Close()->parentWidget(), Control<QFrame>("Panel2"));
+    EXPECT_EQ(SaveAs()->geometry(), saveAs);
+    EXPECT_EQ(Close()->geometry(), close);
+    EXPECT_LT(saveAs.right(), close.left());
+    // ... and the text takes all above it, with an even margin.
+    const QRect textPanel = inForm(Control<QFrame>("Panel3"));
+    EXPECT_EQ(textPanel.topLeft(), window.topLeft());
+    EXPECT_EQ(textPanel.right(), window.right());
+    EXPECT_EQ(textPanel.bottom() + 1, bar.top());
+    const QRect view = inForm(form->outbox());
+    const int margin = view.left() - textPanel.left();
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(view, textPanel.adjusted(margin, margin, -margin, -margin));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "prefs/prefsunit.h"
+#include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/errorhook.h"
@@ -21,6 +22,11 @@ namespace {
 
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
+
+// The timer that drifts the background.
+QTimer& BackTimer(const Tprefs& dialog) {
+  return *test::Find<QTimer>(dialog, "backtimer");
+}
 
 // The client area's pixel at (x, y) must be the back buffer's pixel at
 // (x + ScrollX, y + ScrollY). Checked over a strip between the panels and the
@@ -74,8 +80,8 @@ TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFra
   EXPECT_EQ(dialog.ScrollX(), 0);
   EXPECT_EQ(dialog.ScrollY(), 0);
   EXPECT_FALSE(dialog.Resizing());
-  EXPECT_TRUE(dialog.backtimer().isActive());
-  EXPECT_EQ(dialog.backtimer().interval(), 100);
+  EXPECT_TRUE(BackTimer(dialog).isActive());
+  EXPECT_EQ(BackTimer(dialog).interval(), 100);
   EXPECT_EQ(dialog.BackBuffer().size(), dialog.frameGeometry().size() + QSize(64, 64));
   EXPECT_TRUE(ErrorHookOwnedBy(&dialog));
   EXPECT_EQ(Tprefs::Current(), &dialog);
@@ -84,7 +90,7 @@ TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFra
 TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
   TempProgramFolder folder;
   Tprefs dialog;
-  dialog.backtimer().stop();  // ticks are driven here, not by the clock
+  BackTimer(dialog).stop();  // ticks are driven here, not by the clock
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   {
@@ -142,7 +148,7 @@ TEST(PrefsBackground, FailedSizingIsQuietKeepsTheBufferAndALaterResizeRetiles) {
   EXPECT_FALSE(dialog.Resizing());
   EXPECT_TRUE(dialog.BackBuffer() == before);
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_TRUE(dialog.backtimer().isActive());
+  EXPECT_TRUE(BackTimer(dialog).isActive());
 
   dialog.ResizeBackBuffer(700, 500);
   EXPECT_EQ(dialog.BackBuffer().size(), QSize(764, 564));
@@ -212,7 +218,7 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
     bool timerStoppedFirst = false;
     dialogs.onMessage = [&](const MessageRequest&) {
       atNotice = OffsetsOf(dialog);
-      timerStoppedFirst = !dialog.backtimer().isActive();
+      timerStoppedFirst = !BackTimer(dialog).isActive();
     };
     Offsets later;
     // Once the background has drifted, raise the error; look again after
@@ -236,7 +242,7 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
     EXPECT_TRUE(timerStoppedFirst);
     EXPECT_GE(atNotice.x, 2) << "the background was drifting before the error";
     EXPECT_EQ(later, atNotice);
-    EXPECT_FALSE(dialog.backtimer().isActive());
+    EXPECT_FALSE(BackTimer(dialog).isActive());
   }
 }
 
@@ -246,7 +252,7 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
   {
     Tprefs dialog;
     ReportErrorMessage("first");
-    EXPECT_FALSE(dialog.backtimer().isActive());
+    EXPECT_FALSE(BackTimer(dialog).isActive());
   }
   EXPECT_EQ(Tprefs::Current(), nullptr);
   QTimer::singleShot(0, [] { throw std::runtime_error("disk on fire"); });
@@ -258,7 +264,7 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
 
   Tprefs next;
   EXPECT_EQ(OffsetsOf(next), Offsets{});
-  EXPECT_TRUE(next.backtimer().isActive());
+  EXPECT_TRUE(BackTimer(next).isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return next.ScrollX() >= 2; }));
   EXPECT_EQ(next.ScrollY(), 65 - next.ScrollX());
   ReportErrorMessage("second");

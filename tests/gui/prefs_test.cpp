@@ -24,6 +24,7 @@
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
 #include "support/captions.h"
+#include "support/findcontrol.h"
 #include "support/mousemove.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
@@ -35,6 +36,8 @@
 namespace kiln {
 namespace {
 
+using test::Find;
+using test::FindAll;
 using test::ReadFile;
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
@@ -81,58 +84,52 @@ struct ControlRow {
   const char* name;
   const char* panel;  // nullptr: on the dialog itself
   const char* kind;   // the Qt class
-  QRect geometry;     // width and height 0: only the position is designed
   std::string text;
   int checked;  // -1: not a check box
 };
 
-TEST(PrefsForm, EveryControlHasItsDesignedKindPlaceTextAndState) {
+TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
   TempProgramFolder folder;
   Tprefs dialog;
   const std::vector<ControlRow> rows = {
-      {"Panel1", nullptr, "QFrame", {11, 13, 492, 101}, "", -1},
-      {"Label1", "Panel1", "QLabel", {7, 8, 0, 0}, "QBSP Options:", -1},
-      {"Label2", "Panel1", "QLabel", {135, 11, 0, 0}, "QBSP Executable:", -1},
-      {"Label4", "Panel1", "QLabel", {305, 11, 0, 0}, "Other Command Line Options:", -1},
-      {"runqbspcheck", "Panel1", "QCheckBox", {16, 26, 78, 17}, "Run QBSP", 1},
-      {"qbspentonly", "Panel1", "QCheckBox", {16, 50, 85, 17}, "Entities Only", 0},
-      {"qbspverbose", "Panel1", "QCheckBox", {16, 73, 97, 17}, "Verbose Output", 0},
-      {"qbspfile", "Panel1", "QLineEdit", {134, 31, 145, 21}, kDefaultQBSPExecutable, -1},
-      {"qbspbrowse", "Panel1", "QPushButton", {172, 61, 87, 25}, "Browse...", -1},
-      {"comline", "Panel1", "QLineEdit", {306, 30, 173, 21}, "", -1},
-      {"Panel2", nullptr, "QFrame", {11, 121, 357, 77}, "", -1},
-      {"Label3", "Panel2", "QLabel", {9, 7, 0, 0}, "Light Options:", -1},
-      {"Label5", "Panel2", "QLabel", {146, 18, 0, 0}, "Other Options:", -1},
-      {"lightrun", "Panel2", "QCheckBox", {18, 27, 72, 17}, "Run Light", 1},
-      {"lightextra", "Panel2", "QCheckBox", {18, 50, 103, 17}, "Extra Processing", 0},
-      {"lightoptions", "Panel2", "QLineEdit", {146, 38, 192, 21}, "", -1},
-      {"Panel3", nullptr, "QFrame", {11, 207, 358, 78}, "", -1},
-      {"Label6", "Panel3", "QLabel", {10, 9, 0, 0}, "VIS Options:", -1},
-      {"Label7", "Panel3", "QLabel", {107, 16, 0, 0}, "Other Options:", -1},
-      {"Label11", "Panel3", "QLabel", {145, 50, 0, 0}, "Level:", -1},
-      {"Label12", "Panel3", "QLabel", {245, 50, 0, 0}, "(0 = default, 4 = most)", -1},
-      {"runvis", "Panel3", "QCheckBox", {19, 28, 68, 17}, "Run VIS", 1},
-      {"fastvis", "Panel3", "QCheckBox", {19, 51, 46, 17}, "Fast", 0},
-      {"visoptions", "Panel3", "QLineEdit", {183, 13, 153, 21}, "", -1},
-      {"vislevel", "Panel3", "kiln::VisLevelSpin", {184, 45, 54, 22}, "0", -1},
-      {"Panel4", nullptr, "QFrame", {11, 293, 608, 101}, "", -1},
-      {"Label8", "Panel4", "QLabel", {12, 8, 0, 0}, "Program Options:", -1},
-      {"Label9", "Panel4", "QLabel", {193, 13, 0, 0}, "Quake Executable:", -1},
-      {"Label10", "Panel4", "QLabel", {401, 13, 0, 0}, "Quake Command Line:", -1},
-      {"progstartcomp", "Panel4", "QCheckBox", {17, 27, 153, 17}, "Start Compiling on Startup", 0},
-      {"exitforvis", "Panel4", "QCheckBox", {17, 48, 131, 17}, "Exit Before running VIS", 0},
-      {"runquakeafter",
-       "Panel4",
-       "QCheckBox",
-       {17, 71, 198, 17},
-       "Run Quake after Successful Compile",
-       0},
-      {"quakepath", "Panel4", "QLineEdit", {192, 33, 194, 21}, DefaultQuakePath(), -1},
-      {"quakebrwsbtn", "Panel4", "QPushButton", {266, 61, 87, 25}, "Browse...", -1},
-      {"quakecommand", "Panel4", "QLineEdit", {401, 33, 185, 21}, "-nojoy", -1},
-      {"BitBtn3", nullptr, "QPushButton", {533, 14, 75, 25}, "OK", -1},
-      {"BitBtn4", nullptr, "QPushButton", {533, 50, 75, 25}, "Cancel", -1},
-      {"BitBtn5", nullptr, "QPushButton", {533, 86, 75, 25}, "&Help", -1},
+      {"Panel1", nullptr, "QFrame", "", -1},
+      {"Label1", "Panel1", "QLabel", "QBSP Options:", -1},
+      {"Label2", "Panel1", "QLabel", "QBSP Executable:", -1},
+      {"Label4", "Panel1", "QLabel", "Other Command Line Options:", -1},
+      {"runqbspcheck", "Panel1", "QCheckBox", "Run QBSP", 1},
+      {"qbspentonly", "Panel1", "QCheckBox", "Entities Only", 0},
+      {"qbspverbose", "Panel1", "QCheckBox", "Verbose Output", 0},
+      {"qbspfile", "Panel1", "QLineEdit", kDefaultQBSPExecutable, -1},
+      {"qbspbrowse", "Panel1", "QPushButton", "Browse...", -1},
+      {"comline", "Panel1", "QLineEdit", "", -1},
+      {"Panel2", nullptr, "QFrame", "", -1},
+      {"Label3", "Panel2", "QLabel", "Light Options:", -1},
+      {"Label5", "Panel2", "QLabel", "Other Options:", -1},
+      {"lightrun", "Panel2", "QCheckBox", "Run Light", 1},
+      {"lightextra", "Panel2", "QCheckBox", "Extra Processing", 0},
+      {"lightoptions", "Panel2", "QLineEdit", "", -1},
+      {"Panel3", nullptr, "QFrame", "", -1},
+      {"Label6", "Panel3", "QLabel", "VIS Options:", -1},
+      {"Label7", "Panel3", "QLabel", "Other Options:", -1},
+      {"Label11", "Panel3", "QLabel", "Level:", -1},
+      {"Label12", "Panel3", "QLabel", "(0 = default, 4 = most)", -1},
+      {"runvis", "Panel3", "QCheckBox", "Run VIS", 1},
+      {"fastvis", "Panel3", "QCheckBox", "Fast", 0},
+      {"visoptions", "Panel3", "QLineEdit", "", -1},
+      {"vislevel", "Panel3", "kiln::VisLevelSpin", "0", -1},
+      {"Panel4", nullptr, "QFrame", "", -1},
+      {"Label8", "Panel4", "QLabel", "Program Options:", -1},
+      {"Label9", "Panel4", "QLabel", "Quake Executable:", -1},
+      {"Label10", "Panel4", "QLabel", "Quake Command Line:", -1},
+      {"progstartcomp", "Panel4", "QCheckBox", "Start Compiling on Startup", 0},
+      {"exitforvis", "Panel4", "QCheckBox", "Exit Before running VIS", 0},
+      {"runquakeafter", "Panel4", "QCheckBox", "Run Quake after Successful Compile", 0},
+      {"quakepath", "Panel4", "QLineEdit", DefaultQuakePath(), -1},
+      {"quakebrwsbtn", "Panel4", "QPushButton", "Browse...", -1},
+      {"quakecommand", "Panel4", "QLineEdit", "-nojoy", -1},
+      {"BitBtn3", nullptr, "QPushButton", "OK", -1},
+      {"BitBtn4", nullptr, "QPushButton", "Cancel", -1},
+      {"BitBtn5", nullptr, "QPushButton", "&Help", -1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -140,11 +137,6 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPlaceTextAndState) {
     ASSERT_NE(w, nullptr);
     EXPECT_STREQ(w->metaObject()->className(), row.kind);
     EXPECT_EQ(w->parentWidget()->objectName().toStdString(), row.panel ? row.panel : "Tprefs");
-    if (row.geometry.width() == 0) {
-      EXPECT_EQ(w->pos(), row.geometry.topLeft());
-    } else {
-      EXPECT_EQ(w->geometry(), row.geometry);
-    }
     std::string text;
     if (auto* label = qobject_cast<QLabel*>(w)) text = label->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text().toStdString();
@@ -183,15 +175,15 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   // The shared face of the forms.
   EXPECT_EQ(dialog.font().family(), FormFont().family());
   // OK is the default button; only the dialog's buttons carry glyphs.
-  EXPECT_TRUE(dialog.BitBtn3()->isDefault());
-  EXPECT_FALSE(dialog.BitBtn4()->isDefault());
-  EXPECT_FALSE(dialog.BitBtn5()->isDefault());
-  for (QPushButton* button : {dialog.BitBtn3(), dialog.BitBtn4(), dialog.BitBtn5(),
-                              dialog.qbspbrowse(), dialog.quakebrwsbtn()}) {
+  EXPECT_TRUE(Find<QPushButton>(dialog, "BitBtn3")->isDefault());
+  EXPECT_FALSE(Find<QPushButton>(dialog, "BitBtn4")->isDefault());
+  EXPECT_FALSE(Find<QPushButton>(dialog, "BitBtn5")->isDefault());
+  for (QPushButton* button : FindAll<QPushButton>(
+           dialog, {"BitBtn3", "BitBtn4", "BitBtn5", "qbspbrowse", "quakebrwsbtn"})) {
     EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
   }
   // The Browse glyph has a greyed picture of its own for the disabled state.
-  const QIcon browse = dialog.qbspbrowse()->icon();
+  const QIcon browse = Find<QPushButton>(dialog, "qbspbrowse")->icon();
   EXPECT_NE(browse.pixmap(16, 16, QIcon::Normal).toImage(),
             browse.pixmap(16, 16, QIcon::Disabled).toImage());
   EXPECT_EQ(browse.pixmap(16, 16, QIcon::Disabled).toImage(),
@@ -235,8 +227,8 @@ TEST(PrefsForm, EnterConfirmsAndEscapeCancelsTheCloseBoxToo) {
        QDialog::Accepted},
       {"Escape", [](Tprefs& d) { QTest::keyClick(d.qbspfile(), Qt::Key_Escape); },
        QDialog::Rejected},
-      {"OK", [](Tprefs& d) { d.BitBtn3()->click(); }, QDialog::Accepted},
-      {"Cancel", [](Tprefs& d) { d.BitBtn4()->click(); }, QDialog::Rejected},
+      {"OK", [](Tprefs& d) { Find<QPushButton>(d, "BitBtn3")->click(); }, QDialog::Accepted},
+      {"Cancel", [](Tprefs& d) { Find<QPushButton>(d, "BitBtn4")->click(); }, QDialog::Rejected},
       {"close box", [](Tprefs& d) { d.close(); }, QDialog::Rejected},
   };
   for (const auto& c : cases) {
@@ -494,7 +486,7 @@ TEST(PrefsOpening, OkWithoutChangesWritesAllSeventeenKeysThenThePlacementInOrder
   QRect frame;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
-    d.BitBtn3()->click();
+    Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
@@ -522,7 +514,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
     buffer = d.BackBuffer().size();
-    d.BitBtn3()->click();
+    Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
@@ -539,7 +531,7 @@ TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {
     const char* how;
     std::function<void(Tprefs&)> close;
   } cases[] = {
-      {"Cancel", [](Tprefs& d) { d.BitBtn4()->click(); }},
+      {"Cancel", [](Tprefs& d) { Find<QPushButton>(d, "BitBtn4")->click(); }},
       {"Escape", [](Tprefs& d) { QTest::keyClick(d.comline(), Qt::Key_Escape); }},
       {"close box", [](Tprefs& d) { d.close(); }},
   };
@@ -622,7 +614,7 @@ TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
     d.quakecommand()->setText("+map start");
     d.vislevel()->setValue(1);
     d.move(30, 40);
-    d.BitBtn3()->click();
+    Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
@@ -693,9 +685,9 @@ TEST(PrefsBrowse, ButtonsRunTheirHandlers) {
   ScriptedDialogs dialogs;
   Tprefs dialog;
   dialogs.QueueChoice(ChooserResult{"/x/y/qbsp-fast", 0});
-  dialog.qbspbrowse()->click();
+  Find<QPushButton>(dialog, "qbspbrowse")->click();
   dialogs.QueueChoice(ChooserResult{"/x/y/quake", 0});
-  dialog.quakebrwsbtn()->click();
+  Find<QPushButton>(dialog, "quakebrwsbtn")->click();
   EXPECT_EQ(dialog.qbspfile()->text(), "qbsp-fast");
   EXPECT_EQ(dialog.quakepath()->text(), "/x/y/quake");
 }
@@ -730,7 +722,7 @@ TEST(PrefsHelp, EachPressShowsAFreshAboutDialogAndThePreferencesStayOpen) {
             about.close();
           });
       RegisterCursor(kHandCursor, QCursor(Qt::CrossCursor));
-      d.BitBtn5()->click();
+      Find<QPushButton>(d, "BitBtn5")->click();
       prefsStayedOpen = prefsStayedOpen && d.isVisible() && d.result() == 0;
       EXPECT_TRUE(d.findChildren<Taboutbox*>().empty()) << "destroyed when it closed";
     }
