@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "app/prefsio.h"
 #include "app/signals.h"
 #include "platform/application.h"
-#include "platform/autopilot.h"
 #include "platform/qtdialogs.h"
 #include "prefs/prefsunit.h"
 #include "util/dialogs.h"
@@ -49,13 +49,17 @@ void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
   }
 }
 
-// A signal ends Kilnmark like a close of its main window; an open modal
-// dialog (a first-run dialog, a message box) is closed first.
+// A signal ends Kilnmark like a close of its main window; the open modal
+// dialogs (a first-run dialog, a message box over it) are closed first, the
+// topmost first. A closed one leaves the modal stack, so the walk ends once
+// none is left; one that refuses to close (a box that offers no cancel) or
+// stays on top ends it too, rather than being asked again and again.
 void CloseForSignal(Tmain& main) {
-  for (int guard = 0; guard < 16; ++guard) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) break;
-    modal->close();
+  QWidget* modal = QApplication::activeModalWidget();
+  while (modal && modal->close()) {
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;
+    modal = next;
   }
   main.close();
 }
@@ -71,15 +75,19 @@ void StoreOnShutdown(Tmain& main) {
   }
 }
 
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
 }  // namespace
 
-int RunKilnmark(int argc, char** argv) {
+int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
   // Taken before Qt removes its own options, so a map named like one stays the map.
   const std::vector<std::string> args(argv, argv + argc);
   KilnApplication app(argc, argv);
   QtDialogs qtDialogs;
   InstallDialogs(&qtDialogs);
-  InstallAutopilotIfRequested();
+  Call(hooks.applicationMade);
 
   try {
     SetWorkingDirectory(ProgramFolder());
@@ -96,7 +104,7 @@ int RunKilnmark(int argc, char** argv) {
     main = std::make_unique<Tmain>();
     WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
     main->show();
-    AutopilotNote("main-shown");
+    Call(hooks.mainShown);
     bool goOn = true;
     if (!SettingsFileExists()) {
       goOn = RunFirstRunDialog(main.get());
@@ -104,7 +112,7 @@ int RunKilnmark(int argc, char** argv) {
       PrepareOrdinaryStart(*main, args);
     }
     if (goOn && !main->WasClosed()) {
-      AutopilotNote("event-loop");
+      Call(hooks.eventLoop);
       QApplication::exec();
     }
   } catch (const std::exception& error) {
