@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/procfs.h"
 #include "util/programpath.h"
 
 namespace kiln::test {
@@ -36,11 +37,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::size_t OpenDescriptorCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
+  return OpenDescriptors().size();
 }
 
 bool Exists(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "util/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/standin_fixture.h"
+#include "support/procfs.h"
 #include "support/programfolder.h"
 #include "support/runningprocess.h"
 #include "support/scopedenv.h"
@@ -107,44 +107,6 @@ class RedirectedFd {
   int fd_;
   int saved_;
 };
-
-struct ProcInfo {
-  pid_t pid = 0;
-  char state = '?';
-  pid_t ppid = 0;
-  pid_t session = 0;
-};
-
-// Every process on the system, from /proc/<pid>/stat.
-std::vector<ProcInfo> AllProcesses() {
-  std::vector<ProcInfo> all;
-  DIR* proc = opendir("/proc");
-  if (!proc) return all;
-  while (const dirent* entry = readdir(proc)) {
-    const pid_t pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');  // the name may hold blanks
-    if (close == std::string::npos) continue;
-    ProcInfo info;
-    info.pid = pid;
-    int pgrp = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &info.state, &info.ppid, &pgrp,
-                    &info.session) == 4) {
-      all.push_back(info);
-    }
-  }
-  closedir(proc);
-  return all;
-}
-
-std::vector<ProcInfo> ChildrenOf(pid_t parent) {
-  std::vector<ProcInfo> children;
-  for (const ProcInfo& info : AllProcesses()) {
-    if (info.ppid == parent) children.push_back(info);
-  }
-  return children;
-}
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -599,7 +561,7 @@ TEST_F(ProcessTest, AHundredLaunchesLeaveNoZombie) {
   // a child of ours, zombie or not.
   EXPECT_TRUE(WaitUntil([] { return ChildrenOf(getpid()).empty(); })) << [] {
     std::string states;
-    for (const ProcInfo& child : ChildrenOf(getpid())) states += child.state;
+    for (const ProcessStat& child : ChildrenOf(getpid())) states += child.state;
     return "children left, in the states \"" + states + "\"";
   }();
 }
@@ -625,14 +587,9 @@ TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
   const pid_t sleeper = sleepers[0];
   // Its launcher is gone, yet it runs on in a session of its own.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  bool alive = false;
-  pid_t session = 0;
-  for (const ProcInfo& info : AllProcesses()) {
-    if (info.pid == sleeper) {
-      alive = info.state != 'Z';
-      session = info.session;
-    }
-  }
+  const auto info = ReadProcessStat(sleeper);
+  const bool alive = info && info->state != 'Z';
+  const pid_t session = info ? info->session : 0;
   // Every one found is ended before any check can stop the test.
   for (const pid_t pid : sleepers) kill(pid, SIGKILL);
   ASSERT_EQ(sleepers.size(), 1u);
