@@ -64,7 +64,7 @@ CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {
 
 HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine) {
   const std::uint16_t code = LaunchProgram(commandLine, SW_HIDE);
-  if ((code & 0xFFFFu) >= 32) {
+  if (code >= 32) {
     view.CloseMainWindow();
     return HandOffOutcome::Closing;
   }

@@ -101,7 +101,6 @@ void Tprefs::FormDestroy() {
 }
 
 void Tprefs::LoadTile(const std::string& name) {
-  InitPrefsResources();
   tileBitmap_ = QPixmap(QString::fromStdString(":/" + name));
   FormResize();
 }

@@ -1,7 +1,6 @@
 #include "util/eventpump.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 

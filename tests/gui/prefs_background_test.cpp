@@ -1,6 +1,5 @@
 // The preferences dialog's drifting background and its exception notice.
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>

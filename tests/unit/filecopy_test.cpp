@@ -13,7 +13,6 @@
 #include "util/dialogs.h"
 #include "util/eventpump.h"
 #include "util/filecopy.h"
-#include "util/files.h"
 #include "util/paths.h"
 
 namespace kiln::test {
