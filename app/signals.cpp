@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 
@@ -37,6 +39,19 @@ void WatchTerminationSignals(QObject* owner, std::function<void()> onSignal) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &action, nullptr);
+}
+
+// A closed dialog leaves the modal stack, so the walk ends once none is left;
+// one that refuses to close (a box that offers no cancel), or stays on top,
+// ends it too rather than being asked again and again.
+void CloseForSignal(QWidget& window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  while (modal && modal->close()) {
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;
+    modal = next;
+  }
+  window.close();
 }
 
 }  // namespace kiln

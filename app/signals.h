@@ -4,10 +4,15 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace kiln {
 
 // Calls onSignal on the GUI thread whenever one of the signals arrives.
 void WatchTerminationSignals(QObject* owner, std::function<void()> onSignal);
+
+// What a signal does: the open modal dialogs (a first-run dialog, a message
+// box over it) are closed, the topmost first, then the window.
+void CloseForSignal(QWidget& window);
 
 }  // namespace kiln

@@ -49,21 +49,6 @@ void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
   }
 }
 
-// A signal ends Kilnmark like a close of its main window; the open modal
-// dialogs (a first-run dialog, a message box over it) are closed first, the
-// topmost first. A closed one leaves the modal stack, so the walk ends once
-// none is left; one that refuses to close (a box that offers no cancel) or
-// stays on top ends it too, rather than being asked again and again.
-void CloseForSignal(Tmain& main) {
-  QWidget* modal = QApplication::activeModalWidget();
-  while (modal && modal->close()) {
-    QWidget* next = QApplication::activeModalWidget();
-    if (next == modal) break;
-    modal = next;
-  }
-  main.close();
-}
-
 // The main window's shutdown step; a settings file that cannot be written
 // is told to the user, and the program ends all the same.
 void StoreOnShutdown(Tmain& main) {
