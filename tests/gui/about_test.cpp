@@ -19,6 +19,7 @@
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "support/findcontrol.h"
 #include "support/memoryregistry.h"
 #include "support/mousemove.h"
 #include "support/programfolder.h"
@@ -55,7 +56,7 @@ class AboutTest : public ::testing::Test {
   }
   void TearDown() override { SetRegistryFactory({}); }
 
-  QLabel* Label(const char* name) const { return box_->findChild<QLabel*>(name); }
+  QLabel* Label(const char* name) const { return Find<QLabel>(*box_, name); }
 
   // Sent straight to the widget: the window system would drop a move to where
   // the pointer already is, as it is when a second dialog opens in the same place.
@@ -96,8 +97,7 @@ TEST_F(AboutTest, WindowIsAFixedDialogWithoutButtons) {
 }
 
 TEST_F(AboutTest, ContainersAreThoseOfTheDesign) {
-  const auto* panel = box_->findChild<QFrame*>("Panel1");
-  ASSERT_NE(panel, nullptr);
+  const auto* panel = Find<QFrame>(*box_, "Panel1");
   EXPECT_EQ(panel->parentWidget(), box_.get());
   EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
   struct {
@@ -105,17 +105,14 @@ TEST_F(AboutTest, ContainersAreThoseOfTheDesign) {
     const char* title;
   } const groups[] = {{"GroupBox1", "Quake Map Editing Pages"}, {"GroupBox2", "Other Cool Pages"}};
   for (const auto& g : groups) {
-    const auto* group = box_->findChild<QGroupBox*>(g.name);
-    ASSERT_NE(group, nullptr) << g.name;
+    const auto* group = Find<QGroupBox>(*box_, g.name);
     EXPECT_EQ(group->parentWidget(), box_.get()) << g.name;
     EXPECT_EQ(group->title().toStdString(), g.title);
     // The title is drawn whole.
     EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title())) << g.name;
   }
   // Each container lies within the dialog, none over another.
-  const QList<QWidget*> containers = {box_->findChild<QWidget*>("Panel1"),
-                                      box_->findChild<QWidget*>("GroupBox1"),
-                                      box_->findChild<QWidget*>("GroupBox2")};
+  const auto containers = FindAll<QWidget>(*box_, {"Panel1", "GroupBox1", "GroupBox2"});
   for (const QWidget* container : containers) {
     EXPECT_TRUE(box_->rect().contains(container->geometry()))
         << container->objectName().toStdString();
@@ -162,7 +159,6 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const QLabel* label = Label(r.name);
-    ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->parentWidget()->objectName().toStdString(), r.parent);
     EXPECT_FALSE(label->text().isEmpty());
     if (r.text) {
@@ -207,8 +203,7 @@ TEST_F(AboutTest, LabelsMatchTheLayout) {
 TEST_F(AboutTest, EveryLabelFitsItsPlace) {
   for (const char* container : {"Panel1", "GroupBox1", "GroupBox2"}) {
     SCOPED_TRACE(container);
-    const auto* parent = box_->findChild<QWidget*>(container);
-    ASSERT_NE(parent, nullptr);
+    const auto* parent = Find<QWidget>(*box_, container);
     const auto labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* label : labels) {
       EXPECT_TRUE(parent->rect().contains(label->geometry())) << Text(label);

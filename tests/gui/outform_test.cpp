@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
@@ -44,9 +45,7 @@ class OutputWindow : public ::testing::Test {
  protected:
   template <typename T>
   T* Control(const char* name) const {
-    T* control = form->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return Find<T>(*form, name);
   }
   QPushButton* SaveAs() const { return Control<QPushButton>("BitBtn2"); }
   QPushButton* Close() const { return Control<QPushButton>("BitBtn1"); }

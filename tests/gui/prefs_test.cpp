@@ -133,8 +133,7 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto* w = dialog.findChild<QWidget*>(row.name);
-    ASSERT_NE(w, nullptr);
+    auto* w = Find<QWidget>(dialog, row.name);
     EXPECT_STREQ(w->metaObject()->className(), row.kind);
     EXPECT_EQ(w->parentWidget()->objectName().toStdString(), row.panel ? row.panel : "Tprefs");
     std::string text;
