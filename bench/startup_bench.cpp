@@ -1,5 +1,6 @@
 // Time from process start to the main window shown, and the peak memory, of
-// the real binary on the offscreen platform.
+// the program on the offscreen platform: its test build, whose autopilot
+// records the milestones; the start-up it measures is the shipped one's.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
