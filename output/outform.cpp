@@ -2,6 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QColor>
+#include <QHash>
 #include <QHideEvent>
 #include <QMargins>
 #include <QPalette>
@@ -10,7 +12,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWindow>
 #include <utility>
 
@@ -43,11 +47,72 @@ ChooserRequest SaveAsRequest(const std::string& lastName) {
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &LogView::ForgetLineCounts);
+  connect(document(), &QTextDocument::contentsChange, this, &LogView::MoveColours);
 }
 
 void LogView::ShowLog(QString text) {
   setPlainText(GroupLines(std::move(text)));
   RestoreLineCounts();
+}
+
+void LogView::ShowLog(TerminalText log) {
+  // Grouping only swaps line feeds for line separators, so positions in the
+  // text stay positions in the document.
+  setPlainText(GroupLines(std::move(log.text)));
+  ApplyColours(log.runs);
+  RestoreLineCounts();
+}
+
+void LogView::ApplyColours(const std::vector<ColourRun>& runs) {
+  if (runs.empty()) return;
+  QHash<Rgb, QTextCharFormat> formats;
+  const auto format = [&formats](Rgb colour) {
+    auto it = formats.find(colour);
+    if (it == formats.end()) {
+      QTextCharFormat f;
+      f.setForeground(QColor::fromRgb(static_cast<QRgb>(colour)));
+      it = formats.insert(colour, f);
+    }
+    return *it;
+  };
+  QTextDocument* doc = document();
+  auto run = runs.begin();
+  for (QTextBlock block = doc->begin(); block.isValid() && run != runs.end();
+       block = block.next()) {
+    const qsizetype start = block.position();
+    const qsizetype end = start + block.length() - 1;
+    QList<QTextLayout::FormatRange> ranges;
+    // A run never crosses a line break, so it lies in one block.
+    for (; run != runs.end() && run->start < end; ++run) {
+      ranges.push_back({static_cast<int>(run->start - start), static_cast<int>(run->length),
+                        format(run->colour)});
+    }
+    if (!ranges.isEmpty()) block.layout()->setFormats(ranges);
+  }
+  // Once for the whole text: block by block it would lay every block out.
+  doc->markContentsDirty(0, doc->characterCount());
+}
+
+void LogView::MoveColours(int position, int removed, int added) {
+  const QTextBlock block = document()->findBlock(position);
+  if (!block.isValid()) return;
+  QTextLayout* layout = block.layout();
+  const QList<QTextLayout::FormatRange> ranges = layout->formats();
+  if (ranges.isEmpty()) return;
+  const int at = position - block.position();
+  QList<QTextLayout::FormatRange> moved;
+  for (QTextLayout::FormatRange range : ranges) {
+    const int end = range.start + range.length;
+    if (end > at) {
+      // Text typed inside a coloured stretch takes its colour.
+      const int newStart = range.start < at ? range.start : at + added;
+      const int newEnd = end > at + removed ? end + added - removed : at + added;
+      range.start = newStart;
+      range.length = newEnd - newStart;
+    }
+    if (range.length > 0) moved.push_back(range);
+  }
+  if (moved != ranges) layout->setFormats(moved);
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
@@ -102,10 +167,20 @@ QPlainTextEdit* Toutputform::outbox() const {
 }
 
 bool Toutputform::LoadLog(const std::string& path) {
-  std::optional<LogText> log = ReadLog(path);
-  if (!log) return false;
-  ui_->outbox->ShowLog(std::move(log->text));
-  encoding_ = log->encoding;
+  TerminalText shown;
+  LogEncoding encoding = LogEncoding::Utf8;
+  try {
+    const std::optional<QByteArray> bytes = ReadLogBytes(path);
+    if (!bytes) return false;
+    LogText log = DecodeLogKeepingBreaks(*bytes);
+    encoding = log.encoding;
+    const QRgb background = ui_->outbox->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+    shown = RenderTerminal(log.text, background);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ui_->outbox->ShowLog(std::move(shown));
+  encoding_ = encoding;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "util/logtext.h"
+#include "util/terminaltext.h"
 
 class QCloseEvent;
 class QHideEvent;
@@ -30,6 +31,10 @@ class LogView : public QPlainTextEdit {
   explicit LogView(QWidget* parent = nullptr);
   // Replaces the text; lines are separated by '\n'.
   void ShowLog(QString text);
+  // Replaces the text and shows each run in its colour. The colours sit on
+  // the blocks' layouts rather than in the document, which a big log full of
+  // colours would make many times slower to load.
+  void ShowLog(TerminalText log);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +42,9 @@ class LogView : public QPlainTextEdit {
  private:
   void ForgetLineCounts(int position, int removed, int added);
   void RestoreLineCounts();
+  void ApplyColours(const std::vector<ColourRun>& runs);
+  // An edit inside a block moves the colours behind it along.
+  void MoveColours(int position, int removed, int added);
 };
 
 class Toutputform : public QWidget {
@@ -45,7 +53,10 @@ class Toutputform : public QWidget {
   explicit Toutputform(QWidget* parent = nullptr);
   ~Toutputform() override;
 
-  // Replaces the view's text with the whole file, every line break unified.
+  // Replaces the view's text with the whole file as a terminal would show
+  // it (RenderTerminal): no escape sequences, colours as text colours, a
+  // line rewritten with lone carriage returns as its last writing. The file
+  // itself is only read.
   // False when the file cannot be opened or read or is too big for the view;
   // then nothing is shown and the text stays as it was.
   bool LoadLog(const std::string& path);

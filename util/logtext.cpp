@@ -80,22 +80,33 @@ std::optional<QByteArray> ReadAll(int fd, std::int64_t maxBytes) {
 
 }  // namespace
 
-LogText DecodeLog(QByteArrayView bytes) {
-  const QByteArray unified = UnifyLineBreaks(bytes);
+LogText DecodeLogKeepingBreaks(QByteArrayView bytes) {
   // A leading byte-order mark stays a character, so it is saved back too.
   // Stateless: a sequence cut short at the end is an error, not held back.
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                   QStringConverter::Flag::Stateless);
-  QString text = utf8.decode(unified);
+  QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return {std::move(text), LogEncoding::Utf8};
-  return {QString::fromLatin1(unified), LogEncoding::Latin1};
+  return {QString::fromLatin1(bytes), LogEncoding::Latin1};
 }
 
-std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
+LogText DecodeLog(QByteArrayView bytes) {
+  return DecodeLogKeepingBreaks(UnifyLineBreaks(bytes));
+}
+
+std::optional<QByteArray> ReadLogBytes(const std::string& path, std::int64_t maxBytes) {
   ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   try {
-    auto bytes = ReadAll(fd.get(), maxBytes);
+    return ReadAll(fd.get(), maxBytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
+  try {
+    auto bytes = ReadLogBytes(path, maxBytes);
     if (!bytes) return std::nullopt;
     return DecodeLog(*bytes);
   } catch (const std::bad_alloc&) {

@@ -29,10 +29,16 @@ struct LogText {
 // Every line break (CR, LF or CR LF) becomes one '\n'; then the bytes are
 // decoded as described at LogEncoding.
 LogText DecodeLog(QByteArrayView bytes);
+// Decoded as DecodeLog does, but every line break is left as it stands, for
+// a reader that gives a lone carriage return a meaning of its own.
+LogText DecodeLogKeepingBreaks(QByteArrayView bytes);
 
 // Reads a whole log. Nothing when it cannot be opened or read or is bigger
 // than maxBytes; the reason is not reported, the caller simply tries again.
 std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
+// The log's bytes as they stand, on the same terms as ReadLog.
+std::optional<QByteArray> ReadLogBytes(const std::string& path,
+                                       std::int64_t maxBytes = kMaxLogBytes);
 
 // The view's form of the text. A document block per line costs the text view
 // microseconds each, so a big log would take seconds to show; instead lines share
