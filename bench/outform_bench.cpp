@@ -1,5 +1,7 @@
 // How long the output window takes to load and show a big stage log, the
-// memory it holds then, and how fast Save As writes compared with cp.
+// memory it holds then, and how fast Save As writes compared with cp; and the
+// same for a log in which every line is coloured, against that log without
+// its colours, each shown in a fresh process so the memory figures are its own.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
@@ -40,6 +42,35 @@ void WriteLog(const std::string& path, std::size_t bytes) {
     std::string line = kLines[i % std::size(kLines)];
     line += " #" + std::to_string(i) + "\n";
     out << line;
+    written += line.size();
+  }
+}
+
+// The lines of WriteLog as today's tools colour them: each in its colour, the
+// percent lines rewritten with lone carriage returns. Also writes the same
+// log without its escape sequences to plainPath.
+void WriteColouredLog(const std::string& path, const std::string& plainPath, std::size_t bytes) {
+  static const char* const kColours[] = {"\x1b[33m", "\x1b[31m", "\x1b[38;2;255;0;0m",
+                                         "\x1b[36m", "\x1b[90m", "\x1b[38;5;208m"};
+  static const char* const kLines[] = {
+      "WARNING: Brush with duplicate plane at line 18342",
+      "ERROR: no entities in map",
+      "Leak found at ( -1024 512 64 ), see castle.pts",
+      "     41876 brushes",
+      "[  0%]  ...\r[ 33%]  est: 00:00:00\r[ 66%]  est: 00:00:00\r[100%] time elapsed: 00:00:01",
+      "leaf 4021 : 3 portals, 0.52 % visible, cluster 77 of 3301",
+  };
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream plain(plainPath, std::ios::binary | std::ios::trunc);
+  std::size_t written = 0;
+  for (std::size_t i = 0; written < bytes; ++i) {
+    const std::size_t kind = i % std::size(kLines);
+    std::string text = kLines[kind];
+    text += " #" + std::to_string(i);
+    std::string line = kColours[kind] + text + "\x1b[0m\n";
+    out << line;
+    const std::size_t cr = text.rfind('\r');
+    plain << (cr == std::string::npos ? text : text.substr(cr + 1)) << "\n";
     written += line.size();
   }
 }
@@ -145,11 +176,76 @@ void Measure(const std::string& dir, std::size_t megabytes, FixedChoice& dialogs
   std::filesystem::remove(copied);
 }
 
+// In a fresh process: loads and shows the log, prints "seconds resident-growth-MB peak-MB".
+int ShowOnce(const std::string& log) {
+  const long before = CurrentRssKb();
+  auto form = std::make_unique<kiln::Toutputform>();
+  PaintSeen paint;
+  form->outbox()->viewport()->installEventFilter(&paint);
+  QElapsedTimer timer;
+  timer.start();
+  if (!form->LoadLog(log)) return 1;
+  form->show();
+  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const qint64 shownNs = timer.nsecsElapsed();
+  std::printf("%.3f %.1f %.1f\n", static_cast<double>(shownNs) / 1e9,
+              static_cast<double>(CurrentRssKb() - before) / 1024.0, PeakRssKb() / 1024.0);
+  return 0;
+}
+
+struct Shown {
+  double seconds = 0;
+  double growthMb = 0;
+  double peakMb = 0;
+};
+
+// Best of three fresh processes.
+Shown ShowInChild(const char* self, const std::string& log) {
+  Shown best;
+  for (int round = 0; round < 3; ++round) {
+    const std::string command = std::string("'") + self + "' --show '" + log + "'";
+    FILE* child = popen(command.c_str(), "r");
+    Shown one;
+    if (!child ||
+        std::fscanf(child, "%lf %lf %lf", &one.seconds, &one.growthMb, &one.peakMb) != 3) {
+      std::fprintf(stderr, "the child run failed\n");
+    }
+    if (child) pclose(child);
+    if (round == 0 || one.seconds < best.seconds) best = one;
+  }
+  return best;
+}
+
+void CompareColoured(const char* self, const std::string& dir) {
+  const std::string coloured = dir + "coloured.txt";
+  const std::string plain = dir + "plain.txt";
+  WriteColouredLog(coloured, plain, std::size_t{10} << 20);
+  const Shown c = ShowInChild(self, coloured);
+  const Shown p = ShowInChild(self, plain);
+  std::printf(
+      "coloured log (every line coloured, goals: shown in under 0.5 s, at most 1.5 x the memory "
+      "without colours)\n");
+  std::printf("  coloured %.1f MB: shown after %.3f s, memory grew %.1f MB (peak %.1f MB)\n",
+              static_cast<double>(std::filesystem::file_size(coloured)) / 1048576.0, c.seconds,
+              c.growthMb, c.peakMb);
+  std::printf(
+      "  same log without colours %.1f MB: shown after %.3f s, memory grew %.1f MB (peak "
+      "%.1f MB)\n",
+      static_cast<double>(std::filesystem::file_size(plain)) / 1048576.0, p.seconds, p.growthMb,
+      p.peakMb);
+  std::printf("  coloured / uncoloured: time %.2f x, memory %.2f x, peak %.2f x\n",
+              p.seconds > 0 ? c.seconds / p.seconds : 0,
+              p.growthMb > 0 ? c.growthMb / p.growthMb : 0, p.peakMb > 0 ? c.peakMb / p.peakMb : 0);
+  std::filesystem::remove(coloured);
+  std::filesystem::remove(plain);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   kiln::KilnApplication app(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--show") return ShowOnce(argv[2]);
   FixedChoice dialogs;
   kiln::InstallDialogs(&dialogs);
 
@@ -160,6 +256,7 @@ int main(int argc, char** argv) {
   std::printf("output window (goals: 10 MB shown in under 0.5 s; Save As at least half of cp)\n");
   std::printf("start: peak %.1f MB\n", PeakRssKb() / 1024.0);
   for (std::size_t mb : {10u, 50u}) Measure(dir, mb, dialogs);
+  CompareColoured(argv[0], dir);
   kiln::InstallDialogs(nullptr);
   std::filesystem::remove_all(dir);
   return 0;

@@ -105,8 +105,11 @@ void LogView::MoveColours(int position, int removed, int added) {
     const int end = range.start + range.length;
     if (end > at) {
       // Text typed inside a coloured stretch takes its colour.
-      const int newStart = range.start < at ? range.start : at + added;
-      const int newEnd = end > at + removed ? end + added - removed : at + added;
+      const int shift = added - removed;
+      const int newStart = range.start < at              ? range.start
+                           : range.start >= at + removed ? range.start + shift
+                                                         : at + added;
+      const int newEnd = end > at + removed ? end + shift : at + added;
       range.start = newStart;
       range.length = newEnd - newStart;
     }

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <filesystem>
 #include <functional>
@@ -173,7 +175,7 @@ TEST_F(OutputWindow, EnterPressesTheFocusedButton) {
   EXPECT_EQ(dialogs.choosers.size(), 1u);
 }
 
-TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
+TEST_F(OutputWindow, LoadEndsLinesAtLfAndCrLfAndRewritesAtALoneCr) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -182,9 +184,10 @@ TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
   };
   const std::vector<Case> cases = {
       {"LF", "one\ntwo\n", {"one", "two", ""}, "one\r\ntwo\r\n"},
-      {"CR", "one\rtwo", {"one", "two"}, "one\r\ntwo"},
+      {"lone CR: the last writing", "one\rtwo", {"two"}, "two"},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two", ""}, "one\r\ntwo\r\n"},
-      {"mixed", "a\rb\nc\r\n\n", {"a", "b", "c", "", ""}, "a\r\nb\r\nc\r\n\r\n"},
+      {"mixed", "a\rb\nc\r\n\n", {"b", "c", "", ""}, "b\r\nc\r\n\r\n"},
+      {"CR at the end changes nothing", "one\ntwo\r", {"one", "two"}, "one\r\ntwo"},
       {"empty", "", {""}, ""},
   };
   for (const auto& c : cases) {
@@ -194,6 +197,83 @@ TEST_F(OutputWindow, LoadUnifiesEveryLineBreak) {
     form->SaveText(folder.Path("saved.txt"));
     EXPECT_EQ(ReadFile(folder.Path("saved.txt")), c.saved) << c.name;
   }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The colour the view gives the character at a document position; black
+// (the view's own colour) outside every coloured run.
+Rgb ColourAt(const QPlainTextEdit& view, int position) {
+  const QTextBlock block = view.document()->findBlock(position);
+  const int offset = position - block.position();
+  for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+    if (offset >= range.start && offset < range.start + range.length) {
+      return range.format.foreground().color().rgb() & 0xFFFFFF;
+    }
+  }
+  return 0x000000;
+}
+
+TEST_F(OutputWindow, ColouredLogShowsItsColoursAndSavesCleanText) {
+  const Rgb amber = ReadableColour(BasicColour(3), 0xFFFFFF);
+  const Rgb grey = ReadableColour(BasicColour(8), 0xFFFFFF);
+  const Rgb red = ReadableColour(0xFF0000, 0xFFFFFF);
+  // Enough lines before the coloured ones that they lie in a later block.
+  std::string log;
+  std::string clean;
+  for (int i = 0; i < 40; ++i) {
+    log += "\x1b[36mline " + std::to_string(i) + "\x1b[0m\n";
+    clean += "line " + std::to_string(i) + "\r\n";
+  }
+  log +=
+      "\x1b[33mWARNING: brush 3\x1b[0m\n"
+      "\x1b[90m[  0%]  ...\r[ 50%]  est: 00:00:01\r[100%] done\x1b[0m\r\n"
+      "\x1b]0;qbsp\x07\x1b[38;2;255;0;0mERROR: leak\x1b[0m\n"
+      "cut\x1b[3";
+  clean += "WARNING: brush 3\r\n[100%] done\r\nERROR: leak\r\ncut";
+  WriteFile(folder.Path("QBSP.txt"), log);
+  ASSERT_TRUE(form->LoadLog("QBSP.txt"));
+
+  const QString text = form->outbox()->toPlainText();
+  const int warning = static_cast<int>(text.indexOf("WARNING"));
+  const int percent = static_cast<int>(text.indexOf("[100%]"));
+  const int error = static_cast<int>(text.indexOf("ERROR"));
+  ASSERT_GT(form->outbox()->document()->findBlock(warning).blockNumber(), 0);
+  EXPECT_EQ(ColourAt(*form->outbox(), 0), ReadableColour(BasicColour(6), 0xFFFFFF));
+  EXPECT_EQ(ColourAt(*form->outbox(), warning), amber);
+  EXPECT_EQ(ColourAt(*form->outbox(), warning + 15), amber);
+  EXPECT_EQ(ColourAt(*form->outbox(), warning + 16), 0x000000u);  // the line's end
+  EXPECT_EQ(ColourAt(*form->outbox(), percent), grey);
+  EXPECT_EQ(ColourAt(*form->outbox(), error), red);
+  EXPECT_EQ(ColourAt(*form->outbox(), static_cast<int>(text.indexOf("cut"))), 0x000000u);
+
+  // Painted in that colour, not only recorded.
+  ShowAndWait();
+  form->outbox()->setFocus();
+  QTextCursor cursor(form->outbox()->document());
+  cursor.setPosition(warning);
+  form->outbox()->setTextCursor(cursor);
+  form->outbox()->centerCursor();
+  QApplication::processEvents();
+  const QImage shot = form->outbox()->viewport()->grab().toImage();
+  bool amberPainted = false;
+  for (int y = 0; y < shot.height() && !amberPainted; ++y) {
+    for (int x = 0; x < shot.width() && !amberPainted; ++x) {
+      amberPainted = (shot.pixel(x, y) & 0xFFFFFF) == amber;
+    }
+  }
+  EXPECT_TRUE(amberPainted);
+
+  SaveTo(folder.Path("saved.txt"));
+  EXPECT_EQ(ReadFile(folder.Path("saved.txt")), clean);
+  EXPECT_EQ(ReadFile(folder.Path("QBSP.txt")), log);  // the log itself untouched
+
+  // Typing in front of a coloured word moves its colour along with it.
+  QTest::keyClicks(form->outbox(), "ab");
+  EXPECT_EQ(ColourAt(*form->outbox(), warning), 0x000000u);
+  EXPECT_EQ(ColourAt(*form->outbox(), warning + 2), amber);
+  EXPECT_EQ(ColourAt(*form->outbox(), warning + 17), amber);
+  EXPECT_EQ(ColourAt(*form->outbox(), warning + 18), 0x000000u);
+  EXPECT_EQ(ColourAt(*form->outbox(), percent + 2), grey);
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -218,7 +298,7 @@ TEST_F(OutputWindow, SaveAsWritesTheTextWithCrLf) {
       {"lines that had a break get CR LF", "a\nb\n", "a\r\nb\r\n"},
       {"no break added after the last line", "a\nb", "a\r\nb"},
       {"Latin-1 bytes kept", "caf\xE9\xA0\n", "caf\xE9\xA0\r\n"},
-      {"UTF-8 kept", "caf\xC3\xA9\r", "caf\xC3\xA9\r\n"},
+      {"UTF-8 kept", "caf\xC3\xA9\r\n", "caf\xC3\xA9\r\n"},
       {"empty text, empty file", "", ""},
   };
   for (const auto& c : cases) {
