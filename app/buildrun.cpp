@@ -47,7 +47,7 @@ void LoadLog(BuildView& view, const StageInfo& info) {
   }
 }
 
-StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
+StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings) {
   if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
   if (info.stage != Stage::QBSP) {
     if (AbortRequested()) return StageEnd::Continue;
@@ -71,24 +71,31 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, bool& portalFlag) {
   const std::string commandLine = StageCommandLine(info.stage, view.MapName());
   log.Designate();
   if (info.stage == Stage::QBSP) view.RepaintNow();
+  ToolEnd end;
   if (info.stage == Stage::VIS && ReadBoolSetting("ExitForVis")) {
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
   } else {
-    RunAndWait(commandLine);
+    end = RunAndWait(commandLine);
   }
+  // A tool that ended once Abort was pressed is not held against it.
+  const bool failed = end.Failed() && !AbortRequested();
+  if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
   view.SetStatus(info.finishedStatus);
   log.Close();
 
   view.NewOutputWindow(info.stage);
   view.SetProgress(info.progress);
   view.SetOutputTitle(info.stage, info.titlePrefix + view.MapName() + "  File: " + info.log);
-  view.SetMarkVisible(info.stage, true);
+  view.SetMark(info.stage, failed ? MarkKind::Failed : MarkKind::Done);
   if (AbortRequested()) return StageEnd::Continue;
 
   LoadLog(view, info);
-  if (info.stage == Stage::QBSP && QbspResultChecks(view, portalFlag) == CheckOutcome::EndRun) {
-    return StageEnd::EndRun;
+  if (info.stage == Stage::QBSP) {
+    findings.qbspChecked = true;
+    if (QbspResultChecks(view, findings.portalFlag) == CheckOutcome::EndRun) {
+      return StageEnd::EndRun;
+    }
   }
   return StageEnd::Continue;
 }
@@ -99,10 +106,10 @@ void Prepare(BuildView& view) {
   for (Stage stage : kStageOrder) view.SetViewEnabled(stage, false);
   view.SetStartEnabled(false);
   view.SetAbortEnabled(true);
-  for (Stage stage : kStageOrder) view.SetMarkVisible(stage, false);
+  for (Stage stage : kStageOrder) view.SetMark(stage, MarkKind::Hidden);
   view.SetProgress(0);
   view.SetStatus("Cleaning up old files...");
-  for (auto artefact : {&BspName, &PrtName, &PtsName}) {
+  for (auto artefact : {&BspName, &PrtName, &PtsName, &LitName}) {
     const std::string name = artefact(view.MapName());
     if (FileExists(name)) DeleteFile(name);
   }
@@ -126,9 +133,9 @@ void RunBuild(BuildView& view) {
   RunningMark mark;
 
   Prepare(view);
-  bool portalFlag = false;
+  RunFindings findings;
   for (Stage stage : kStageOrder) {
-    if (RunStage(view, StageOf(stage), portalFlag) == StageEnd::EndRun) return;
+    if (RunStage(view, StageOf(stage), findings) == StageEnd::EndRun) return;
   }
 
   view.SetStartEnabled(true);
@@ -138,7 +145,7 @@ void RunBuild(BuildView& view) {
     view.SetStatus("Compilation aborted...");
     return;
   }
-  Deploy(view, portalFlag);
+  Deploy(view, findings);
 }
 
 }  // namespace kiln

@@ -7,6 +7,9 @@
 namespace kiln {
 
 enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
+// A stage's mark: none, the tick of a tool that has ended, or the cross of a
+// tool that exited with a code other than 0 or was ended by a signal.
+enum class MarkKind { Hidden, Done, Failed };
 // The stages in the order a run takes them.
 inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
 
@@ -17,7 +20,7 @@ class BuildView {
   virtual std::string MapName() const = 0;
   virtual void SetStatus(const std::string& text) = 0;
   virtual void SetProgress(int position) = 0;
-  virtual void SetMarkVisible(Stage stage, bool visible) = 0;
+  virtual void SetMark(Stage stage, MarkKind kind) = 0;
   virtual void SetStartEnabled(bool enabled) = 0;
   virtual void SetAbortEnabled(bool enabled) = 0;
   virtual void SetViewEnabled(Stage stage, bool enabled) = 0;

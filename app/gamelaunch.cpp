@@ -10,9 +10,14 @@
 
 namespace kiln {
 
+std::string GameMapName(const std::string& map) {
+  return IsAbsolutePath(map) ? ExtractFileName(map) : map;
+}
+
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
-  return quakePath + " " + ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) +
-         " +map " + ChangeFileExt(map, "");
+  return CommandWord(quakePath) + " " +
+         ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) + " +map " +
+         CommandWord(ChangeFileExt(GameMapName(map), ""));
 }
 
 std::string GameFolder() {

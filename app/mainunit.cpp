@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -58,6 +59,10 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
+  tick_ = ui_->qcheck->pixmap();
+  // Through QIcon, which picks the @2x picture on a high-density screen.
+  cross_ = QIcon(":/mainwindow/cross.png")
+               .pixmap(tick_.deviceIndependentSize().toSize(), devicePixelRatioF());
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
@@ -115,7 +120,7 @@ void Tmain::browsebtnClick() {
 
   // The folder is dropped: a run looks for maps in the program's own folder.
   ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
-  for (Stage stage : kStageOrder) SetMarkVisible(stage, false);
+  for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");
   SetStartEnabled(true);
@@ -183,8 +188,10 @@ void Tmain::SetStatus(const std::string& text) {
 void Tmain::SetProgress(int position) {
   ui_->ProgressBar1->setValue(position);
 }
-void Tmain::SetMarkVisible(Stage stage, bool visible) {
-  Mark(stage)->setVisible(visible);
+void Tmain::SetMark(Stage stage, MarkKind kind) {
+  QLabel* mark = Mark(stage);
+  if (kind != MarkKind::Hidden) mark->setPixmap(kind == MarkKind::Failed ? cross_ : tick_);
+  mark->setVisible(kind != MarkKind::Hidden);
 }
 // Qt hands the focus of a button being disabled on to the next control: the
 // map field, with all its text selected, where a stray key during a run would

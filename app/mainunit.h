@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the map field, the run's status, marks, progress and
 // buttons, and the stages' current output windows.
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -61,7 +62,7 @@ class Tmain : public QWidget, public BuildView {
   std::string MapName() const override;
   void SetStatus(const std::string& text) override;
   void SetProgress(int position) override;
-  void SetMarkVisible(Stage stage, bool visible) override;
+  void SetMark(Stage stage, MarkKind kind) override;
   void SetStartEnabled(bool enabled) override;
   void SetAbortEnabled(bool enabled) override;
   void SetViewEnabled(Stage stage, bool enabled) override;
@@ -88,6 +89,9 @@ class Tmain : public QWidget, public BuildView {
   std::vector<std::unique_ptr<Toutputform>> ownedOutputs_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;
+  // The marks' two pictures: the designed tick and the failure cross.
+  QPixmap tick_;
+  QPixmap cross_;
   int lastFilter_ = 0;
   bool closed_ = false;
 };

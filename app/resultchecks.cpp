@@ -2,6 +2,7 @@
 
 #include "app/buildrun.h"
 #include "app/gamelaunch.h"
+#include "app/stage.h"
 #include "util/association.h"
 #include "util/defaults.h"
 #include "util/dialogs.h"
@@ -19,6 +20,10 @@ constexpr const char* kLeakStatus = "Error - No BSP Created, PTS file exists..."
 constexpr const char* kLeakQuestion =
     "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, "
     "and QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?";
+constexpr const char* kLeakWithLevelStatus = "Error - Leak found, PTS file exists...";
+constexpr const char* kLeakWithLevelQuestion =
+    "QBSP found a leak in your level and created a PTS file to show the leak areas. The BSP file "
+    "it wrote is not sealed and cannot be VISed.  Do you wish to view this file now?";
 constexpr const char* kNoLevelStatus = "Error - No BSP Created, no PTS file created...";
 constexpr const char* kNoLevelText =
     "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.";
@@ -30,20 +35,33 @@ constexpr const char* kVisedStatus = "Compilation Complete - No errors";
 constexpr const char* kNotVisedStatus = "Compilation Complete but level not VISed";
 }  // namespace
 
+namespace {
+// Both leak cases: the question, and the trace in the viewer on any answer
+// but No. The run ends either way.
+CheckOutcome OfferLeakTrace(BuildView& view, const char* status, const char* question) {
+  view.SetStatus(status);
+  view.SetProgress(0);
+  if (ShowErrorBox(question, MsgButtons::YesNo) == MsgResult::No) return CheckOutcome::EndRun;
+  LaunchProgram(LeakViewerCommand(view.MapName()), SW_SHOWNORMAL);
+  view.SetStartEnabled(true);
+  return CheckOutcome::EndRun;
+}
+}  // namespace
+
 std::string LeakViewerCommand(const std::string& map) {
-  return AssociatedProgram("txt") + " " + DirectoryPart(ProgramPath()) +
-         ExtractFileName(PtsName(map));
+  const std::string trace = IsAbsolutePath(map)
+                                ? PtsName(map)
+                                : DirectoryPart(ProgramPath()) + ExtractFileName(PtsName(map));
+  return AssociatedProgram("txt") + " " + CommandWord(trace);
 }
 
 CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {
-  if (!FileExists(BspName(view.MapName())) && FileExists(PtsName(view.MapName()))) {
-    view.SetStatus(kLeakStatus);
-    view.SetProgress(0);
-    if (ShowErrorBox(kLeakQuestion, MsgButtons::YesNo) == MsgResult::No)
-      return CheckOutcome::EndRun;
-    LaunchProgram(LeakViewerCommand(view.MapName()), SW_SHOWNORMAL);
-    view.SetStartEnabled(true);
-    return CheckOutcome::EndRun;
+  if (FileExists(PtsName(view.MapName()))) {
+    // Today's QBSP still writes the unsealed level on a leak.
+    if (FileExists(BspName(view.MapName()))) {
+      return OfferLeakTrace(view, kLeakWithLevelStatus, kLeakWithLevelQuestion);
+    }
+    return OfferLeakTrace(view, kLeakStatus, kLeakQuestion);
   }
   if (!FileExists(BspName(view.MapName()))) {
     view.SetProgress(0);
@@ -73,14 +91,35 @@ HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine) {
 }
 
 std::string DeployedLevelPath(const std::string& map) {
-  return GameFolder() + "id1/maps/" + BspName(map);
+  return GameFolder() + "id1/maps/" + BspName(GameMapName(map));
 }
 
-void Deploy(BuildView& view, bool portalFlag) {
+std::string FinalStatus(const RunFindings& findings) {
+  const std::string byPortal = findings.portalFlag ? kVisedStatus : kNotVisedStatus;
+  if (!findings.failure) return byPortal;
+  const auto& [stage, end] = *findings.failure;
+  // VIS cannot but fail without a portal file, and the text already says so.
+  if (stage == Stage::VIS && findings.qbspChecked && !findings.portalFlag) return byPortal;
+  const std::string tool = StageOf(stage).name;
+  return "Compilation Failed - " + tool +
+         (end.how == ToolEnd::How::Signalled ? " was ended by signal " : " exited with code ") +
+         std::to_string(end.code);
+}
+
+void Deploy(BuildView& view, const RunFindings& findings) {
   const std::string target = DeployedLevelPath(view.MapName());
   view.SetStatus("Copying BSP to " + ExtractFilePath(target));
   CopyFileBlocks(BspName(view.MapName()), target);
-  view.SetStatus(portalFlag ? kVisedStatus : kNotVisedStatus);
+  // Engines load maps/<level>.lit beside the level; one left by an older
+  // build of the level would give it wrong colours.
+  const std::string light = LitName(view.MapName());
+  const std::string targetLight = LitName(target);
+  if (FileExists(light)) {
+    CopyFileBlocks(light, targetLight);
+  } else if (FileExists(targetLight)) {
+    DeleteFile(targetLight);
+  }
+  view.SetStatus(FinalStatus(findings));
   if (ReadBoolSetting("RunQuakeAfter")) LaunchGame(view);
 }
 

@@ -2,17 +2,18 @@
 
 #include "util/defaults.h"
 #include "util/intparse.h"
+#include "util/process.h"
 #include "util/settings.h"
 
 namespace kiln {
 
 namespace {
 constexpr std::array<StageInfo, 3> kStages = {{
-    {Stage::QBSP, "RunQBSP", "Executing QBSP...", "QBSP.txt", "QBSPComLine",
+    {Stage::QBSP, "QBSP", "RunQBSP", "Executing QBSP...", "QBSP.txt", "QBSPComLine",
      "QBSP finished, writing output file", 33, "Output from QBSP for MAP "},
-    {Stage::Light, "LightRun", "Executing Light...", "Light.txt", "LightOptions",
+    {Stage::Light, "Light", "LightRun", "Executing Light...", "Light.txt", "LightOptions",
      "Light finished, writing output file", 66, "Output from Light for MAP "},
-    {Stage::VIS, "RunVIS", "Executing VIS...", "VIS.txt", "VISOptions",
+    {Stage::VIS, "VIS", "RunVIS", "Executing VIS...", "VIS.txt", "VISOptions",
      "VIS finished, writing output file", 100, "Output from VIS for MAP "},
 }};
 
@@ -57,7 +58,7 @@ std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
   line += StageSwitches(stage);
-  return line + map;
+  return line + CommandWord(map);
 }
 
 }  // namespace kiln

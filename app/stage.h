@@ -10,6 +10,7 @@ namespace kiln {
 
 struct StageInfo {
   Stage stage;
+  const char* name;  // as the final status names a failed tool
   const char* enablingKey;
   const char* runningStatus;  // set while the tool runs
   const char* log;            // relative: lies in the working directory
@@ -26,7 +27,9 @@ std::string StageExecutable(Stage stage);
 // The switches in their fixed order, each with its own trailing blank. VIS
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.
 std::string StageSwitches(Stage stage);
-// executable + " " + options + " " + switches + map, nothing quoted.
+// executable + " " + options + " " + switches + map. The map is written as
+// one word (CommandWord), whatever blanks, tabs or quotes it holds; the
+// executable and the options stay as the user typed them.
 std::string StageCommandLine(Stage stage, const std::string& map);
 
 }  // namespace kiln

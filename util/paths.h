@@ -18,6 +18,10 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext,
 std::string ExtractFilePath(const std::string& path, std::string_view separators = kSeparators);
 // The text after the last separator.
 std::string ExtractFileName(const std::string& path, std::string_view separators = kSeparators);
+// True for a path from the root ("/home/me/maps/castle.map").
+inline bool IsAbsolutePath(const std::string& path) {
+  return !path.empty() && path.front() == '/';
+}
 // True when the file-name part holds a dot.
 bool HasFileExt(const std::string& path, std::string_view separators = kSeparators);
 
@@ -30,6 +34,10 @@ inline std::string PrtName(const std::string& map) {
 }
 inline std::string PtsName(const std::string& map) {
   return ChangeFileExt(map, ".pts");
+}
+// The coloured light that today's light tools write beside the level.
+inline std::string LitName(const std::string& map) {
+  return ChangeFileExt(map, ".lit");
 }
 
 // A map name as given on the command line: ".map" in place of any extension.

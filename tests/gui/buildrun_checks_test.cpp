@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,9 @@
 #include "app/buildrun.h"
 #include "app/resultchecks.h"
 #include "support/buildrunfixture.h"
+#include "support/memoryregistry.h"
 #include "support/scopedenv.h"
 #include "util/association.h"
-#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {
@@ -71,9 +73,14 @@ TEST(BuildRunEnds, EveryEndLeavesItsState) {
        false},
       {"no level", "QLV", "", {}, "Error - No BSP Created, no PTS file created...",
        "progress 0, start on, abort on, marks Q--, views Q--", "qbsp", {kNoLevel}, false, false},
-      {"a leak trace beside a level is no leak", "Q--", "bsp,prt,pts", {},
-       "Compilation Complete - No errors",
-       "progress 0, start on, abort off, marks Q--, views Q--", "qbsp", {}, false, true},
+      {"leak with a level written, not viewed", "QLV", "bsp,pts,leak.prt", {R::No},
+       "Error - Leak found, PTS file exists...",
+       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakWithLevelQuestion},
+       false, false},
+      {"a leak trace beside a full level is a leak all the same", "QLV", "bsp,prt,pts", {R::No},
+       "Error - Leak found, PTS file exists...",
+       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakWithLevelQuestion},
+       false, false},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -130,50 +137,129 @@ TEST(BuildRunEnds, QuestionsComeWithTheirStatusShowing) {
   }
 }
 
-class LeakViewerTest : public BuildRunTest {
- protected:
-  LeakViewerTest() : viewerDir(MakeTempDir("kilnmark-viewer-")) {
-    WriteRecordingScript(viewerDir + "viewer", viewerDir + "record.txt");
+// A text viewer that records how it was started, registered for ".txt".
+class ViewerAssociation {
+ public:
+  ViewerAssociation() {
+    WriteRecordingScript(dir_.Path() + "viewer", Record());
     tree->SetValue(".txt", "", "txtfile");
-    tree->SetValue("txtfile\\shell\\open\\command", "", viewerDir + "viewer %1");
+    tree->SetValue("txtfile\\shell\\open\\command", "", dir_.Path() + "viewer %1");
     SetRegistryFactory(MemoryRegistry::Factory(tree));
-    Stages(true, true, true);
   }
-  ~LeakViewerTest() override {
-    SetRegistryFactory({});
-    RemoveTree(viewerDir);
-  }
-  std::string viewerDir;
+  ~ViewerAssociation() { SetRegistryFactory({}); }
+  ViewerAssociation(const ViewerAssociation&) = delete;
+  ViewerAssociation& operator=(const ViewerAssociation&) = delete;
+  std::string Record() const { return dir_.Path() + "record.txt"; }
+
   std::shared_ptr<MemoryTree> tree = std::make_shared<MemoryTree>();
+
+ private:
+  ScopedTempDir dir_{"kilnmark-viewer-"};
 };
 
-TEST_F(LeakViewerTest, YesOpensTheTraceFromTheProgramFolder) {
-  // A map in a sub-folder: the trace is still looked for beside Kilnmark.
-  std::filesystem::create_directory("maps");
-  view.map = "maps/castle.map";
-  Tools({{"qbsp.create", "pts"}});
-  dialogs.QueueAnswer(MsgResult::Yes);
-  RunBuild(view);
+class LeakViewerTest : public BuildRunTest {
+ protected:
+  LeakViewerTest() { Stages(true, true, true); }
+  ViewerAssociation viewer;
+};
 
-  const auto record = WaitForRecord(viewerDir + "record.txt");
-  ASSERT_EQ(record.size(), 2u);
-  EXPECT_EQ(record[0] + "/", RealFolder(folder.Dir()));  // its working directory
-  EXPECT_EQ(record[1], folder.Dir() + "castle.pts");
-  EXPECT_EQ(view.status, "Error - No BSP Created, PTS file exists...");
-  EXPECT_EQ(view.progress, 0);
-  EXPECT_TRUE(view.startEnabled);
-  EXPECT_TRUE(view.abortEnabled);
-  EXPECT_EQ(ToolCalls().size(), 1u);
-  EXPECT_EQ(dialogs.messages.size(), 1u);
+TEST(LeakViewer, YesOpensTheTraceAndEndsTheRun) {
+  enum class Map { InAFolder, FullPath };
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> qbsp;
+    Map map;
+    bool blanks;  // program, game and map folders under "Quake Tools é"
+    std::string status;
+    MessageRequest box;
+  };
+  const std::string leak = "Error - No BSP Created, PTS file exists...";
+  const std::string leakWithLevel = "Error - Leak found, PTS file exists...";
+  const std::vector<Case> cases = {
+      {"no level, a map in a folder",
+       {{"qbsp.create", "pts"}},
+       Map::InAFolder,
+       false,
+       leak,
+       kLeakQuestion},
+      {"a level written, a map in a folder",
+       {{"qbsp.leak", "1"}},
+       Map::InAFolder,
+       false,
+       leakWithLevel,
+       kLeakWithLevelQuestion},
+      {"no level, a full path",
+       {{"qbsp.create", "pts"}},
+       Map::FullPath,
+       false,
+       leak,
+       kLeakQuestion},
+      {"a level written, a full path",
+       {{"qbsp.leak", "1"}},
+       Map::FullPath,
+       false,
+       leakWithLevel,
+       kLeakWithLevelQuestion},
+      {"a level written, folders with blanks",
+       {{"qbsp.leak", "1"}},
+       Map::InAFolder,
+       true,
+       leakWithLevel,
+       kLeakWithLevelQuestion},
+      {"no level, a full path with blanks",
+       {{"qbsp.create", "pts"}},
+       Map::FullPath,
+       true,
+       leak,
+       kLeakQuestion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewerAssociation viewer;  // its own folder has no blank: the lookup cuts at one
+    std::optional<BlankTempFolders> blanks;
+    if (c.blanks) blanks.emplace();
+    BuildRunSetup setup;
+    const ScopedTempDir mapDir("kilnmark-maps-");
+    setup.Stages(true, true, true);
+    setup.Set("RunQuakeAfter", "True");
+    setup.Tools(c.qbsp);
+    std::string trace;
+    if (c.map == Map::InAFolder) {
+      // The trace is looked for beside Kilnmark, where the Windows tools put it.
+      std::filesystem::create_directory("maps");
+      setup.view.map = "maps/castle.map";
+      trace = setup.folder.Dir() + "castle.pts";
+      WriteFile(trace, "standin pts\n");  // where QBSP would have written it
+    } else {
+      setup.view.map = mapDir.Path() + "castle.map";
+      trace = mapDir.Path() + "castle.pts";
+    }
+    setup.dialogs.QueueAnswer(MsgResult::Yes);
+    RunBuild(setup.view);
+
+    EXPECT_EQ(setup.dialogs.messages, std::vector<MessageRequest>{c.box});
+    const auto record = WaitForRecord(viewer.Record());
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[1], trace);
+    EXPECT_EQ(ReadFile(record[1]), "standin pts\n");
+    EXPECT_EQ(setup.view.status, c.status);
+    EXPECT_EQ(setup.view.progress, 0);
+    EXPECT_TRUE(setup.view.startEnabled);
+    EXPECT_TRUE(setup.view.abortEnabled);
+    EXPECT_EQ(setup.ToolCalls().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(setup.gameDir + "id1/maps"));  // nothing deployed
+    EXPECT_FALSE(Exists(setup.GameRecord()));                            // no game
+    EXPECT_EQ(Contains(setup.folder.Dir(), "/Quake Tools \xC3\xA9/"), c.blanks);
+  }
 }
 
 TEST_F(LeakViewerTest, NoStartsNoViewer) {
   // A viewer that is not there: starting it would show LaunchProgram's notice.
-  tree->SetValue("txtfile\\shell\\open\\command", "", viewerDir + "no-viewer %1");
+  viewer.tree->SetValue("txtfile\\shell\\open\\command", "", viewer.Record() + "-no-viewer %1");
   Tools({{"qbsp.create", "pts"}});
   dialogs.QueueAnswer(MsgResult::No);
   RunBuild(view);
-  EXPECT_EQ(tree->ViewsMade(), 0) << "the viewer was looked up";
+  EXPECT_EQ(viewer.tree->ViewsMade(), 0) << "the viewer was looked up";
   EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kLeakQuestion});
   EXPECT_FALSE(view.startEnabled);
 }
@@ -203,6 +289,23 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
     EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + folder.Dir() + "castle.pts");
     SetRegistryFactory({});
   }
+}
+
+TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
+  auto tree = std::make_shared<MemoryTree>();
+  tree->SetValue(".txt", "", "txtfile");
+  tree->SetValue("txtfile\\shell\\open\\command", "", "viewer %1");
+  SetRegistryFactory(MemoryRegistry::Factory(tree));
+  EXPECT_EQ(LeakViewerCommand("/home/me/maps/castle.map"), "viewer  /home/me/maps/castle.pts");
+  EXPECT_EQ(LeakViewerCommand("/home/me/my maps/castle.map"),
+            "viewer  \"/home/me/my maps/castle.pts\"");
+  {
+    // Kilnmark's own folder with blanks and an accent.
+    const BlankTempFolders blanks;
+    TempProgramFolder folder;
+    EXPECT_EQ(LeakViewerCommand("e1/castle.map"), "viewer  \"" + folder.Dir() + "castle.pts\"");
+  }
+  SetRegistryFactory({});
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {

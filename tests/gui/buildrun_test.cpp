@@ -97,10 +97,6 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
        {{"VISLevel", "4"}},
        "castle",
        {"qbsp  castle", "light  castle", "vis  -level 4 castle"}},
-      {"a map with blanks (QBSP off, so no result checks)",
-       {{"RunQBSP", "False"}},
-       "my castle.map",
-       {"light  my castle.map", "vis  my castle.map"}},
       {"an empty map: QBSP only, its checks find no level", {}, "", {"qbsp  "}},
       {"a QBSP of its own name, found in the program folder",
        {{"QBSPExecutable", "myqbsp"}, {"QBSPVerbose", "True"}},
@@ -155,6 +151,43 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
     }
     // Blanks do not survive the split into words, so the text is checked too.
     EXPECT_EQ(lines, expected);
+  }
+}
+
+TEST(BuildRunCommandLines, MapNameReachesEveryToolAsOneArgument) {
+  struct Case {
+    const char* what;
+    std::string map;
+    std::string qbspLine;  // with an options text that holds quotes of its own
+  };
+  const std::vector<Case> cases = {
+      {"a blank", "my castle.map", "qbsp -wad \"a b\" \"my castle.map\""},
+      {"a tab", "my\tcastle.map", "qbsp -wad \"a b\" \"my\tcastle.map\""},
+      {"quotes", "my \"castle\".map", "qbsp -wad \"a b\" \"my \\\"castle\\\".map\""},
+      {"a backslash before a quote", "my\\\"castle.map",
+       "qbsp -wad \"a b\" \"my\\\\\\\"castle.map\""},
+      {"two blanks in a row and a backslash at the end", "my  castle\\",
+       "qbsp -wad \"a b\" \"my  castle\\\\\""},
+      {"nothing to quote", "castle.map", "qbsp -wad \"a b\" castle.map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildRunSetup setup;
+    setup.Stages(true, true, true);
+    setup.Set("QBSPComLine", "-wad \"a b\"");
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    setup.view.map = c.map;
+    EXPECT_EQ(StageCommandLine(Stage::QBSP, c.map), c.qbspLine);
+    RunBuild(setup.view);
+
+    const auto calls = setup.ToolCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-wad", "a b", c.map}));
+    EXPECT_EQ(calls[1].args, std::vector<std::string>{c.map});
+    EXPECT_EQ(calls[2].args, std::vector<std::string>{c.map});
+    // QBSP found its map's artefacts under the name as it stands.
+    EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+    EXPECT_EQ(setup.view.titles[0], "Output from QBSP for MAP " + c.map + "  File: QBSP.txt");
   }
 }
 

@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, AButtonDisabledWithTheFocusLeavesTheMapFieldAlone) {
 // The state that a finished run leaves behind, so Browse has something to reset.
 void SetRunState(Tmain& w) {
   w.SetMapName("old.map");
-  for (Stage s : {Stage::QBSP, Stage::Light, Stage::VIS}) w.SetMarkVisible(s, true);
+  for (Stage s : {Stage::QBSP, Stage::Light, Stage::VIS}) w.SetMark(s, MarkKind::Done);
   w.SetProgress(66);
   w.SetStatus("Light finished");
   w.SetStartEnabled(false);
@@ -535,20 +535,31 @@ const std::vector<StageCase>& StageCases() {
   return cases;
 }
 
+constexpr QImage::Format kArgb = QImage::Format_ARGB32;
+
 TEST_F(MainWindowTest, BuildViewReachesEachStagesOwnControls) {
   Tmain w;
   for (const StageCase& c : StageCases()) {
     SCOPED_TRACE(static_cast<int>(c.stage));
     EXPECT_EQ(c.window(w), nullptr);
     EXPECT_FALSE(w.LoadOutput(c.stage, folder.Path("missing.txt")));
-    w.SetMarkVisible(c.stage, true);
+    w.SetMark(c.stage, MarkKind::Done);
     w.SetViewEnabled(c.stage, true);
     for (const StageCase& other : StageCases()) {
       const bool same = other.stage == c.stage;
       EXPECT_EQ(Find<QLabel>(w, other.mark)->isHidden(), !same);
       EXPECT_EQ(Find<QPushButton>(w, other.button)->isEnabled(), same);
     }
-    w.SetMarkVisible(c.stage, false);
+    // The failure mark takes the tick's place, and the tick comes back.
+    QLabel* mark = Find<QLabel>(w, c.mark);
+    const auto picture = [mark] { return mark->pixmap().toImage().convertToFormat(kArgb); };
+    EXPECT_EQ(picture(), QImage(":/mainwindow/tick.png").convertToFormat(kArgb));
+    w.SetMark(c.stage, MarkKind::Failed);
+    EXPECT_TRUE(mark->isVisibleTo(&w));
+    EXPECT_EQ(picture(), QImage(":/mainwindow/cross.png").convertToFormat(kArgb));
+    w.SetMark(c.stage, MarkKind::Done);
+    EXPECT_EQ(picture(), QImage(":/mainwindow/tick.png").convertToFormat(kArgb));
+    w.SetMark(c.stage, MarkKind::Hidden);
     w.SetViewEnabled(c.stage, false);
   }
 

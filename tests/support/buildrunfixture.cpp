@@ -39,6 +39,11 @@ const MessageRequest kLeakQuestion{
     "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, and "
     "QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?",
     MsgIcon::Error, MsgButtons::YesNo};
+const MessageRequest kLeakWithLevelQuestion{
+    "Error",
+    "QBSP found a leak in your level and created a PTS file to show the leak areas. The BSP file "
+    "it wrote is not sealed and cannot be VISed.  Do you wish to view this file now?",
+    MsgIcon::Error, MsgButtons::YesNo};
 const MessageRequest kNoLevel{
     "Error",
     "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.",

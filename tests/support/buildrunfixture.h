@@ -24,6 +24,7 @@ std::vector<std::string> WaitForRecord(const std::string& recordPath);
 std::string RealFolder(const std::string& folder);
 // The boxes of the QBSP result checks, as the run shows them.
 extern const MessageRequest kLeakQuestion;
+extern const MessageRequest kLeakWithLevelQuestion;
 extern const MessageRequest kNoLevel;
 extern const MessageRequest kNoPortal;
 

@@ -82,9 +82,11 @@ void RecordingView::SetProgress(int position) {
   Record("progress " + std::to_string(position));
 }
 
-void RecordingView::SetMarkVisible(Stage stage, bool visible) {
-  marks[Index(stage)] = visible;
-  Record(std::string("mark ") + StageName(stage) + " " + OnOff(visible));
+void RecordingView::SetMark(Stage stage, MarkKind kind) {
+  marks[Index(stage)] = kind != MarkKind::Hidden;
+  crosses[Index(stage)] = kind == MarkKind::Failed;
+  Record(std::string("mark ") + StageName(stage) + " " +
+         (kind == MarkKind::Failed ? "failed" : OnOff(kind == MarkKind::Done)));
 }
 
 void RecordingView::SetStartEnabled(bool enabled) {

@@ -25,7 +25,7 @@ class RecordingView final : public BuildView {
   std::string MapName() const override { return map; }
   void SetStatus(const std::string& text) override;
   void SetProgress(int position) override;
-  void SetMarkVisible(Stage stage, bool visible) override;
+  void SetMark(Stage stage, MarkKind kind) override;
   void SetStartEnabled(bool enabled) override;
   void SetAbortEnabled(bool enabled) override;
   void SetViewEnabled(Stage stage, bool enabled) override;
@@ -57,7 +57,8 @@ class RecordingView final : public BuildView {
   bool startEnabled = true;
   bool abortEnabled = false;
   bool closed = false;
-  std::array<bool, 3> marks{};
+  std::array<bool, 3> marks{};    // shown
+  std::array<bool, 3> crosses{};  // shown as the failure mark
   std::array<bool, 3> views{};
   std::array<int, 3> windows{};         // output windows made per stage
   std::array<std::string, 3> titles{};  // of each stage's current window

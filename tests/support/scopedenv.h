@@ -2,6 +2,7 @@
 // Process-wide state a test changes for a while and must give back even when
 // a check fails or the code under test throws.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/programfolder.h"
@@ -46,6 +47,24 @@ class ScopedTempDir {
 
  private:
   std::string path_;
+};
+
+// While it lives, every temporary folder made by MakeTempDir (a test's
+// program folder and game folder among them) lies under a folder named
+// "Quake Tools \xC3\xA9": a path with blanks and a letter beyond ASCII.
+class BlankTempFolders {
+ public:
+  BlankTempFolders()
+      : parent_("kilnmark-blanks-"),
+        folder_(parent_.Path() + "Quake Tools \xC3\xA9"),
+        tmpdir_("TMPDIR", (std::filesystem::create_directory(folder_), folder_)) {}
+
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  ScopedTempDir parent_;
+  std::string folder_;
+  ScopedEnv tmpdir_;
 };
 
 }  // namespace kiln::test
