@@ -14,6 +14,7 @@
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "util/errors.h"
+#include "util/paths.h"
 
 namespace kiln::test {
 namespace {
@@ -222,6 +223,146 @@ TEST_F(BuildRunTest, GameDefaultsToQuakespasmInHome) {
   const auto game = WaitForRecord(quakeDir + "record.txt");
   ASSERT_EQ(game.size(), 4u);
   EXPECT_EQ(game[0] + "/", RealFolder(quakeDir));
+}
+
+TEST(DeployLight, ColouredLightGoesWithItsLevel) {
+  enum class Before { Nothing, StaleLight, LightIsAFolder, OldLightBesideTheMap };
+  struct Case {
+    const char* what;
+    std::string map;
+    bool lightWritesLit;
+    Before before;
+    std::string deployedLight;       // what the maps folder holds then; "" none
+    std::vector<std::string> boxes;  // the copy error boxes: their "From" files
+  };
+  const std::vector<Case> cases = {
+      {"the run's light goes beside the level",
+       "castle.map",
+       true,
+       Before::StaleLight,
+       "standin lit\n",
+       {}},
+      {"no light: an older build's light goes", "castle.map", false, Before::StaleLight, "", {}},
+      {"no light anywhere", "castle.map", false, Before::Nothing, "", {}},
+      {"a map in a folder", "e1/castle.map", true, Before::Nothing, "standin lit\n", {}},
+      {"the preparation removes the map's old light",
+       "castle.map",
+       false,
+       Before::OldLightBesideTheMap,
+       "",
+       {}},
+      {"a copy that fails shows the copy's box",
+       "castle.map",
+       true,
+       Before::LightIsAFolder,
+       "",
+       {"castle.lit"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildRunSetup setup;
+    setup.Stages(true, true, false);
+    setup.Set("RunQuakeAfter", "True");
+    std::map<std::string, std::string> tools = {{"qbsp.create", "bsp,prt"}};
+    if (c.lightWritesLit) tools["light.create"] = "lit";
+    setup.Tools(tools);
+    setup.view.map = c.map;
+    const std::string folderPart = ExtractFilePath(c.map);
+    const std::string maps = setup.gameDir + "id1/maps/" + folderPart;
+    std::filesystem::create_directories(maps);
+    if (!folderPart.empty()) std::filesystem::create_directories(folderPart);
+    const std::string target = maps + "castle.lit";
+    if (c.before == Before::StaleLight) WriteFile(target, "an older build's light");
+    if (c.before == Before::LightIsAFolder) std::filesystem::create_directory(target);
+    if (c.before == Before::OldLightBesideTheMap) WriteFile("castle.lit", "old light");
+    RunBuild(setup.view);
+
+    if (c.before == Before::LightIsAFolder) {
+      EXPECT_TRUE(std::filesystem::is_directory(target));
+    } else if (c.deployedLight.empty()) {
+      EXPECT_FALSE(Exists(target));
+    } else {
+      EXPECT_EQ(ReadFile(target), c.deployedLight);
+    }
+    std::vector<MessageRequest> boxes;
+    for (const auto& from : c.boxes) boxes.push_back(CopyErrorBox(from, target));
+    EXPECT_EQ(setup.dialogs.messages, boxes);
+    // Beside the map only the light of this run.
+    EXPECT_EQ(Exists(setup.folder.Path(ChangeFileExt(c.map, ".lit"))), c.lightWritesLit);
+    // The level went too, the texts are the level's, and the game started.
+    EXPECT_TRUE(Exists(maps + "castle.bsp"));
+    EXPECT_EQ(setup.view.CallsStartingWith("status Copying"),
+              std::vector<std::string>{"status Copying BSP to " + maps});
+    EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+    EXPECT_EQ(WaitForRecord(setup.GameRecord()).size(), 4u);
+  }
+}
+
+TEST_F(DeployTest, FullPathMapGoesIntoTheMapsFolderByItsFileName) {
+  Set({{"RunQuakeAfter", "True"}, {"LightRun", "True"}});
+  Tools({{"qbsp.create", "bsp,prt"}, {"light.create", "lit"}});
+  const ScopedTempDir mapDir("kilnmark-maps-");
+  view.map = mapDir.Path() + "castle.map";
+  EXPECT_EQ(DeployedLevelPath(view.map), Maps() + "castle.bsp");
+  RunBuild(view);
+
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+  EXPECT_EQ(ReadFile(Maps() + "castle.bsp"), "standin bsp\n");
+  EXPECT_EQ(ReadFile(Maps() + "castle.lit"), "standin lit\n");
+  EXPECT_EQ(view.CallsStartingWith("status Copying"),
+            std::vector<std::string>{"status Copying BSP to " + Maps()});
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  const auto game = Game();
+  EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+            (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+}
+
+TEST(GameLaunchPaths, BlanksAndAccentsInTheFoldersAndTheMapStayOneWordEach) {
+  const BlankTempFolders blanks;
+  BuildRunSetup setup;
+  const std::string quake = setup.gameDir + "quakespasm";
+  ASSERT_TRUE(Contains(quake, "/Quake Tools \xC3\xA9/"));
+  ASSERT_TRUE(Contains(setup.folder.Dir(), "/Quake Tools \xC3\xA9/"));
+  struct Case {
+    std::string map;
+    std::string line;               // the game's command line
+    std::vector<std::string> args;  // what the game received
+  };
+  const std::vector<Case> cases = {
+      {"castle.map", "\"" + quake + "\" -nojoy +map castle", {"-nojoy", "+map", "castle"}},
+      {"my castle.map",
+       "\"" + quake + "\" -nojoy +map \"my castle\"",
+       {"-nojoy", "+map", "my castle"}},
+      {setup.folder.Dir() + "castle.map",
+       "\"" + quake + "\" -nojoy +map castle",
+       {"-nojoy", "+map", "castle"}},
+      {"e1/castle.map", "\"" + quake + "\" -nojoy +map e1/castle", {"-nojoy", "+map", "e1/castle"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    std::filesystem::remove(setup.GameRecord());
+    EXPECT_EQ(GameCommandLine(quake, c.map), c.line);
+    setup.view.map = c.map;
+    LaunchGame(setup.view);
+    const auto game = WaitForRecord(setup.GameRecord());
+    ASSERT_FALSE(game.empty());
+    EXPECT_EQ(game[0] + "/", RealFolder(setup.gameDir));
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
+  }
+  EXPECT_EQ(setup.dialogs.messages, std::vector<MessageRequest>{});
+
+  // A whole run from such a program folder to such a game.
+  std::filesystem::remove(setup.GameRecord());
+  setup.Stages(true, true, true);
+  setup.Set("RunQuakeAfter", "True");
+  setup.Tools({{"qbsp.create", "bsp,prt"}});
+  setup.view.map = "my castle.map";
+  RunBuild(setup.view);
+  EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+  EXPECT_TRUE(Exists(setup.gameDir + "id1/maps/my castle.bsp"));
+  const auto game = WaitForRecord(setup.GameRecord());
+  EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+            (std::vector<std::string>{"-nojoy", "+map", "my castle"}));
 }
 
 }  // namespace

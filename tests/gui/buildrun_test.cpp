@@ -261,15 +261,17 @@ TEST_F(BuildRunTest, OldArtefactsGoEvenWithQBSPOff) {
   WriteFile("castle.bsp", "old");
   WriteFile("castle.prt", "old");
   WriteFile("castle.pts", "old");
+  WriteFile("castle.lit", "old");
   WriteFile("castle.map", "{ }");
   std::vector<bool> existAtQbspStatus;
   view.onCall = [&](const std::string& entry) {
     if (entry == "status Executing QBSP...") {
-      existAtQbspStatus = {Exists("castle.bsp"), Exists("castle.prt"), Exists("castle.pts")};
+      existAtQbspStatus = {Exists("castle.bsp"), Exists("castle.prt"), Exists("castle.pts"),
+                           Exists("castle.lit")};
     }
   };
   RunBuild(view);
-  EXPECT_EQ(existAtQbspStatus, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(existAtQbspStatus, (std::vector<bool>{false, false, false, false}));
   EXPECT_TRUE(Exists("castle.map"));
   EXPECT_TRUE(ToolCalls().empty());
 }

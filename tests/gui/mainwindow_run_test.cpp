@@ -3,12 +3,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/buildrun.h"
 #include "app/mainunit.h"
+#include "output/outform.h"
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
+#include "support/findcontrol.h"
 
 namespace kiln::test {
 namespace {
@@ -86,6 +91,48 @@ TEST_F(BuildRunTest, ClosingDuringARunThatFailsStillEndsTheEventLoop) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "'high' is not a valid integer value.");
   EXPECT_FALSE(BuildRunning());
+}
+
+// Today's tools colour their output and rewrite percent lines: the logs keep
+// every byte, the windows show what a terminal would, and a tool's failure
+// shows in the status and as the cross in its mark's place.
+TEST_F(BuildRunTest, TodaysToolOutputShowsCleanWhileTheLogsKeepEveryByte) {
+  Stages(true, true, false);
+  Tools({{"qbsp.create", "bsp,prt"},
+         {"qbsp.ansi_colours", "1"},
+         {"light.percent_rewrites", "3"},
+         {"light.exit", "1"}});
+  Tmain w;
+  w.SetMapName("castle.map");
+  w.startbtnClick();
+
+  EXPECT_EQ(ReadFile(folder.Path("QBSP.txt")),
+            "\x1b[36m---- statistics ----\x1b[0m\n"
+            "\x1b[33mWARNING: brush 3 has a duplicate plane\x1b[0m\n"
+            "\x1b[31mERROR: texture not found\x1b[0m\n"
+            "\x1b[38;2;255;0;0mERROR: leak near (0 0 0)\x1b[0m\n");
+  EXPECT_EQ(ReadFile(folder.Path("Light.txt")),
+            "\x1b[90m[  0%]  ...\r[ 33%]  est: 00:00:00\r[ 66%]  est: 00:00:00\r"
+            "[100%] time elapsed: 00:00:00.000080\x1b[0m\n");
+  ASSERT_NE(w.OutputWindow(Stage::QBSP), nullptr);
+  ASSERT_NE(w.OutputWindow(Stage::Light), nullptr);
+  EXPECT_EQ(w.OutputWindow(Stage::QBSP)->outbox()->toPlainText(),
+            "---- statistics ----\nWARNING: brush 3 has a duplicate plane\nERROR: texture not "
+            "found\nERROR: leak near (0 0 0)\n");
+  EXPECT_EQ(w.OutputWindow(Stage::Light)->outbox()->toPlainText(),
+            "[100%] time elapsed: 00:00:00.000080\n");
+
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(),
+            "Compilation Failed - Light exited with code 1");
+  const auto picture = [&w](const char* mark) {
+    return Find<QLabel>(w, mark)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  EXPECT_EQ(picture("qcheck"),
+            QImage(":/mainwindow/tick.png").convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(picture("lcheck"),
+            QImage(":/mainwindow/cross.png").convertToFormat(QImage::Format_ARGB32));
+  EXPECT_TRUE(Find<QLabel>(w, "lcheck")->isVisibleTo(&w));
+  EXPECT_FALSE(Find<QLabel>(w, "vcheck")->isVisibleTo(&w));
 }
 
 }  // namespace
