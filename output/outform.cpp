@@ -50,11 +50,6 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &LogView::MoveColours);
 }
 
-void LogView::ShowLog(QString text) {
-  setPlainText(GroupLines(std::move(text)));
-  RestoreLineCounts();
-}
-
 void LogView::ShowLog(TerminalText log) {
   // Grouping only swaps line feeds for line separators, so positions in the
   // text stay positions in the document.

@@ -29,11 +29,10 @@ class LogView : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit LogView(QWidget* parent = nullptr);
-  // Replaces the text; lines are separated by '\n'.
-  void ShowLog(QString text);
-  // Replaces the text and shows each run in its colour. The colours sit on
-  // the blocks' layouts rather than in the document, which a big log full of
-  // colours would make many times slower to load.
+  // Replaces the text (lines separated by '\n') and shows each run in its
+  // colour. The colours sit on the blocks' layouts rather than in the
+  // document, which a big log full of colours would make many times slower
+  // to load.
   void ShowLog(TerminalText log);
 
  protected:
