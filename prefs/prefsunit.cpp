@@ -1,11 +1,13 @@
 #include "prefs/prefsunit.h"
 
+#include <QCheckBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 
 #include "about/about.h"
+#include "platform/fittotext.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
 #include "prefs/background.h"
@@ -44,6 +46,7 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   InitPrefsResources();
   ui_->setupUi(this);
   setFont(FormFont());
+  for (QCheckBox* box : findChildren<QCheckBox*>()) FitCheckBoxToText(*box);
   // A fixed border that keeps the system menu and the minimise and maximise boxes.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
