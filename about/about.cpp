@@ -2,13 +2,13 @@
 
 #include <QCursor>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 
 #include "platform/cursors.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/resourcepicture.h"
 #include "platform/whenframed.h"
 #include "ui_about.h"
 #include "util/association.h"
@@ -64,7 +64,7 @@ Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
 Taboutbox::~Taboutbox() = default;
 
 void Taboutbox::FormCreate() {
-  RegisterCursor(kHandCursor, QCursor(QPixmap(QStringLiteral(":/HAND")), 0, 0));
+  RegisterCursor(kHandCursor, QCursor(ResourcePicture(QStringLiteral(":/HAND")), 0, 0));
 }
 
 void Taboutbox::Label4MouseMove(QLabel* sender) {
