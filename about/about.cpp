@@ -7,9 +7,9 @@
 
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "platform/framewatch.h"
 #include "platform/handler.h"
 #include "platform/resourcepicture.h"
-#include "platform/whenframed.h"
 #include "ui_about.h"
 #include "util/association.h"
 #include "util/process.h"
@@ -111,7 +111,11 @@ void Taboutbox::showEvent(QShowEvent* event) {
   CentreOnScreen(*handle, handle->frameMargins());
   // Again once the window manager has told the frame, which on X11 comes
   // only after the window is mapped.
-  WhenFramed(*this, CentreOnScreen);
+  WatchFrame(*this, [](QWindow& mapped, const QMargins& frame) {
+    if (!mapped.isExposed()) return true;
+    CentreOnScreen(mapped, frame);
+    return false;
+  });
 }
 
 }  // namespace kiln
