@@ -2,14 +2,14 @@
 
 #include <QCursor>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "platform/framewatch.h"
 #include "platform/handler.h"
-#include "platform/whenframed.h"
+#include "platform/resourcepicture.h"
 #include "ui_about.h"
 #include "util/association.h"
 #include "util/process.h"
@@ -64,7 +64,7 @@ Taboutbox::Taboutbox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
 Taboutbox::~Taboutbox() = default;
 
 void Taboutbox::FormCreate() {
-  RegisterCursor(kHandCursor, QCursor(QPixmap(QStringLiteral(":/HAND")), 0, 0));
+  RegisterCursor(kHandCursor, QCursor(ResourcePicture(QStringLiteral(":/HAND")), 0, 0));
 }
 
 void Taboutbox::Label4MouseMove(QLabel* sender) {
@@ -111,7 +111,11 @@ void Taboutbox::showEvent(QShowEvent* event) {
   CentreOnScreen(*handle, handle->frameMargins());
   // Again once the window manager has told the frame, which on X11 comes
   // only after the window is mapped.
-  WhenFramed(*this, CentreOnScreen);
+  WatchFrame(*this, [](QWindow& mapped, const QMargins& frame) {
+    if (!mapped.isExposed()) return true;
+    CentreOnScreen(mapped, frame);
+    return false;
+  });
 }
 
 }  // namespace kiln

@@ -16,6 +16,7 @@
 #include "output/outform.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
 #include "util/dialogs.h"
@@ -54,15 +55,17 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
                  Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
   setFont(FormFont());
+  // The marks' picture for the screen's density (the buttons' icons find theirs).
+  for (QLabel* mark : {ui_->qcheck, ui_->lcheck, ui_->vcheck}) {
+    mark->setPixmap(ResourcePicture(QStringLiteral(":/mainwindow/tick.png")));
+  }
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->StatusCaption, ui_->Label5, ui_->Label9,
                         ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4}) {
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
   tick_ = ui_->qcheck->pixmap();
-  // Through QIcon, which picks the @2x picture on a high-density screen.
-  cross_ = QIcon(":/mainwindow/cross.png")
-               .pixmap(tick_.deviceIndependentSize().toSize(), devicePixelRatioF());
+  cross_ = ResourcePicture(QStringLiteral(":/mainwindow/cross.png"));
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);

@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "platform/formfont.h"
+#include "platform/framewatch.h"
 #include "platform/handler.h"
-#include "platform/whenframed.h"
 #include "ui_outform.h"
 #include "util/dialogs.h"
 
@@ -212,10 +212,12 @@ void Toutputform::setVisible(bool visible) {
   // Only the latest showing moves the window: closed and shown again within
   // the wait, an earlier one would move it to a place given up since.
   const int showing = ++showings_;
-  WhenFramed(*this, [this, wanted, showing](QWindow& handle, const QMargins& frame) {
+  WatchFrame(*this, [this, wanted, showing](QWindow& handle, const QMargins& frame) {
+    if (!handle.isExposed()) return true;  // not mapped yet
     if (showing == showings_ && handle.frameGeometry().topLeft() != wanted) {
       handle.setPosition(wanted + QPoint(frame.left(), frame.top()));
     }
+    return false;
   });
 }
 

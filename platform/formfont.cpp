@@ -4,11 +4,15 @@
 
 namespace kiln {
 
+namespace {
+constexpr int kEmPixels = 9;
+}
+
 QFont FormFont() {
   QFont font;
   font.setStyleHint(QFont::SansSerif);
   font.setFamilies(QStringList{font.defaultFamily()});
-  font.setPointSize(7);
+  font.setPixelSize(kEmPixels);
   return font;
 }
 

@@ -4,10 +4,14 @@
 
 namespace kiln {
 
-// The platform's own sans-serif face at 7 points. The forms were laid out for
-// a face with 11-pixel character cells; Debian's default sans-serif at 8
-// points runs about 15% wider and clips the designed captions, while at 7
-// points (10-pixel cells) every caption fits the place it was designed for.
+// The platform's own sans-serif face with a 9-pixel em. The forms are laid
+// out in pixels for a face with 11-pixel character cells; Debian's default
+// sans-serif runs about 15% wider than that face, and a 9-pixel em (what 7
+// points give at 96 dots per inch) keeps every caption inside the place it
+// was designed for. The size is in pixels, as the layout is: sized in points,
+// a larger font DPI would grow the text and not the layout, and clip it.
+// Larger forms as a whole come from the screen's scale factor, which grows
+// text, layout and pictures together.
 QFont FormFont();
 
 }  // namespace kiln

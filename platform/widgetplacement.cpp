@@ -1,13 +1,18 @@
 #include "platform/widgetplacement.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <optional>
+#include <vector>
+
+#include "platform/framewatch.h"
+#include "util/onscreen.h"
 
 namespace kiln {
 
@@ -44,96 +49,44 @@ void ApplyHeight(QWidget& window, int height) {
   SetClientHeight(window, height - FrameSize(window).height());
 }
 
-// The watcher of its kind the window already has, or a new one. (The
-// watchers have no meta-object of their own, so findChild could not tell
-// them from other children.)
-template <class Watcher>
-Watcher& WatcherOf(QWidget& window) {
-  for (QObject* child : window.children()) {
-    if (auto* existing = dynamic_cast<Watcher*>(child)) return *existing;
+// The first of the window's children, grandchildren included, of a kind
+// that has no meta-object of its own (so findChild could not tell it).
+template <class Kind>
+Kind* FindOfKind(QObject& root) {
+  for (QObject* child : root.findChildren<QObject*>()) {
+    if (auto* found = dynamic_cast<Kind*>(child)) return found;
   }
-  return *new Watcher(window);
+  return nullptr;
 }
 
 // An X11 window manager tells the frame only once the window is mapped, so a
-// placement applied before that went to the client area whole. This watches
-// the window once it is shown until its frame is known and then places it
-// again, so its frame stands where stored and as large as stored, instead of
-// creeping by the frame each run. The frame can arrive without any event
-// reaching the widget, so it is also looked for on a short timer.
-class FrameCatchUp final : public QObject {
+// placement applied before that went to the client area whole. This places
+// the window again once its frame is known, so its frame stands where stored
+// and as large as stored, instead of creeping by the frame each run. It
+// lives under the frame watch and ends with it.
+class PendingPlacement final : public QObject {
  public:
-  explicit FrameCatchUp(QWidget& window) : QObject(&window), window_(window) {
-    window.installEventFilter(this);
-    poll_.setInterval(kPollMs);
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { CatchUp(); });
-  }
+  explicit PendingPlacement(QWidget& window) : window_(window) {}
   void WantTop(int top) { top_ = top; }
   void WantLeft(int left) { left_ = left; }
   void WantWidth(int width) { width_ = width; }
   void WantHeight(int height) { height_ = height; }
 
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Show:
-        if (!shown_.isValid()) shown_.start();
-        poll_.start();
-        CatchUp();
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowStateChange:
-        CatchUp();
-        break;
-      default:
-        break;
-    }
-    return false;
+  // True while there may be more to mend.
+  bool CatchUp(QWindow& handle, const QMargins& margins) {
+    // A maximized or full-screen window takes the size it is given.
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
+    Correct(handle, margins);
+    corrected_ = true;
+    return true;
   }
 
  private:
-  // Long enough for any window manager to frame a window; one that frames
-  // nothing (none running, or decorations drawn by a Wayland compositor)
-  // leaves the placement as it was applied.
-  static constexpr int kGiveUpMs = 3000;
-  static constexpr int kPollMs = 20;
-
-  // Asked of the platform window each time: the widget's own idea of its
-  // frame is refreshed only by a move or resize.
-  QMargins Margins() const {
-    const QWindow* handle = window_.windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-  }
-
-  void CatchUp() {
-    if (done_) return;
-    const bool over = shown_.isValid() && shown_.hasExpired(kGiveUpMs);
-    if (!window_.isVisible()) {
-      // Hidden again before its frame came: nothing to watch any more.
-      if (over) Finish();
-      return;
-    }
-    // A maximized or full-screen window takes the size it is given.
-    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-      Finish();
-      return;
-    }
-    const QMargins margins = Margins();
-    if (!margins.isNull() && !correcting_) {
-      correcting_ = true;  // the moves and resizes below come back here as events
-      Correct(margins);
-      correcting_ = false;
-      corrected_ = true;
-    }
-    if (over) Finish();
-  }
-
   // The first time, the window is placed by its frame. Until the watch ends
   // it is placed again only if it still shows the one mistake this mends, a
   // client area holding the outer numbers, which a window manager that maps
   // the window late can bring back; anything else is the user's doing.
-  void Correct(const QMargins& margins) {
-    QWindow* handle = window_.windowHandle();
+  void Correct(QWindow& handle, const QMargins& margins) {
     if (width_) {
       const int client = *width_ - margins.left() - margins.right();
       if (!corrected_ || (window_.width() == *width_ && client != *width_)) {
@@ -147,35 +100,42 @@ class FrameCatchUp final : public QObject {
       }
     }
     if (top_ || left_) {
-      const QRect frame = handle->frameGeometry();
+      const QRect frame = handle.frameGeometry();
       const QPoint wanted(left_.value_or(frame.left()), top_.value_or(frame.top()));
       const QPoint offByFrame = wanted - QPoint(margins.left(), margins.top());
       if (!corrected_ || (frame.topLeft() == offByFrame && offByFrame != wanted)) {
         // The client's own position, which the window manager takes as it
         // is (QWindow::setFramePosition leaves the gravity to the manager).
-        handle->setPosition(wanted + QPoint(margins.left(), margins.top()));
+        handle.setPosition(wanted + QPoint(margins.left(), margins.top()));
       }
     }
   }
 
-  void Finish() {
-    done_ = true;
-    poll_.stop();
-    window_.removeEventFilter(this);
-    deleteLater();
-  }
-
   QWidget& window_;
-  QTimer poll_;
-  QElapsedTimer shown_;
   std::optional<int> top_;
   std::optional<int> left_;
   std::optional<int> width_;
   std::optional<int> height_;
-  bool correcting_ = false;
   bool corrected_ = false;
-  bool done_ = false;
 };
+
+// The window's placement still to be mended once its frame comes, or
+// nullptr where no frame is still to come: the window is shown already or
+// its frame is known, or the platform tells frames at once or never.
+PendingPlacement* PendingOf(QWidget& window) {
+  if (!window.isWindow() || window.isVisible() || !FrameSize(window).isNull() ||
+      !FramesComeLate()) {
+    return nullptr;
+  }
+  if (auto* pending = FindOfKind<PendingPlacement>(window)) return pending;
+  auto* pending = new PendingPlacement(window);
+  // Held by the watch, so it lives as long as the watch calls it.
+  QObject* watch = WatchFrame(window, [pending](QWindow& handle, const QMargins& margins) {
+    return pending->CatchUp(handle, margins);
+  });
+  pending->setParent(watch);
+  return pending;
+}
 
 // A window placed and then asked to start minimised is mapped normal by
 // some X11 window managers (openbox among them): it is minimised once shown.
@@ -200,11 +160,6 @@ class MinimisedOnShow final : public QObject {
   QWidget& window_;
 };
 
-// A top-level window whose frame may be still to come: not yet shown, and no
-// margins known. (One that never gets a frame keeps an idle watcher.)
-bool FrameStillToCome(const QWidget& window) {
-  return window.isWindow() && !window.isVisible() && FrameSize(window).isNull();
-}
 }  // namespace
 
 int WidgetPlacement::Top() const {
@@ -229,26 +184,30 @@ WindowState WidgetPlacement::State() const {
 void WidgetPlacement::SetTop(int top) {
   Created(window_);
   window_.move(window_.frameGeometry().left(), top);
-  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantTop(top);
+  wanted_.moveTop(top);
+  if (PendingPlacement* pending = PendingOf(window_)) pending->WantTop(top);
 }
 
 void WidgetPlacement::SetLeft(int left) {
   Created(window_);
   window_.move(left, window_.frameGeometry().top());
-  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantLeft(left);
+  wanted_.moveLeft(left);
+  if (PendingPlacement* pending = PendingOf(window_)) pending->WantLeft(left);
 }
 
 // The numbers are the outer frame's; the client area is what Qt resizes.
 void WidgetPlacement::SetWidth(int width) {
   Created(window_);
   ApplyWidth(window_, width);
-  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantWidth(width);
+  wanted_.setWidth(width);
+  if (PendingPlacement* pending = PendingOf(window_)) pending->WantWidth(width);
 }
 
 void WidgetPlacement::SetHeight(int height) {
   Created(window_);
   ApplyHeight(window_, height);
-  if (FrameStillToCome(window_)) WatcherOf<FrameCatchUp>(window_).WantHeight(height);
+  wanted_.setHeight(height);
+  if (PendingPlacement* pending = PendingOf(window_)) pending->WantHeight(height);
 }
 
 void WidgetPlacement::SetState(WindowState state) {
@@ -258,10 +217,22 @@ void WidgetPlacement::SetState(WindowState state) {
     if (window_.isVisible()) {
       states |= Qt::WindowMinimized;
     } else {
-      WatcherOf<MinimisedOnShow>(window_);
+      if (!FindOfKind<MinimisedOnShow>(window_)) new MinimisedOnShow(window_);
     }
   }
   window_.setWindowState(states);
+}
+
+// The frame the restore asked for, not the one shown: on X11 that is known
+// only once the window is mapped.
+void WidgetPlacement::KeepOnScreen() {
+  std::vector<ScreenArea> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.push_back({screen->geometry(), screen->availableGeometry()});
+  }
+  const QRect onScreen = KeepOnScreens(wanted_, screens);
+  if (onScreen.top() != wanted_.top()) SetTop(onScreen.top());
+  if (onScreen.left() != wanted_.left()) SetLeft(onScreen.left());
 }
 
 }  // namespace kiln

@@ -1,5 +1,6 @@
 #pragma once
 // A Qt window seen through the placement's eyes: the outer frame and state.
+#include <QRect>
 #include <QWidget>
 
 #include "util/placement.h"
@@ -8,7 +9,7 @@ namespace kiln {
 
 class WidgetPlacement final : public PlacedWindow {
  public:
-  explicit WidgetPlacement(QWidget& window) : window_(window) {}
+  explicit WidgetPlacement(QWidget& window) : window_(window), wanted_(window.frameGeometry()) {}
   int Top() const override;
   int Left() const override;
   int Width() const override;
@@ -19,9 +20,12 @@ class WidgetPlacement final : public PlacedWindow {
   void SetWidth(int width) override;
   void SetHeight(int height) override;
   void SetState(WindowState state) override;
+  // A restored frame that lies on no screen moves onto the nearest one.
+  void KeepOnScreen() override;
 
  private:
   QWidget& window_;
+  QRect wanted_;  // the outer frame as the restore has set it so far
 };
 
 }  // namespace kiln

@@ -1,13 +1,16 @@
 #include "prefs/prefsunit.h"
 
+#include <QCheckBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 
 #include "about/about.h"
+#include "platform/fittotext.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/resourcepicture.h"
 #include "prefs/background.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
@@ -28,6 +31,11 @@ constexpr int kDesignedTop = 198;
 constexpr int kTickMs = 100;
 constexpr const char* kTileName = "BITMAP_20";
 
+// The tile's size in window pixels, whatever the density it was drawn for.
+QSize TileSize(const QPixmap& tile) {
+  return tile.deviceIndependentSize().toSize();
+}
+
 Tprefs*& LiveDialog() {
   static Tprefs* dialog = nullptr;
   return dialog;
@@ -44,6 +52,7 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   InitPrefsResources();
   ui_->setupUi(this);
   setFont(FormFont());
+  for (QCheckBox* box : findChildren<QCheckBox*>()) FitCheckBoxToText(*box);
   // A fixed border that keeps the system menu and the minimise and maximise boxes.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -101,7 +110,7 @@ void Tprefs::FormDestroy() {
 }
 
 void Tprefs::LoadTile(const std::string& name) {
-  tileBitmap_ = QPixmap(QString::fromStdString(":/" + name));
+  tileBitmap_ = ResourcePicture(QString::fromStdString(":/" + name));
   FormResize();
 }
 
@@ -114,10 +123,13 @@ void Tprefs::FormResize() {
 void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
   if (resizing_) return;
   resizing_ = true;
-  const TileGrid grid =
-      PlanTiles(tileBitmap_.width(), tileBitmap_.height(), outerWidth, outerHeight);
-  // The usual pixel format of a window's backing store, so a tick's copy is a plain blit.
-  QImage buffer(grid.bufferWidth, grid.bufferHeight, QImage::Format_RGB32);
+  const QSize tile = TileSize(tileBitmap_);
+  const TileGrid grid = PlanTiles(tile.width(), tile.height(), outerWidth, outerHeight);
+  // The usual pixel format of a window's backing store, so a tick's copy is a
+  // plain blit; as dense as the tile, which is drawn into it pixel for pixel.
+  const qreal density = tileBitmap_.devicePixelRatio();
+  QImage buffer(QSize(grid.bufferWidth, grid.bufferHeight) * density, QImage::Format_RGB32);
+  buffer.setDevicePixelRatio(density);
   // A size the system cannot provide: keep the old buffer; the next resize tries again.
   if (buffer.isNull()) {
     resizing_ = false;
@@ -127,7 +139,7 @@ void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
   if (grid.columns == 0) buffer.fill(Qt::black);
   {
     QPainter painter(&buffer);
-    ForEachTile(grid, tileBitmap_.width(), tileBitmap_.height(),
+    ForEachTile(grid, tile.width(), tile.height(),
                 [&](int x, int y) { painter.drawPixmap(x, y, tileBitmap_); });
   }
   backBuffer_ = std::move(buffer);
@@ -135,7 +147,8 @@ void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
 }
 
 void Tprefs::backtimerTimer() {
-  AdvanceScroll(scrollX_, scrollY_, tileBitmap_.width(), tileBitmap_.height());
+  const QSize tile = TileSize(tileBitmap_);
+  AdvanceScroll(scrollX_, scrollY_, tile.width(), tile.height());
   // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
   // Only the dialog's own gaps: the opaque panels and buttons above them have
   // nothing new to show, as native child windows would not.
@@ -147,10 +160,15 @@ void Tprefs::backtimerTimer() {
 // thread pool, which allocates on every tick.
 void Tprefs::FormPaint(QPainter& painter, const QRegion& area) {
   constexpr int kBand = 16;
+  // The buffer holds this many of its pixels per window pixel (1, or 2 on a
+  // screen scaled by 2).
+  const int density = qRound(backBuffer_.devicePixelRatio());
   for (const QRect& r : area) {
     for (int y = r.top(); y <= r.bottom(); y += kBand) {
       const QRect band(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y));
-      painter.drawImage(band.topLeft(), backBuffer_, band.translated(scrollX_, scrollY_));
+      const QRect source(band.translated(scrollX_, scrollY_).topLeft() * density,
+                         band.size() * density);
+      painter.drawImage(band.topLeft(), backBuffer_, source);
     }
   }
 }

@@ -3,7 +3,8 @@
 
 Run from anywhere: python3 res/make_main_artwork.py. Standard library only, so the
 pictures can be redrawn on any machine. Each button picture is written twice:
-NAME.png and NAME_grey.png, the greyed version a disabled button shows.
+NAME.png and NAME_grey.png, the greyed version a disabled button shows; and
+each again at twice the size as NAME@2x.png, for screens scaled by 2.
 """
 
 import math
@@ -264,17 +265,24 @@ def render(draw, size, design):
     return canvas
 
 
+# Each picture is drawn for both densities: NAME.png at its design size and
+# NAME@2x.png at twice that, from the same shapes, which Qt picks on a screen
+# scaled by 2.
+DENSITIES = ((1, ""), (2, "@2x"))
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mainwindow")
     os.makedirs(out, exist_ok=True)
-    for name, draw in BUTTONS.items():
-        canvas = render(draw, 16, 16)
-        canvas.write_png(os.path.join(out, name + ".png"))
-        canvas.greyed().write_png(os.path.join(out, name + "_grey.png"))
-    render(draw_tick, 16, 16).write_png(os.path.join(out, "tick.png"))
-    emblem = render(draw_emblem, 38, 38)
-    emblem.write_png(os.path.join(out, "emblem.png"))
-    emblem.greyed().write_png(os.path.join(out, "emblem_grey.png"))
+    for factor, suffix in DENSITIES:
+        for name, draw in BUTTONS.items():
+            canvas = render(draw, 16 * factor, 16)
+            canvas.write_png(os.path.join(out, name + suffix + ".png"))
+            canvas.greyed().write_png(os.path.join(out, name + "_grey" + suffix + ".png"))
+        render(draw_tick, 16 * factor, 16).write_png(os.path.join(out, "tick" + suffix + ".png"))
+        emblem = render(draw_emblem, 38 * factor, 38)
+        emblem.write_png(os.path.join(out, "emblem" + suffix + ".png"))
+        emblem.greyed().write_png(os.path.join(out, "emblem_grey" + suffix + ".png"))
     for size in (16, 32, 48):
         render(draw_kiln, size, 16).write_png(os.path.join(out, "kilnmark%d.png" % size))
 

@@ -5,6 +5,9 @@ bitmap_20.bmp          64x64, 16 colours (4 bits per pixel): the background tile
                        dark-red kiln emblem (an arch with a flame inside a ring) on black.
 browse.png             16x16 Browse glyph: an open folder.
 browse_disabled.png    the same glyph in greys, for a disabled button.
+NAME@2x.*              each of them again at twice the size, for screens scaled by 2:
+                       the tile from the same shapes, the glyph from the same grid
+                       with its outline kept one pixel thick (make_pixelart_2x.py).
 
 Run from anywhere: python3 res/make_prefs_artwork.py
 """
@@ -12,6 +15,8 @@ import math
 import os
 import struct
 import zlib
+
+from make_pixelart_2x import refine
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -23,13 +28,15 @@ PALETTE = [
 ]
 
 
-def tile_pixels():
+def tile_pixels(factor=1):
+    """The tile at factor times its 64-pixel design size, each pixel shaded
+    by where its centre lies in the design."""
     size = 64
     c = (size - 1) / 2.0
-    px = [[0] * size for _ in range(size)]
-    for y in range(size):
-        for x in range(size):
-            dx, dy = x - c, y - c
+    px = [[0] * (size * factor) for _ in range(size * factor)]
+    for y in range(size * factor):
+        for x in range(size * factor):
+            dx, dy = (x + 0.5) / factor - 0.5 - c, (y + 0.5) / factor - 0.5 - c
             r = math.hypot(dx, dy)
             shade = 0
             # Outer ring, brighter at the top-left as if lit.
@@ -103,9 +110,9 @@ FOLDER = [
 COLOURS = {"#": (96, 64, 0, 255), "b": (200, 160, 40, 255), "f": (248, 216, 96, 255)}
 
 
-def glyph(grey):
+def glyph(grey, grid=FOLDER):
     out = []
-    for line in FOLDER:
+    for line in grid:
         row = []
         for ch in line:
             if ch == ".":
@@ -125,3 +132,8 @@ if __name__ == "__main__":
     write_bmp4(os.path.join(HERE, "bitmap_20.bmp"), tile_pixels())
     write_png(os.path.join(HERE, "browse.png"), glyph(False))
     write_png(os.path.join(HERE, "browse_disabled.png"), glyph(True))
+    # For screens scaled by 2: the same designs at twice the size.
+    write_bmp4(os.path.join(HERE, "bitmap_20@2x.bmp"), tile_pixels(2))
+    folder_2x = refine(FOLDER, "#", ".")
+    write_png(os.path.join(HERE, "browse@2x.png"), glyph(False, folder_2x))
+    write_png(os.path.join(HERE, "browse_disabled@2x.png"), glyph(True, folder_2x))

@@ -89,6 +89,7 @@ void RestoreFormPlacement(PlacedWindow& window, const std::string& name) {
   window.SetLeft(placement.Left);
   window.SetWidth(placement.Width);
   window.SetHeight(placement.Height);
+  window.KeepOnScreen();
 }
 
 }  // namespace kiln

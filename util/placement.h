@@ -31,6 +31,9 @@ class PlacedWindow {
   virtual void SetWidth(int) = 0;
   virtual void SetHeight(int) = 0;
   virtual void SetState(WindowState) = 0;
+  // Called once a restore has set the four numbers: a window whose frame now
+  // lies on no screen that exists may bring it back onto one.
+  virtual void KeepOnScreen() {}
 };
 
 std::string PlacementToText(const TFormPlacement& placement);
@@ -42,6 +45,7 @@ WindowState CodeToWindowState(std::uint16_t code);
 void SaveFormPlacement(const PlacedWindow& window, const std::string& name);
 // Applies a stored placement; a missing one or "Default" leaves the window alone.
 // Malformed text throws ConvertError before anything of the window changes.
+// A frame restored onto no screen is then brought back onto one.
 void RestoreFormPlacement(PlacedWindow& window, const std::string& name);
 
 }  // namespace kiln

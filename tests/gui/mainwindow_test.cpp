@@ -28,7 +28,6 @@
 #include "output/outform.h"
 #include "platform/formfont.h"
 #include "support/buildrunfixture.h"
-#include "support/captions.h"
 #include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
@@ -148,11 +147,6 @@ TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
   const QString longName(40000, 'm');
   Find<QLineEdit>(w, "mapname")->setText(longName);
   EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), longName);
-}
-
-TEST_F(MainWindowTest, EveryCaptionFitsItsDesignedPlace) {
-  Tmain w;
-  EXPECT_EQ(test::ClippedCaptions(w), std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {

@@ -2,13 +2,16 @@
 // frame's, whether the window is placed before it is shown or after.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "platform/framewatch.h"
 #include "platform/widgetplacement.h"
 #include "support/programfolder.h"
 #include "util/errors.h"
@@ -92,30 +95,72 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
 // frame arriving late is played here by a window created without one, whose
 // frame comes with the platform window made when it is shown.
 TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
-  for (const bool fixedBorder : {false, true}) {
-    SCOPED_TRACE(fixedBorder ? "fixed border" : "sizeable border");
-    WriteSetting(kPositions, "MainForm", "0 120 96 640 480");
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    if (fixedBorder) {
-      window.setFixedSize(300, 200);
-    } else {
-      window.resize(300, 200);
+  const FramesComeLateForTests x11(true);
+  const struct {
+    const char* text;
+    QRect frame;
+    const char* stored;  // by the next run
+  } cases[] = {
+      {"0 120 96 640 480", QRect(96, 120, 640, 480), "0 120 96 640 480"},
+      // Off every screen: brought onto the 800 x 800 one, by its frame.
+      {"0 120 5000 640 480", QRect(160, 120, 640, 480), "0 120 160 640 480"},
+  };
+  for (const auto& c : cases) {
+    for (const bool fixedBorder : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (fixedBorder ? ", fixed border" : ", sizeable border"));
+      WriteSetting(kPositions, "MainForm", c.text);
+      QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+      if (fixedBorder) {
+        window.setFixedSize(300, 200);
+      } else {
+        window.resize(300, 200);
+      }
+      const int watches = FrameWatchesStarted();
+      WidgetPlacement placed(window);
+      RestoreFormPlacement(placed, "MainForm");
+      ASSERT_EQ(window.frameGeometry().size(), window.size()) << "the frame was known already";
+      EXPECT_EQ(FrameWatchesStarted(), watches + 1) << "one watch for the four numbers";
+      window.setWindowFlags(Qt::Window);
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      ASSERT_NE(window.frameGeometry().size(), window.size()) << "no frame came";
+      EXPECT_EQ(window.frameGeometry(), c.frame);
+      if (fixedBorder) {
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
+      }
+
+      SaveFormPlacement(placed, "MainForm");
+      EXPECT_EQ(Stored(), c.stored);
     }
+  }
+}
+
+// A placement stored while another monitor was plugged in: the offscreen
+// platform has one screen, 800 x 800 at the origin.
+TEST_F(PlacementWindowTest, AFrameOnNoScreenComesBackOntoTheScreen) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 1);
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+  const struct {
+    const char* text;
+    QRect frame;
+  } cases[] = {
+      {"0 100 1700 300 200", QRect(500, 100, 300, 200)},   // right of the screen
+      {"0 -900 -2000 300 200", QRect(0, 0, 300, 200)},     // above and left
+      {"0 5000 5000 300 200", QRect(500, 600, 300, 200)},  // far below and right
+      {"0 100 1700 1000 900", QRect(0, 0, 1000, 900)},     // larger than the screen
+      {"0 -4 -4 800 600", QRect(-4, -4, 800, 600)},        // on it, partly off the edge
+      {"0 790 790 300 200", QRect(790, 790, 300, 200)},    // on it by a corner
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteSetting(kPositions, "MainForm", c.text);
+    QWidget window;
+    window.resize(300, 200);
     WidgetPlacement placed(window);
     RestoreFormPlacement(placed, "MainForm");
-    ASSERT_EQ(window.frameGeometry().size(), window.size()) << "the frame was known already";
-    window.setWindowFlags(Qt::Window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_NE(window.frameGeometry().size(), window.size()) << "no frame came";
-    EXPECT_EQ(window.frameGeometry(), QRect(96, 120, 640, 480));
-    if (fixedBorder) {
-      EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    }
-
-    // The next run stores what this one restored.
-    SaveFormPlacement(placed, "MainForm");
-    EXPECT_EQ(Stored(), "0 120 96 640 480");
+    EXPECT_EQ(window.frameGeometry(), c.frame);
   }
 }
 

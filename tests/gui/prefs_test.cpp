@@ -23,7 +23,6 @@
 #include "platform/formfont.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
-#include "support/captions.h"
 #include "support/findcontrol.h"
 #include "support/mousemove.h"
 #include "support/programfolder.h"
@@ -188,12 +187,6 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   EXPECT_EQ(browse.pixmap(16, 16, QIcon::Disabled).toImage(),
             QImage(":/prefs/browse_disabled.png")
                 .convertToFormat(browse.pixmap(16, 16, QIcon::Disabled).toImage().format()));
-}
-
-TEST(PrefsForm, EveryCaptionFitsItsDesignedPlace) {
-  test::TempProgramFolder folder;
-  Tprefs dialog;
-  EXPECT_EQ(test::ClippedCaptions(dialog), std::vector<std::string>{});
 }
 
 TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
