@@ -13,9 +13,9 @@
 #include "app/buildrun.h"
 #include "app/resultchecks.h"
 #include "support/buildrunfixture.h"
+#include "support/memoryregistry.h"
 #include "support/scopedenv.h"
 #include "util/association.h"
-#include "support/memoryregistry.h"
 
 namespace kiln::test {
 namespace {
@@ -135,7 +135,10 @@ class LeakViewerTest : public BuildRunTest {
   LeakViewerTest() : viewerDir(MakeTempDir("kilnmark-viewer-")) {
     WriteRecordingScript(viewerDir + "viewer", viewerDir + "record.txt");
     tree->SetValue(".txt", "", "txtfile");
-    tree->SetValue("txtfile\\shell\\open\\command", "", viewerDir + "viewer %1");
+    // Its folder's name holds a blank: the command quotes it, and the
+    // launcher beside Kilnmark starts it.
+    tree->SetValue("txtfile\\shell\\open\\command", "", "\"" + viewerDir + "viewer\" %1");
+    InstallOpener(folder.Dir());
     SetRegistryFactory(MemoryRegistry::Factory(tree));
     Stages(true, true, true);
   }
@@ -186,9 +189,9 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
     std::string viewer;  // the command's text before the trace's path
   };
   const std::vector<Case> cases = {
-      {"a viewer", "viewer %s", "castle.map", "viewer  "},
-      {"a map in a sub-folder", "viewer %s", "maps/castle.map", "viewer  "},
-      {"a map without extension", "viewer %s", "castle", "viewer  "},
+      {"a viewer", "viewer %1", "castle.map", "viewer  "},
+      {"a map in a sub-folder", "viewer %1", "maps/castle.map", "viewer  "},
+      {"a map without extension", "viewer %1", "castle", "viewer  "},
       {"no association", "", "castle.map", " "},
   };
   TempProgramFolder folder;
