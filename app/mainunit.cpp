@@ -1,5 +1,6 @@
 #include "app/mainunit.h"
 
+#include <malloc.h>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
@@ -240,7 +241,11 @@ void Tmain::RetireOutputWindow(Toutputform* window) {
 void Tmain::DestroyOutputWindow(Toutputform* window) {
   const auto owned = std::find_if(ownedOutputs_.begin(), ownedOutputs_.end(),
                                   [window](const auto& held) { return held.get() == window; });
-  if (owned != ownedOutputs_.end()) ownedOutputs_.erase(owned);
+  if (owned == ownedOutputs_.end()) return;
+  ownedOutputs_.erase(owned);
+  // A log's text lies in many small blocks the allocator would keep for
+  // itself: give the freed pages back, or the next run's peak stays resident.
+  malloc_trim(0);
 }
 
 void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
