@@ -17,6 +17,8 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export QT_QPA_PLATFORM=offscreen
+# Read only by the sanitizer build; programs the tests start inherit it.
+export LSAN_OPTIONS="suppressions='$(dirname "$0")/lsan.supp'${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$@"
 status=$?
 rm -rf "$home"
