@@ -72,7 +72,9 @@ void Taboutbox::Label4MouseMove(QLabel* sender) {
 }
 
 void Taboutbox::Label4Click(QLabel* sender) {
-  const std::string commandLine = AssociatedProgram("htm") + " " + sender->text().toStdString();
+  // The address goes as one word, whatever it holds.
+  const std::string commandLine =
+      AssociatedProgram("htm") + " " + CommandWord(sender->text().toStdString());
   LaunchProgram(commandLine, SW_SHOWNORMAL);
 }
 

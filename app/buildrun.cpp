@@ -5,6 +5,7 @@
 #include "util/dialogs.h"
 #include "util/eventpump.h"
 #include "util/files.h"
+#include "util/logtext.h"
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/programpath.h"
@@ -34,12 +35,27 @@ class RunningMark {
 
 enum class StageEnd { Continue, EndRun };
 
+// "256.1 MB": rounded up, so a log just past the limit does not read as the limit.
+std::string Megabytes(std::int64_t bytes) {
+  constexpr std::int64_t kTenth = (std::int64_t{1} << 20) / 10;
+  const std::int64_t tenths = (bytes + kTenth - 1) / kTenth;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
 // Retries until the log loads or Abort is pressed; pumps after each attempt.
+// A log too big for the window would never load: the user is told, and the
+// loading ends as if Abort had ended it.
 void LoadLog(BuildView& view, const StageInfo& info) {
   for (;;) {
     if (view.LoadOutput(info.stage, info.log)) {
       view.SetViewEnabled(info.stage, true);
       PumpEvents();
+      return;
+    }
+    if (const auto size = OversizedLog(info.log)) {
+      ShowNotice(std::string("Output file (") + info.log +
+                 ") is too big to view: " + Megabytes(*size) + ", an output window holds at most " +
+                 std::to_string(kMaxLogBytes >> 20) + " MB.");
       return;
     }
     PumpEventsFor(kLoadRetryWaitMs);

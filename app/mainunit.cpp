@@ -1,13 +1,16 @@
 #include "app/mainunit.h"
 
+#include <malloc.h>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/buildrun.h"
 #include "app/gamelaunch.h"
@@ -217,12 +220,41 @@ void Tmain::RepaintNow() {
 }
 
 void Tmain::NewOutputWindow(Stage stage) {
+  if (Toutputform* previous = OutputWindow(stage)) RetireOutputWindow(previous);
   // A window of its own (not kept above the main window), owned here so it
-  // lives until the program ends. The stage's previous window stays.
+  // lives until the program ends or, replaced, is closed.
   ownedOutputs_.push_back(std::make_unique<Toutputform>());
   Toutputform* window = ownedOutputs_.back().get();
   window->hide();
   outputs_[Index(stage)] = window;
+}
+
+// A replaced window can never be shown again once it is hidden, yet it holds
+// its whole log: a day of runs would pile up gigabytes. One that is on
+// screen (a minimised one included) stays as it is until the user closes it.
+void Tmain::RetireOutputWindow(Toutputform* window) {
+  if (window->isHidden()) {
+    DestroyOutputWindow(window);
+    return;
+  }
+  // Queued: the window is inside its own hide when it tells of the close.
+  const QPointer<Toutputform> retired(window);
+  connect(
+      window, &Toutputform::closedByUser, this,
+      [this, retired] {
+        if (retired) DestroyOutputWindow(retired);
+      },
+      Qt::QueuedConnection);
+}
+
+void Tmain::DestroyOutputWindow(Toutputform* window) {
+  const auto owned = std::find_if(ownedOutputs_.begin(), ownedOutputs_.end(),
+                                  [window](const auto& held) { return held.get() == window; });
+  if (owned == ownedOutputs_.end()) return;
+  ownedOutputs_.erase(owned);
+  // A log's text lies in many small blocks the allocator would keep for
+  // itself: give the freed pages back, or the next run's peak stays resident.
+  malloc_trim(0);
 }
 
 void Tmain::SetOutputTitle(Stage stage, const std::string& title) {

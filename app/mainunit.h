@@ -80,12 +80,15 @@ class Tmain : public QWidget, public BuildView {
   QPushButton* ViewButton(Stage stage) const;
   void ShowOutput(Stage stage);
   void EnableControl(QWidget* control, bool enabled);
+  void RetireOutputWindow(Toutputform* window);
+  void DestroyOutputWindow(Toutputform* window);
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed
   // elsewhere reads as none rather than dangling.
   std::array<QPointer<Toutputform>, 3> outputs_;
-  // Every output window made by a run; destroyed with the main window.
+  // Every output window made by a run that can still be seen: the current
+  // ones, and replaced ones still on screen. Destroyed with the main window.
   std::vector<std::unique_ptr<Toutputform>> ownedOutputs_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;

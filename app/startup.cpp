@@ -67,6 +67,8 @@ void Call(const std::function<void()>& hook) {
 }  // namespace
 
 int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
+  // Before anything else: the binary's file may be replaced while it runs.
+  ResolveProgramPath();
   // Taken before Qt removes its own options, so a map named like one stays the map.
   const std::vector<std::string> args(argv, argv + argc);
   KilnApplication app(argc, argv);

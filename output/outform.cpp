@@ -195,6 +195,7 @@ void Toutputform::hideEvent(QHideEvent* event) {
     hiddenAt_ = handle->frameGeometry().topLeft();
   }
   QWidget::hideEvent(event);
+  if (!event->spontaneous()) emit closedByUser();
 }
 
 void Toutputform::setVisible(bool visible) {

@@ -77,6 +77,10 @@ class Toutputform : public QWidget {
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
 
+ signals:
+  // Hidden by Close or the title bar's close box (not by being minimised).
+  void closedByUser();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include "util/errors.h"
 #include "util/freedesktopregistry.h"
+#include "util/process.h"
+#include "util/programpath.h"
 
 namespace kiln {
 
@@ -25,6 +27,25 @@ void TakeOpenCommand(TRegistryInfo& info, RegistryView& view) {
   info = found;
 }
 
+// Whether the command survives being cut at its first blank: its program
+// word is not quoted, and every word after it is the file's placeholder
+// (which the caller's file stands in for) or an option that can go. A word
+// of any other kind ("env FOO=1 ...", "flatpak run ...", a program after a
+// wrapper) is something the program cannot start without.
+bool IsPlainCommand(const std::string& program, const std::string& rest) {
+  const char* const quotes = "\"'";
+  if (program.empty() || program.find_first_of(quotes) != std::string::npos ||
+      rest.find_first_of(quotes) != std::string::npos) {
+    return false;
+  }
+  for (const std::string& word : SplitCommandLine(rest)) {
+    const bool placeholder =
+        word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
+    if (!placeholder && word.front() != '-') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetRegistryFactory(RegistryFactory factory) {
@@ -37,9 +58,13 @@ std::string AssociatedProgram(const std::string& extension) {
   // Blanks and control characters at the end are dropped; those at the start stay.
   while (!keyName.empty() && static_cast<unsigned char>(keyName.back()) <= ' ') keyName.pop_back();
   LookupAssociation(keyName, info);
-  const auto blank = info.OpenCommand.find(' ');
+  const std::string& command = info.OpenCommand;
+  const auto blank = command.find(' ');
   if (blank == std::string::npos) return {};
-  return info.OpenCommand.substr(0, blank + 1);
+  if (IsPlainCommand(command.substr(0, blank), command.substr(blank + 1))) {
+    return command.substr(0, blank + 1);
+  }
+  return CommandWord(ProgramFolder() + kOpenerName) + " " + CommandWord(command) + " ";
 }
 
 void LookupAssociation(const std::string& keyName, TRegistryInfo& info) {

@@ -16,8 +16,17 @@ struct TRegistryInfo {
   bool operator==(const TRegistryInfo&) const = default;
 };
 
-// The program part of the open command registered for the extension (no
-// dot), up to and including its first blank; empty when none is usable.
+// The launcher beside Kilnmark that starts a desktop entry's command line
+// on a file: kilnmark-open COMMAND FILE...
+inline constexpr const char* kOpenerName = "kilnmark-open";
+
+// What the caller starts with a blank and a file appended, for the open
+// command registered for the extension (no dot); empty when none is usable
+// (nothing registered, or a command without a blank). A command that cutting
+// at its first blank leaves working ("program %f", "viewer -nohome") gives
+// its program and that blank. Any other form (a quoted program path, a
+// wrapper such as "env ..." or "flatpak run ...") gives the launcher and the
+// whole command, each as one word, and a blank.
 std::string AssociatedProgram(const std::string& extension);
 // The walk itself, from the key name ("." included); fields it does not set
 // keep their values.

@@ -114,6 +114,14 @@ std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
   }
 }
 
+std::optional<std::int64_t> OversizedLog(const std::string& path, std::int64_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= maxBytes) {
+    return std::nullopt;
+  }
+  return st.st_size;
+}
+
 QString GroupLines(QString text, int linesPerBlock) {
   if (linesPerBlock <= 1) return text;
   int inBlock = 0;

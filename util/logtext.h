@@ -39,6 +39,10 @@ std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes = 
 // The log's bytes as they stand, on the same terms as ReadLog.
 std::optional<QByteArray> ReadLogBytes(const std::string& path,
                                        std::int64_t maxBytes = kMaxLogBytes);
+// The size of a log bigger than maxBytes, which no later attempt can load;
+// nothing for a log within the limit, or one that cannot be looked at now.
+std::optional<std::int64_t> OversizedLog(const std::string& path,
+                                         std::int64_t maxBytes = kMaxLogBytes);
 
 // The view's form of the text. A document block per line costs the text view
 // microseconds each, so a big log would take seconds to show; instead lines share

@@ -13,14 +13,24 @@ std::string& Override() {
   static std::string path;
   return path;
 }
+
+const std::string& Resolved() {
+  static const std::string path = [] {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }();
+  return path;
+}
 }  // namespace
+
+void ResolveProgramPath() {
+  Resolved();
+}
 
 std::string ProgramPath() {
   if (!Override().empty()) return Override();
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
+  return Resolved();
 }
 
 std::string ProgramFolder() {

@@ -5,7 +5,14 @@
 
 namespace kiln {
 
-// The real path of the running binary, symlinks resolved.
+// Reads the real path of the running binary (symlinks resolved) and keeps
+// it for the life of the process. Called first thing at start-up: once the
+// file is replaced (a rebuild relinks it in place, an upgrade installs a new
+// one) the kernel names the running binary ".../kilnmark (deleted)", and
+// the settings file would be looked for beside that name.
+void ResolveProgramPath();
+
+// The path resolved at start-up (resolved now when nothing did so before).
 std::string ProgramPath();
 // The folder part of ProgramPath(), with its final "/".
 std::string ProgramFolder();

@@ -44,7 +44,8 @@ class AboutTest : public ::testing::Test {
   static void SetUpTestSuite() {
     xdg_ = new XdgFixture;
     browser_ = xdg_->AddRecordingProgram("browser");
-    xdg_->AddDefaultApplication("kilnmark-test-browser", browser_ + " %u", {"text/html"});
+    // In a folder with a blank, so the entry quotes it and the launcher starts it.
+    xdg_->AddDefaultApplication("kilnmark-test-browser", ExecWord(browser_) + " %u", {"text/html"});
   }
   static void TearDownTestSuite() {
     delete xdg_;
@@ -52,6 +53,7 @@ class AboutTest : public ::testing::Test {
   }
   void SetUp() override {
     SetRegistryFactory({});
+    InstallOpener(folder_.Dir());
     WriteFile(RecordPath(browser_), "");
   }
   void TearDown() override { SetRegistryFactory({}); }
@@ -327,17 +329,27 @@ TEST_F(AboutTest, ClickStartsTheRegisteredBrowserOnTheCaption) {
   EXPECT_TRUE(box_->isVisible());
 }
 
-TEST_F(AboutTest, CommandLineIsProgramBlankAndCaption) {
+TEST_F(AboutTest, CommandLineIsProgramBlankAndCaptionAsOneWord) {
   // A browser that is not there: LaunchProgram's notice quotes the whole command line.
-  const std::string missing = folder_.Path("no-browser");
-  AssociateHtm(missing + " --new-tab %1");
+  AssociateHtm("kilnmark-no-browser --new-tab %1");
   box_->show();
   QLabel* link = box_->LinkLabels()[2];
-  Click(link);
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].title, "Kilnmark");
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "The file (" + missing + "  " + Text(link) + ") was not found.");
+  const struct {
+    std::string caption;  // empty: as designed
+    std::string word;
+  } cases[] = {
+      {"", Text(link)},
+      {"https://www.example.com/my maps/é/", "\"https://www.example.com/my maps/é/\""},
+  };
+  for (const auto& c : cases) {
+    if (!c.caption.empty()) link->setText(QString::fromStdString(c.caption));
+    dialogs_.messages.clear();
+    Click(link);
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << c.word;
+    EXPECT_EQ(dialogs_.messages[0].title, "Kilnmark");
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "The file (kilnmark-no-browser  " + c.word + ") was not found.");
+  }
 }
 
 TEST_F(AboutTest, NoAssociationLaunchesBlankAndAddressAndStaysOpen) {

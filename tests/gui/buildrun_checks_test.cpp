@@ -143,7 +143,9 @@ class ViewerAssociation {
   ViewerAssociation() {
     WriteRecordingScript(dir_.Path() + "viewer", Record());
     tree->SetValue(".txt", "", "txtfile");
-    tree->SetValue("txtfile\\shell\\open\\command", "", dir_.Path() + "viewer %1");
+    // Its folder's name holds a blank: the command quotes it, and the
+    // launcher beside Kilnmark (see InstallOpener) starts it.
+    tree->SetValue("txtfile\\shell\\open\\command", "", "\"" + dir_.Path() + "viewer\" %1");
     SetRegistryFactory(MemoryRegistry::Factory(tree));
   }
   ~ViewerAssociation() { SetRegistryFactory({}); }
@@ -159,7 +161,10 @@ class ViewerAssociation {
 
 class LeakViewerTest : public BuildRunTest {
  protected:
-  LeakViewerTest() { Stages(true, true, true); }
+  LeakViewerTest() {
+    Stages(true, true, true);
+    InstallOpener(folder.Dir());
+  }
   ViewerAssociation viewer;
 };
 
@@ -215,11 +220,12 @@ TEST(LeakViewer, YesOpensTheTraceAndEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ViewerAssociation viewer;  // its own folder has no blank: the lookup cuts at one
+    ViewerAssociation viewer;
     std::optional<BlankTempFolders> blanks;
     if (c.blanks) blanks.emplace();
     BuildRunSetup setup;
     const ScopedTempDir mapDir("kilnmark-maps-");
+    InstallOpener(setup.folder.Dir());
     setup.Stages(true, true, true);
     setup.Set("RunQuakeAfter", "True");
     setup.Tools(c.qbsp);
@@ -272,9 +278,9 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
     std::string viewer;  // the command's text before the trace's path
   };
   const std::vector<Case> cases = {
-      {"a viewer", "viewer %s", "castle.map", "viewer  "},
-      {"a map in a sub-folder", "viewer %s", "maps/castle.map", "viewer  "},
-      {"a map without extension", "viewer %s", "castle", "viewer  "},
+      {"a viewer", "viewer %1", "castle.map", "viewer  "},
+      {"a map in a sub-folder", "viewer %1", "maps/castle.map", "viewer  "},
+      {"a map without extension", "viewer %1", "castle", "viewer  "},
       {"no association", "", "castle.map", " "},
   };
   TempProgramFolder folder;
@@ -286,7 +292,8 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
       tree->SetValue("txtfile\\shell\\open\\command", "", c.openCommand);
     }
     SetRegistryFactory(MemoryRegistry::Factory(tree));
-    EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + folder.Dir() + "castle.pts");
+    // The program folder's name holds a blank, so the trace is one quoted word.
+    EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + "\"" + folder.Dir() + "castle.pts\"");
     SetRegistryFactory({});
   }
 }

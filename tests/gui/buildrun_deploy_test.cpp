@@ -146,7 +146,8 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
       Set("QuakePath", quake);
     }
     view.map = c.map;
-    EXPECT_EQ(GameCommandLine(quake, c.map), quake + c.line);
+    // The game's folder holds a blank: its path is one quoted word.
+    EXPECT_EQ(GameCommandLine(quake, c.map), "\"" + quake + "\"" + c.line);
     std::filesystem::current_path(folder.Dir());
     LaunchGame(view);
     const auto game = WaitForRecord(GameRecord());

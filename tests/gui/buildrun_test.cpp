@@ -139,7 +139,10 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
     ASSERT_EQ(calls.size(), expected.size());
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      const std::vector<std::string> words = Words(expected[i]);
+      // Split before the folder goes in: its name holds blanks, and a program
+      // path named in full reaches the tool as one word all the same.
+      std::vector<std::string> words = Words(c.lines[i]);
+      for (std::string& word : words) word = WithFolder(word, dir);
       EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
       EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
       // The log is the only file a tool gets besides the standard ones.

@@ -54,7 +54,7 @@ const MessageRequest kNoPortal{
     "Light however.  Do you wish to continue?",
     MsgIcon::Question, MsgButtons::YesNo};
 
-BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark-game-")) {
+BuildRunSetup::BuildRunSetup() : gameDir(MakeTempDir("kilnmark game é-")) {
   InstallStandin(folder.Dir());
   std::filesystem::create_directories(gameDir + "id1/maps");
   WriteRecordingScript(gameDir + "quakespasm", GameRecord());

@@ -34,7 +34,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 KilnmarkProcess::KilnmarkProcess(const std::string& dir)
-    : dir_(dir), fixture_(MakeTempDir("kilnmark-fixture-")) {
+    : dir_(dir), fixture_(MakeTempDir("kilnmark fixture é-")) {
   home_ = fixture_ + "home";
   for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
     std::filesystem::create_directories(fixture_ + sub);
@@ -43,6 +43,7 @@ KilnmarkProcess::KilnmarkProcess(const std::string& dir)
   script_ = fixture_ + "autopilot.txt";
   std::filesystem::copy_file(KILN_BINARY, dir_ + "kilnmark",
                              std::filesystem::copy_options::overwrite_existing);
+  InstallOpener(dir_);
   SetAnswers({});
 }
 

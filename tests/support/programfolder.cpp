@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "support/procfs.h"
+#include "util/association.h"
 #include "util/programpath.h"
 
 namespace kiln::test {
@@ -38,6 +39,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::size_t OpenDescriptorCount() {
   return OpenDescriptors().size();
+}
+
+void InstallOpener(const std::string& dir) {
+  std::filesystem::copy_file(KILN_OPENER, dir + kOpenerName,
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 bool Exists(const std::string& path) {

@@ -24,8 +24,14 @@ class TempProgramFolder {
   std::string previousCwd_;
 };
 
-// Small file helpers for tests.
-std::string MakeTempDir(const std::string& prefix = "kilnmark-test-");
+// Copies the launcher that opens files through a desktop entry's command
+// line into dir (with its final "/"), where an installed Kilnmark has it.
+void InstallOpener(const std::string& dir);
+
+// Small file helpers for tests. The default prefix, like the test wrapper's
+// TMPDIR, holds a blank and a letter beyond ASCII, so a path that is cut at a
+// blank or mangled on its way through a command line shows in every test.
+std::string MakeTempDir(const std::string& prefix = "kilnmark test é-");
 void RemoveTree(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "util/eventpump.h"
+#include "util/logtext.h"
 
 namespace kiln::test {
 
@@ -121,7 +122,8 @@ void RecordingView::SetOutputTitle(Stage stage, const std::string& title) {
 }
 
 bool RecordingView::LoadOutput(Stage stage, const std::string& logPath) {
-  const bool ok = ReadWholeFile(logPath, loaded[Index(stage)]);
+  // The window's own limit: such a log is never read.
+  const bool ok = !OversizedLog(logPath) && ReadWholeFile(logPath, loaded[Index(stage)]);
   Record(std::string("load ") + StageName(stage) + " " + logPath + (ok ? " ok" : " failed"));
   return ok;
 }

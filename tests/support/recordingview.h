@@ -33,7 +33,7 @@ class RecordingView final : public BuildView {
   void NewOutputWindow(Stage stage) override;
   void SetOutputTitle(Stage stage, const std::string& title) override;
   // Really reads the file (relative to the working directory); fails when
-  // it cannot be opened or read.
+  // it cannot be opened or read, or is bigger than an output window takes.
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
 

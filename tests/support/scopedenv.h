@@ -37,7 +37,7 @@ class ScopedEnv {
 // A fresh temporary folder (with its final "/"), removed with all it holds.
 class ScopedTempDir {
  public:
-  explicit ScopedTempDir(const std::string& prefix = "kilnmark-test-")
+  explicit ScopedTempDir(const std::string& prefix = "kilnmark test é-")
       : path_(MakeTempDir(prefix)) {}
   ~ScopedTempDir() { RemoveTree(path_); }
   ScopedTempDir(const ScopedTempDir&) = delete;

@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/memoryregistry.h"
 #include "util/association.h"
 #include "util/errors.h"
-#include "support/memoryregistry.h"
+#include "util/process.h"
+#include "util/programpath.h"
 
 namespace kiln::test {
 namespace {
@@ -204,25 +206,42 @@ TEST_F(AssociationTest, KeyNameLosesTrailingBlanksOnly) {
   }
 }
 
-TEST_F(AssociationTest, ProgramIsCutAtTheFirstBlank) {
+TEST_F(AssociationTest, ProgramIsCutAtTheFirstBlankWhenThatLeavesItWorking) {
+  const std::string opener = CommandWord(ProgramFolder() + kOpenerName) + " ";
   struct {
     std::string command;
     std::string program;
   } const cases[] = {
       {"C:\\WEB\\VIEWER.EXE -nohome", "C:\\WEB\\VIEWER.EXE "},
       {"mousepad %F", "mousepad "},
+      {"firefox --new-window %u", "firefox "},
       {"C:\\WEB\\VIEWER.EXE", ""},
       {"", ""},
-      {"\"C:\\Program Files\\Web\\viewer.exe\" \"%1\"", "\"C:\\Program "},
       {"viewer  %1", "viewer "},
-      {" viewer %1", " "},
       {"viewer\t%1", ""},
       {"viewer ", "viewer "},
+      // Cut at its first blank none of these would start: the launcher gets
+      // the whole command as one word.
+      {"\"C:\\Program Files\\Web\\viewer.exe\" \"%1\"",
+       opener + "\"\\\"C:\\Program Files\\Web\\viewer.exe\\\" \\\"%1\\\"\" "},
+      {"'/opt/my viewer/view' %f", opener + "\"'/opt/my viewer/view' %f\" "},
+      {"env GDK_BACKEND=x11 viewer %f", opener + "\"env GDK_BACKEND=x11 viewer %f\" "},
+      {"flatpak run --branch=stable org.example.Viewer @@u %U @@",
+       opener + "\"flatpak run --branch=stable org.example.Viewer @@u %U @@\" "},
+      {"viewer --profile /home/me/.viewer %u",
+       opener + "\"viewer --profile /home/me/.viewer %u\" "},
+      {" viewer %1", opener + "\" viewer %1\" "},
   };
   for (const auto& c : cases) {
     tree_->SetValue("htmlfile\\shell\\open\\command", "", c.command);
     Build(kHtmExtension);
-    EXPECT_EQ(AssociatedProgram("htm"), c.program) << "command '" << c.command << "'";
+    const std::string program = AssociatedProgram("htm");
+    EXPECT_EQ(program, c.program) << "command '" << c.command << "'";
+    if (program.rfind(opener, 0) == 0) {
+      // The launcher, the command and the caller's file come back as three words.
+      EXPECT_EQ(SplitCommandLine(program + " castle.pts"),
+                (std::vector<std::string>{ProgramFolder() + kOpenerName, c.command, "castle.pts"}));
+    }
   }
 }
 

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QMimeDatabase>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fixtures/xdg_fixture.h"
+#include "support/programfolder.h"
+#include "support/scripteddialogs.h"
 #include "util/association.h"
 #include "util/freedesktopregistry.h"
+#include "util/paths.h"
+#include "util/process.h"
+#include "util/programpath.h"
 
 namespace kiln::test {
 namespace {
@@ -16,37 +23,101 @@ std::string Comment(const char* mimeType) {
   return QMimeDatabase().mimeTypeForName(mimeType).comment().toStdString();
 }
 
+std::string Opener() {
+  return CommandWord(ProgramFolder() + kOpenerName);
+}
+
 class FreedesktopRegistryTest : public ::testing::Test {
  protected:
   // GLib and Qt read the XDG folders once per process: one fixture for all.
+  // Every program lies in a folder with a blank and a non-ASCII letter, so
+  // an entry names it quoted; the plain one is found by name along PATH.
   static void SetUpTestSuite() {
     xdg_ = new XdgFixture;
     viewer_ = xdg_->AddRecordingProgram("viewer");
     browser_ = xdg_->AddRecordingProgram("browser");
-    xdg_->AddDefaultApplication("kilnmark-test-viewer", viewer_ + " %F", {"text/plain"});
-    xdg_->AddDefaultApplication("kilnmark-test-browser", browser_ + " --new-window %U",
-                                {"text/html"});
+    plain_ = xdg_->AddRecordingProgram("kilnmark-plain-viewer");
+    // GIO checks an entry's program when it first reads the entries, so
+    // PATH holds it for the whole process.
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (ExtractFilePath(plain_) + ":" + (path ? path : "")).c_str(), 1);
+    xdg_->AddDefaultApplication("kilnmark-test-viewer", ViewerExec(), {"text/plain"});
+    xdg_->AddDefaultApplication("kilnmark-test-browser", BrowserExec(), {"text/html"});
+    xdg_->AddDefaultApplication("kilnmark-test-plain", "kilnmark-plain-viewer %f", {"text/csv"});
   }
   static void TearDownTestSuite() {
     delete xdg_;
     xdg_ = nullptr;
   }
-  void SetUp() override { SetRegistryFactory({}); }  // the real backend
+  void SetUp() override {
+    SetRegistryFactory({});  // the real backend
+    InstallOpener(folder_.Dir());
+    for (const auto* program : {&viewer_, &browser_, &plain_}) WriteFile(RecordPath(*program), "");
+  }
+
+  // A quoted program path, and a program behind a wrapper.
+  static std::string ViewerExec() { return ExecWord(viewer_) + " %F"; }
+  static std::string BrowserExec() {
+    return "env KILNMARK_WRAPPED=1 " + ExecWord(browser_) + " --new-window %U";
+  }
 
   static XdgFixture* xdg_;
   static std::string viewer_;
   static std::string browser_;
+  static std::string plain_;
+  TempProgramFolder folder_;
+  ScriptedDialogs dialogs_;
 };
 
 XdgFixture* FreedesktopRegistryTest::xdg_ = nullptr;
 std::string FreedesktopRegistryTest::viewer_;
 std::string FreedesktopRegistryTest::browser_;
+std::string FreedesktopRegistryTest::plain_;
 
-TEST_F(FreedesktopRegistryTest, DefaultApplicationsGiveTheirProgramAndABlank) {
-  EXPECT_EQ(AssociatedProgram("txt"), viewer_ + " ");
-  EXPECT_EQ(AssociatedProgram("TXT "), viewer_ + " ");
-  EXPECT_EQ(AssociatedProgram("htm"), browser_ + " ");
-  EXPECT_EQ(AssociatedProgram("html"), browser_ + " ");
+TEST_F(FreedesktopRegistryTest, EveryFormOfEntryGivesAProgramThatStartsOnTheFile) {
+  const std::string trace = folder_.Path("castle é.pts");
+  const std::string address = "https://www.example.com/maps/";
+  const struct {
+    const char* what;
+    std::string extension;
+    std::string program;  // what AssociatedProgram answers
+    std::string argument;
+    std::string recorder;
+    std::vector<std::string> recorded;
+  } cases[] = {
+      {"plain: the program and a blank", "csv", "kilnmark-plain-viewer ", trace, plain_, {trace}},
+      {"quoted program path: the launcher",
+       "txt",
+       Opener() + " " + CommandWord(ViewerExec()) + " ",
+       trace,
+       viewer_,
+       {trace}},
+      {"a wrapper before the program: the launcher",
+       "htm",
+       Opener() + " " + CommandWord(BrowserExec()) + " ",
+       address,
+       browser_,
+       {"--new-window", address}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = AssociatedProgram(c.extension);
+    EXPECT_EQ(program, c.program);
+    // As the callers do: a blank and the file as one word.
+    EXPECT_EQ(LaunchProgram(program + " " + CommandWord(c.argument), SW_SHOWNORMAL),
+              kLaunchStarted);
+    EXPECT_EQ(WaitForRecordedRuns(c.recorder, 1),
+              std::vector<std::vector<std::string>>{c.recorded});
+  }
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(FreedesktopRegistryTest, CaseAndTrailingBlanksOfTheExtensionDoNotMatter) {
+  for (const char* extension : {"txt", "TXT ", "txt\t"}) {
+    EXPECT_EQ(AssociatedProgram(extension), Opener() + " " + CommandWord(ViewerExec()) + " ")
+        << extension;
+  }
+  EXPECT_EQ(AssociatedProgram("html"), AssociatedProgram("htm"));
 }
 
 TEST_F(FreedesktopRegistryTest, LookupGivesDescriptionAndWholeCommand) {
@@ -54,8 +125,9 @@ TEST_F(FreedesktopRegistryTest, LookupGivesDescriptionAndWholeCommand) {
     const char* key;
     TRegistryInfo expected;
   } const cases[] = {
-      {".txt", {Comment("text/plain"), viewer_ + " %F"}},
-      {".htm", {Comment("text/html"), browser_ + " --new-window %U"}},
+      {".txt", {Comment("text/plain"), ViewerExec()}},
+      {".htm", {Comment("text/html"), BrowserExec()}},
+      {".csv", {Comment("text/csv"), "kilnmark-plain-viewer %f"}},
       // A known type without a default application: its description, no command.
       {".png", {Comment("image/png"), ""}},
       // No type at all: the walk empties the record.
@@ -102,7 +174,7 @@ TEST_F(FreedesktopRegistryTest, ViewLaysOutTypesAsRegistryKeys) {
   EXPECT_FALSE(view.KeyExists("print"));
   ASSERT_TRUE(view.OpenKey("open\\command"));
   EXPECT_TRUE(view.QueryInfo());
-  EXPECT_EQ(view.ReadString(""), viewer_ + " %F");
+  EXPECT_EQ(view.ReadString(""), ViewerExec());
 }
 
 }  // namespace

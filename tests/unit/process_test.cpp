@@ -341,26 +341,31 @@ TEST_F(ProcessTest, AProgramPathWithBlanksIsFoundWithoutQuotes) {
   const std::string tools = games + "quake dir/";
   std::filesystem::create_directories(tools);
   InstallStandin(tools, {"vis"});
+  // Relative to the program folder, which is the working directory, so that
+  // the words can be written out whatever the folder's own name holds.
   const struct {
     std::string line;
     std::vector<std::string> words;
   } cases[] = {
-      {tools + "vis castle.map", {tools + "vis", "castle.map"}},
-      {tools + "vis", {tools + "vis"}},
-      {"\"" + tools + "vis\" castle.map", {tools + "vis", "castle.map"}},
+      {"./My Games/quake dir/vis castle.map", {"./My Games/quake dir/vis", "castle.map"}},
+      {"./My Games/quake dir/vis", {"./My Games/quake dir/vis"}},
+      {"\"./My Games/quake dir/vis\" castle.map", {"./My Games/quake dir/vis", "castle.map"}},
       // Nothing by any of those names: the words stay as they were split.
-      {tools + "nosuch castle.map", {folder.Path("My"), "Games/quake", "dir/nosuch", "castle.map"}},
+      {"./My Games/quake dir/nosuch castle.map",
+       {"./My", "Games/quake", "dir/nosuch", "castle.map"}},
       // A quoted word ends the search: it was meant to stand alone.
-      {folder.Path("My \"Games/quake dir/vis\""), {folder.Path("My"), "Games/quake dir/vis"}},
+      {"./My \"Games/quake dir/vis\"", {"./My", "Games/quake dir/vis"}},
       // The join is only for a path; a bare name is searched for as it is.
       {"quake dir/vis", {"quake", "dir/vis"}},
+      // The whole folder's path, blanks and all.
+      {tools + "vis castle.map", {tools + "vis", "castle.map"}},
   };
   for (const auto& c : cases) EXPECT_EQ(CommandWords(c.line), c.words) << c.line;
 
   // The shortest run that names a file wins, as Windows reads such a line.
   WriteFile(games + "quake", "");
-  EXPECT_EQ(CommandWords(tools + "vis castle.map"),
-            (std::vector<std::string>{games + "quake", "dir/vis", "castle.map"}));
+  EXPECT_EQ(CommandWords("./My Games/quake dir/vis castle.map"),
+            (std::vector<std::string>{"./My Games/quake", "dir/vis", "castle.map"}));
   std::filesystem::remove(games + "quake");
 
   ASSERT_TRUE(RunAndWait(tools + "vis castle.map"));
@@ -496,9 +501,12 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
   ASSERT_EQ(symlink("loop", folder.Path("loop").c_str()), 0);
 
   const std::string badExe = "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
-  const std::string missingFile = folder.Path("nosuch") + " -game id1 +map castle";
-  const std::string missingFolder = folder.Path("nofolder/deeper/quake") + " +map castle";
-  const std::string fileAsFolder = folder.Path("notes.txt/quake");
+  // Each program path as one word, as the callers write it: the folder's
+  // name holds a blank.
+  const auto program = [&](const char* name) { return CommandWord(folder.Path(name)); };
+  const std::string missingFile = program("nosuch") + " -game id1 +map castle";
+  const std::string missingFolder = program("nofolder/deeper/quake") + " +map castle";
+  const std::string fileAsFolder = program("notes.txt/quake");
   const struct {
     std::string line;
     std::uint16_t result;
@@ -510,10 +518,10 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
       {"", kLaunchFileNotFound, "The file () was not found."},
       {missingFolder, kLaunchPathNotFound, "The path (" + missingFolder + ") was not found."},
       {fileAsFolder, kLaunchPathNotFound, "The path (" + fileAsFolder + ") was not found."},
-      {folder.Path("notes.txt") + " arg", kLaunchBadFormat, badExe},
-      {folder.Path("garbage"), kLaunchBadFormat, badExe},
-      {folder.Path("afolder"), kLaunchBadFormat, badExe},
-      {folder.Path("loop"), kLaunchOtherFailure, ""},
+      {program("notes.txt") + " arg", kLaunchBadFormat, badExe},
+      {program("garbage"), kLaunchBadFormat, badExe},
+      {program("afolder"), kLaunchBadFormat, badExe},
+      {program("loop"), kLaunchOtherFailure, ""},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
