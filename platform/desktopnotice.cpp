@@ -6,6 +6,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QStringList>
@@ -45,6 +46,17 @@ QVariant IconPixels() {
 
 int g_connections = 0;
 
+// A session bus is named by the environment or lies at the usual place in
+// the runtime folder. Without either the bus library would start one of its
+// own (autolaunch), forking and waiting: a desktop without a bus gets no
+// notice instead.
+bool SessionBusNamed() {
+  const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address.isEmpty()) return !address.startsWith("autolaunch:");
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  return !runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime) + "/bus").exists();
+}
+
 }  // namespace
 
 DesktopNotifier::DesktopNotifier(QWidget* window, QString busAddress)
@@ -75,9 +87,9 @@ bool DesktopNotifier::Connect(QDBusConnection& bus) {
 bool DesktopNotifier::NoticeIfInactive(const QString& summary, const QString& body) {
   if (QApplication::activeWindow()) return false;
   if (window_) QApplication::alert(window_);
-  QDBusConnection bus = connectionName_.isEmpty() && address_.isEmpty()
-                            ? QDBusConnection::sessionBus()
-                            : QDBusConnection(connectionName_);
+  if (address_.isEmpty() && !SessionBusNamed()) return false;
+  QDBusConnection bus = address_.isEmpty() ? QDBusConnection::sessionBus()
+                                           : QDBusConnection(connectionName_);
   if (!Connect(bus)) return false;
 
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");

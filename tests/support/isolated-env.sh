@@ -14,6 +14,8 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export QT_QPA_PLATFORM=offscreen
+# No test reaches the user's session bus: a test that needs one starts its own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-bus"
 "$@"
 status=$?
 rm -rf "$home"
