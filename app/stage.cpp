@@ -27,7 +27,8 @@ const StageInfo& StageOf(Stage stage) {
 }
 
 int ProgressInStage(Stage stage, int percent) {
-  const int from = stage == Stage::QBSP ? 0 : StageOf(static_cast<Stage>(static_cast<int>(stage) - 1)).progress;
+  const int from =
+      stage == Stage::QBSP ? 0 : StageOf(static_cast<Stage>(static_cast<int>(stage) - 1)).progress;
   const int to = StageOf(stage).progress;
   return from + (to - from) * percent / 100;
 }

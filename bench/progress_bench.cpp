@@ -83,9 +83,10 @@ void ProcessorTime(const std::string& dir) {
   const auto [cpu, wall] = TimedRun();
   Control(dir, {{"qbsp.sleep_ms", "10000"}, {"qbsp.create", "bsp,prt"}});
   const auto [quietCpu, quietWall] = TimedRun();
-  std::printf("a mark every 10 ms for %.1f s: %.1f ms processor time = %.2f%% of a core "
-              "(goal: under 2%%)\n",
-              wall, cpu * 1000, cpu / wall * 100);
+  std::printf(
+      "a mark every 10 ms for %.1f s: %.1f ms processor time = %.2f%% of a core "
+      "(goal: under 2%%)\n",
+      wall, cpu * 1000, cpu / wall * 100);
   std::printf("the same wait without marks (%.1f s): %.1f ms = %.2f%% of a core\n", quietWall,
               quietCpu * 1000, quietCpu / quietWall * 100);
 }
@@ -137,9 +138,10 @@ void Delay(const std::string& dir) {
     return;
   }
   std::sort(delays.begin(), delays.end());
-  std::printf("delay from a mark written to the bar painting it: median %.0f ms, worst %.0f ms, "
-              "%zu of %d marks shown (goal: median under 300 ms)\n",
-              delays[delays.size() / 2], delays.back(), delays.size(), marks);
+  std::printf(
+      "delay from a mark written to the bar painting it: median %.0f ms, worst %.0f ms, "
+      "%zu of %d marks shown (goal: median under 300 ms)\n",
+      delays[delays.size() / 2], delays.back(), delays.size(), marks);
 }
 
 }  // namespace

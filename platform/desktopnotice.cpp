@@ -30,14 +30,12 @@ constexpr int kServerTimeout = -1;
 // The program icon as pixels (the "image-data" hint, iiibiiay): the notice
 // shows Kilnmark's own icon whether or not any icon theme knows it.
 QVariant IconPixels() {
-  const QImage image = ProgramIcon()
-                           .pixmap(kIconSize, kIconSize)
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGBA8888);
+  const QImage image =
+      ProgramIcon().pixmap(kIconSize, kIconSize).toImage().convertToFormat(QImage::Format_RGBA8888);
   QDBusArgument pixels;
   pixels.beginStructure();
-  pixels << image.width() << image.height() << static_cast<int>(image.bytesPerLine()) << true
-         << 8 << 4
+  pixels << image.width() << image.height() << static_cast<int>(image.bytesPerLine()) << true << 8
+         << 4
          << QByteArray(reinterpret_cast<const char*>(image.constBits()),
                        static_cast<int>(image.sizeInBytes()));
   pixels.endStructure();
@@ -88,8 +86,8 @@ bool DesktopNotifier::NoticeIfInactive(const QString& summary, const QString& bo
   if (QApplication::activeWindow()) return false;
   if (window_) QApplication::alert(window_);
   if (address_.isEmpty() && !SessionBusNamed()) return false;
-  QDBusConnection bus = address_.isEmpty() ? QDBusConnection::sessionBus()
-                                           : QDBusConnection(connectionName_);
+  QDBusConnection bus =
+      address_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName_);
   if (!Connect(bus)) return false;
 
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");

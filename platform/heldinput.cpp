@@ -123,8 +123,8 @@ class HeldUserInput final : public QObject, public InputHold {
       const auto* mouse = static_cast<const QMouseEvent*>(event);
       // A press on a marked control is followed through to its release,
       // wherever the pointer goes meanwhile, as the button's own grab is.
-      const bool through = pressing_ || (type != QEvent::MouseMove &&
-                                         ActsDuringWait(WidgetUnder(receiver, mouse)));
+      const bool through =
+          pressing_ || (type != QEvent::MouseMove && ActsDuringWait(WidgetUnder(receiver, mouse)));
       if (through) pressing_ = mouse->buttons() != Qt::NoButton;
       return through;
     }

@@ -134,7 +134,7 @@ TEST(StageShares, TheBarMovesInsideTheStagesShare) {
     int position;
     const char* text;
   } cases[] = {
-      {Stage::QBSP, 0, 0, "QBSP 0%"},     {Stage::QBSP, 45, 14, "QBSP 45%"},
+      {Stage::QBSP, 0, 0, "QBSP 0%"},      {Stage::QBSP, 45, 14, "QBSP 45%"},
       {Stage::QBSP, 100, 33, "QBSP 100%"}, {Stage::Light, 0, 33, "Light 0%"},
       {Stage::Light, 50, 49, "Light 50%"}, {Stage::Light, 100, 66, "Light 100%"},
       {Stage::VIS, 0, 66, "VIS 0%"},       {Stage::VIS, 45, 81, "VIS 45%"},
@@ -169,8 +169,8 @@ TEST(BuildRunProgress, TheBarFollowsTheToolsPercentMarksThenTakesTheStagesValue)
     EXPECT_TRUE(shownWhileRunning);
     const std::vector<std::string> shown = setup.view.CallsStartingWith("stage progress");
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), "stage progress " + std::to_string(ProgressInStage(stage, 45)) +
-                                " " + newest);
+    EXPECT_EQ(shown.back(),
+              "stage progress " + std::to_string(ProgressInStage(stage, 45)) + " " + newest);
     // Each mark shows at most once, and only in this stage's share.
     for (const std::string& entry : shown) {
       EXPECT_TRUE(entry == "stage progress " + std::to_string(ProgressInStage(stage, 10)) + " " +
@@ -187,8 +187,7 @@ TEST(BuildRunProgress, TheBarFollowsTheToolsPercentMarksThenTakesTheStagesValue)
                                     "progress " + std::to_string(StageOf(stage).progress));
     ASSERT_NE(designed, calls.end());
     EXPECT_EQ(std::find(designed, calls.end(), shown.back()), calls.end());
-    EXPECT_EQ(setup.view.loaded[static_cast<std::size_t>(stage)],
-              "[ 10%]\r[ 20%]\r[ 45%]\rdone\n");
+    EXPECT_EQ(setup.view.loaded[static_cast<std::size_t>(stage)], "[ 10%]\r[ 20%]\r[ 45%]\rdone\n");
     EXPECT_EQ(setup.view.progressText, "");
   }
 }

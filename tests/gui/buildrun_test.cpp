@@ -509,8 +509,8 @@ TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
 
 TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
   // A real button, not marked to act during the wait, clicked while QBSP
-  // runs: the click waits for the run's first pump, so the log still loads and the checks still run. QBSP ends
-  // only once the click has been made, so the click cannot fall after it.
+  // runs: the click waits for the run's first pump, so the log still loads and the checks still
+  // run. QBSP ends only once the click has been made, so the click cannot fall after it.
   Stages(true, true, true);
   Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.wait_for", "go"}});
   QPushButton abort("Abort");
