@@ -249,7 +249,11 @@ TEST_P(SignalDuringToolTest, EndsTheToolsGroupFirst) {
   KilnmarkProcess kilnmark(dir_);
   kilnmark.Start({"castle"});
   ASSERT_TRUE(WaitUntil(
-      [&] { return Exists(dir_ + "qbsp.pid") && Exists(dir_ + "qbsp.child.pid"); }, 20000));
+      [&] {
+        return Exists(dir_ + "qbsp.pid") && Exists(dir_ + "qbsp.child.pid") &&
+               !ReadFile(dir_ + "QBSP.txt").empty();
+      },
+      20000));
   kilnmark.Signal(GetParam().signo);
   const Exit exit = kilnmark.Wait();
   ASSERT_TRUE(exit.exited);

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 #include <array>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,16 +19,11 @@
 namespace kiln::test {
 namespace {
 
-const char* ToolName(Stage stage) {
-  switch (stage) {
-    case Stage::QBSP:
-      return "qbsp";
-    case Stage::Light:
-      return "light";
-    case Stage::VIS:
-      return "vis";
-  }
-  return "?";
+// "qbsp", "light", "vis".
+std::string ToolName(Stage stage) {
+  std::string name = StageName(stage);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 
 std::vector<std::string> CalledTools(const BuildRunSetup& setup) {
@@ -35,22 +32,11 @@ std::vector<std::string> CalledTools(const BuildRunSetup& setup) {
   return names;
 }
 
-// Runs the build; once the tool has written its pid files (its own child
-// under way), calls act, as a handler reached during the wait would.
-void RunActingOnceStarted(BuildRunSetup& setup, const std::string& tool,
-                          const std::function<void()>& act) {
-  QTimer watch;
-  watch.setInterval(5);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!Exists(setup.folder.Path(tool + ".pid")) ||
-        !Exists(setup.folder.Path(tool + ".child.pid"))) {
-      return;
-    }
-    watch.stop();
-    act();
-  });
-  watch.start();
+// Runs the build; act is called once the tool is under way.
+void RunActingOnceStarted(BuildRunSetup& setup, Stage stage, std::function<void()> act) {
+  OnceStarted once(setup, ToolName(stage), std::move(act), StageOf(stage).log);
   RunBuild(setup.view);
+  EXPECT_TRUE(once.acted);
 }
 
 TEST(BuildRunAbortDuringTool, EndsTheToolsGroupAndTheRunEndsAsAborted) {
@@ -82,7 +68,7 @@ TEST(BuildRunAbortDuringTool, EndsTheToolsGroupAndTheRunEndsAsAborted) {
     setup.Tools(control);
 
     bool runningAtAbort = false;
-    RunActingOnceStarted(setup, tool, [&] {
+    RunActingOnceStarted(setup, c.stage, [&] {
       runningAtAbort = !ProcessesRunning(setup.folder.Path(tool)).empty();
       AbortRequested() = true;  // what the Abort button does
     });
@@ -118,8 +104,11 @@ TEST_F(BuildRunTest, AViewThatIsEndingEndsTheToolAndStartsNoOther) {
   // The main window closed while QBSP runs: the tool goes, Light and VIS
   // never start, and the run ends as an aborted one without boxes.
   Stages(true, true, true);
-  Tools({{"qbsp.record_pid", "1"}, {"qbsp.child", "1"}, {"qbsp.sleep_ms", "60000"}});
-  RunActingOnceStarted(*this, "qbsp", [&] { view.closed = true; });
+  Tools({{"qbsp.record_pid", "1"},
+         {"qbsp.child", "1"},
+         {"qbsp.stdout", "begun"},
+         {"qbsp.sleep_ms", "60000"}});
+  RunActingOnceStarted(*this, Stage::QBSP, [&] { view.closed = true; });
   EXPECT_TRUE(ProcessesRunning(folder.Path("qbsp")).empty());
   EXPECT_EQ(CalledTools(*this), std::vector<std::string>{"qbsp"});
   EXPECT_TRUE(dialogs.messages.empty());

@@ -52,28 +52,6 @@ ClosedRun RunInsideTheEventLoop(Tmain& w) {
   return result;
 }
 
-// Calls act once the tool has written its pid files (its child under way).
-class OnceStarted {
- public:
-  OnceStarted(const BuildRunSetup& setup, const std::string& tool, std::function<void()> act) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this, &setup, tool, act = std::move(act)] {
-      if (!Exists(setup.folder.Path(tool + ".pid")) ||
-          !Exists(setup.folder.Path(tool + ".child.pid"))) {
-        return;
-      }
-      timer_.stop();
-      acted = true;
-      act();
-    });
-    timer_.start();
-  }
-  bool acted = false;
-
- private:
-  QTimer timer_;
-};
-
 // The first pump of the run (after QBSP's log has loaded) runs first.
 class AtFirstPump {
  public:
@@ -110,7 +88,8 @@ TEST_F(BuildRunTest, ClosingWhileAToolRunsEndsItsGroupAndThenTheProgram) {
   Tmain w;
   w.SetMapName("castle.map");
   w.show();
-  OnceStarted close(*this, "qbsp", [&] { w.close(); });
+  OnceStarted close(
+      *this, "qbsp", [&] { w.close(); }, "QBSP.txt");
 
   const ClosedRun run = RunInsideTheEventLoop(w);
 
