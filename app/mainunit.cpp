@@ -248,7 +248,7 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
 }
 
 void Tmain::RunStopped() {
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), StatusCaption()->text());
+  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
 }
 
 void Tmain::CloseMainWindow() {
