@@ -5,8 +5,10 @@
 #include "util/dialogs.h"
 #include "util/eventpump.h"
 #include "util/files.h"
+#include "util/logfollower.h"
 #include "util/logtext.h"
 #include "util/paths.h"
+#include "util/percentreader.h"
 #include "util/process.h"
 #include "util/programpath.h"
 #include "util/settings.h"
@@ -18,6 +20,9 @@ namespace {
 // Between two failed loads the run waits this long for events, so a log that
 // cannot be read does not keep a core busy.
 constexpr int kLoadRetryWaitMs = 30;
+// While a tool runs its log is looked at this often for percent marks: often
+// enough for the bar to follow, seldom enough to cost nothing worth naming.
+constexpr int kFollowLogMs = 250;
 
 bool& Running() {
   static bool running = false;
@@ -42,6 +47,45 @@ std::string Megabytes(std::int64_t bytes) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
+// Abort pressed, or the program ending: either way no tool runs on and no
+// later one starts.
+bool StopRequested(const BuildView& view) {
+  return AbortRequested() || view.Ending();
+}
+
+// Tells the view when the run stops for the user: at its end, and at every
+// box shown while it is under way. Once per stop: a box that follows another
+// (or the end that follows a box) with no tool run between them says nothing
+// new.
+class StopNotices final : public Dialogs {
+ public:
+  explicit StopNotices(BuildView& view) : view_(view), inner_(CurrentDialogs()) {
+    InstallDialogs(this);
+  }
+  ~StopNotices() override { InstallDialogs(&inner_); }
+  StopNotices(const StopNotices&) = delete;
+  StopNotices& operator=(const StopNotices&) = delete;
+
+  MsgResult Message(const MessageRequest& request) override {
+    Stopped();
+    return inner_.Message(request);
+  }
+  std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override {
+    return inner_.ChooseFile(request);
+  }
+  void ToolRan() { told_ = false; }
+  void Stopped() {
+    if (told_) return;
+    told_ = true;
+    view_.RunStopped();
+  }
+
+ private:
+  BuildView& view_;
+  Dialogs& inner_;
+  bool told_ = false;
+};
+
 // Retries until the log loads or Abort is pressed; pumps after each attempt.
 // A log too big for the window would never load: the user is told, and the
 // loading ends as if Abort had ended it.
@@ -59,14 +103,34 @@ void LoadLog(BuildView& view, const StageInfo& info) {
       return;
     }
     PumpEventsFor(kLoadRetryWaitMs);
-    if (AbortRequested()) return;
+    if (StopRequested(view)) return;
   }
 }
 
-StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings) {
+// Runs the stage's tool and waits for it: the bar follows the percent marks
+// the tool writes to its log, and Abort (or the program ending) ends it.
+ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& commandLine) {
+  LogFollower follower(info.log);
+  PercentReader percent;
+  follower.Add(percent, false);
+  std::optional<int> shown;
+  WaitHooks hooks;
+  hooks.tickMs = kFollowLogMs;
+  hooks.onTick = [&] {
+    if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
+    shown = percent.Latest();
+    view.SetStageProgress(ProgressInStage(info.stage, *shown),
+                          StageProgressText(info.stage, *shown));
+  };
+  hooks.endRequested = [&view] { return StopRequested(view); };
+  return RunAndWait(commandLine, hooks);
+}
+
+StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings,
+                  StopNotices& notices) {
   if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
   if (info.stage != Stage::QBSP) {
-    if (AbortRequested()) return StageEnd::Continue;
+    if (StopRequested(view)) return StageEnd::Continue;
     view.SetStatus(info.runningStatus);
     view.RepaintNow();
   }
@@ -92,10 +156,12 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings)
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
   } else {
-    end = RunAndWait(commandLine);
+    end = RunTool(view, info, commandLine);
+    notices.ToolRan();
   }
-  // A tool that ended once Abort was pressed is not held against it.
-  const bool failed = end.Failed() && !AbortRequested();
+  // A tool ended because Abort was pressed (or the program is ending) is not
+  // held against it.
+  const bool failed = end.Failed() && !StopRequested(view);
   if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
   view.SetStatus(info.finishedStatus);
   log.Close();
@@ -104,7 +170,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings)
   view.SetProgress(info.progress);
   view.SetOutputTitle(info.stage, info.titlePrefix + view.MapName() + "  File: " + info.log);
   view.SetMark(info.stage, failed ? MarkKind::Failed : MarkKind::Done);
-  if (AbortRequested()) return StageEnd::Continue;
+  if (StopRequested(view)) return StageEnd::Continue;
 
   LoadLog(view, info);
   if (info.stage == Stage::QBSP) {
@@ -147,21 +213,23 @@ void RunBuild(BuildView& view) {
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
   RunningMark mark;
+  StopNotices notices(view);
 
   Prepare(view);
   RunFindings findings;
   for (Stage stage : kStageOrder) {
-    if (RunStage(view, StageOf(stage), findings) == StageEnd::EndRun) return;
+    if (RunStage(view, StageOf(stage), findings, notices) == StageEnd::EndRun) return;
   }
 
   view.SetStartEnabled(true);
   view.SetAbortEnabled(false);
   view.SetProgress(0);
-  if (AbortRequested()) {
+  if (StopRequested(view)) {
     view.SetStatus("Compilation aborted...");
-    return;
+  } else {
+    Deploy(view, findings);
   }
-  Deploy(view, findings);
+  notices.Stopped();
 }
 
 }  // namespace kiln

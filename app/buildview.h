@@ -19,7 +19,11 @@ class BuildView {
   // The current text of the map field, read anew at every use.
   virtual std::string MapName() const = 0;
   virtual void SetStatus(const std::string& text) = 0;
+  // The bar at a stage's designed value, with no text on it.
   virtual void SetProgress(int position) = 0;
+  // While a tool runs: the bar inside the stage's share, with text such as
+  // "VIS 45%".
+  virtual void SetStageProgress(int position, const std::string& text) = 0;
   virtual void SetMark(Stage stage, MarkKind kind) = 0;
   virtual void SetStartEnabled(bool enabled) = 0;
   virtual void SetAbortEnabled(bool enabled) = 0;
@@ -34,6 +38,12 @@ class BuildView {
   virtual bool LoadOutput(Stage stage, const std::string& logPath) = 0;
   // Closes the main window, which ends the program.
   virtual void CloseMainWindow() = 0;
+  // True once the program is ending (its main window closed, a termination
+  // signal): the run then stops as if Abort had been pressed.
+  virtual bool Ending() const { return false; }
+  // The run has ended (its final status is set) or waits at a box for the
+  // user: the moment to tell a user who is elsewhere.
+  virtual void RunStopped() {}
 };
 
 }  // namespace kiln

@@ -16,8 +16,10 @@
 #include "app/gamelaunch.h"
 #include "app/prefsio.h"
 #include "output/outform.h"
+#include "platform/desktopnotice.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/heldinput.h"
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
@@ -68,6 +70,9 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   move(kDesignedLeft, kDesignedTop);
   tick_ = ui_->qcheck->pixmap();
   cross_ = ResourcePicture(QStringLiteral(":/mainwindow/cross.png"));
+  // Abort ends the tool that runs: it cannot wait until the tool has ended.
+  MarkActsDuringWait(ui_->abortbtn);
+  notifier_ = std::make_unique<DesktopNotifier>(this);
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
@@ -192,6 +197,12 @@ void Tmain::SetStatus(const std::string& text) {
 
 void Tmain::SetProgress(int position) {
   ui_->ProgressBar1->setValue(position);
+  ui_->ProgressBar1->setTextVisible(false);
+}
+void Tmain::SetStageProgress(int position, const std::string& text) {
+  ui_->ProgressBar1->setValue(position);
+  ui_->ProgressBar1->setFormat(QString::fromStdString(text));
+  ui_->ProgressBar1->setTextVisible(true);
 }
 void Tmain::SetMark(Stage stage, MarkKind kind) {
   QLabel* mark = Mark(stage);
@@ -268,6 +279,10 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   return window && window->LoadLog(logPath);
 }
 
+void Tmain::RunStopped() {
+  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
+}
+
 void Tmain::CloseMainWindow() {
   close();
 }
@@ -276,8 +291,9 @@ void Tmain::closeEvent(QCloseEvent* event) {
   event->accept();
   closed_ = true;
   // Output windows may still be open, but closing this one ends the program;
-  // a run under way carries on (its boxes still wait for the user) and the
-  // program ends once it has returned.
+  // a run under way ends the tool it waits for and starts no other (see
+  // Ending), its boxes still wait for the user, and the program ends once it
+  // has returned.
   if (!BuildRunning()) QCoreApplication::quit();
 }
 

@@ -20,6 +20,7 @@ class Tmain;
 
 namespace kiln {
 
+class DesktopNotifier;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -62,6 +63,7 @@ class Tmain : public QWidget, public BuildView {
   std::string MapName() const override;
   void SetStatus(const std::string& text) override;
   void SetProgress(int position) override;
+  void SetStageProgress(int position, const std::string& text) override;
   void SetMark(Stage stage, MarkKind kind) override;
   void SetStartEnabled(bool enabled) override;
   void SetAbortEnabled(bool enabled) override;
@@ -71,6 +73,8 @@ class Tmain : public QWidget, public BuildView {
   void SetOutputTitle(Stage stage, const std::string& title) override;
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
+  bool Ending() const override { return closed_; }
+  void RunStopped() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,6 +101,7 @@ class Tmain : public QWidget, public BuildView {
   QPixmap cross_;
   int lastFilter_ = 0;
   bool closed_ = false;
+  std::unique_ptr<DesktopNotifier> notifier_;
 };
 
 }  // namespace kiln

@@ -26,6 +26,18 @@ const StageInfo& StageOf(Stage stage) {
   return kStages[static_cast<std::size_t>(stage)];
 }
 
+int ProgressInStage(Stage stage, int percent) {
+  const int from =
+      stage == Stage::QBSP ? 0 : StageOf(static_cast<Stage>(static_cast<int>(stage) - 1)).progress;
+  const int to = StageOf(stage).progress;
+  return from + (to - from) * percent / 100;
+}
+
+std::string StageProgressText(Stage stage, int percent) {
+  static constexpr std::array<const char*, 3> kNames = {"QBSP", "Light", "VIS"};
+  return std::string(kNames[static_cast<std::size_t>(stage)]) + " " + std::to_string(percent) + "%";
+}
+
 std::string StageExecutable(Stage stage) {
   switch (stage) {
     case Stage::QBSP:

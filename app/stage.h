@@ -22,6 +22,12 @@ struct StageInfo {
 
 const StageInfo& StageOf(Stage stage);
 
+// While a stage's tool runs the bar moves inside the stage's share: from the
+// previous stage's value to its own, by the tool's percent.
+int ProgressInStage(Stage stage, int percent);
+// "QBSP 12%", "Light 100%", "VIS 45%".
+std::string StageProgressText(Stage stage, int percent);
+
 // QBSP's executable is a setting; Light's and VIS's are fixed.
 std::string StageExecutable(Stage stage);
 // The switches in their fixed order, each with its own trailing blank. VIS

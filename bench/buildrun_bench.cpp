@@ -63,6 +63,7 @@ class BenchView final : public kiln::BuildView {
   std::string MapName() const override { return "castle.map"; }
   void SetStatus(const std::string& text) override { status = text; }
   void SetProgress(int) override {}
+  void SetStageProgress(int, const std::string&) override {}
   void SetMark(kiln::Stage, kiln::MarkKind) override {}
   void SetStartEnabled(bool) override {}
   void SetAbortEnabled(bool) override {}

@@ -1,9 +1,14 @@
 #include "platform/heldinput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +18,8 @@
 namespace kiln {
 
 namespace {
+
+constexpr const char* kActsDuringWait = "kilnActsDuringWait";
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -47,10 +54,41 @@ bool IsDragAndDrop(QEvent::Type type) {
   return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
-// ExcludeUserInputEvents keeps the window system's input queued, but input
-// that reaches us as a posted or sent event would still be handled. While it
-// lives, this holds such input back and posts it again when it goes, in its
-// order, so the caller's next pump handles it as if the thread had blocked.
+bool IsMouseButton(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
+// The keys that press a focused button.
+bool PressesButton(const QEvent* event) {
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+         key == Qt::Key_Select;
+}
+
+bool ActsDuringWait(const QWidget* widget) {
+  return widget && widget->isEnabled() && widget->property(kActsDuringWait).toBool();
+}
+
+// The widget a mouse event for a window will be handed to.
+QWidget* WidgetUnder(QObject* receiver, const QMouseEvent* event) {
+  if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
+  const auto* window = qobject_cast<QWindow*>(receiver);
+  if (!window) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() != window) continue;
+    QWidget* child = top->childAt(event->position().toPoint());
+    return child ? child : top;
+  }
+  return nullptr;
+}
+
+// The window system's input reaches this filter first as an event for the
+// window, then for the widget it is handed to; input tests make reaches
+// the widget alone. While it lives, this holds all input back but that for
+// the controls marked to act during the wait, and posts it again when it
+// goes, in its order, so the caller's next pump handles it as if the thread
+// had blocked.
 class HeldUserInput final : public QObject, public InputHold {
  public:
   HeldUserInput() { QCoreApplication::instance()->installEventFilter(this); }
@@ -63,6 +101,8 @@ class HeldUserInput final : public QObject, public InputHold {
   HeldUserInput(const HeldUserInput&) = delete;
   HeldUserInput& operator=(const HeldUserInput&) = delete;
 
+  bool SortsInput() const override { return true; }
+
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (IsDragAndDrop(event->type())) {
       // A drop cannot wait for the pump: its drag is over by then. It is
@@ -71,15 +111,41 @@ class HeldUserInput final : public QObject, public InputHold {
       return true;
     }
     if (!IsUserInput(event->type())) return false;
+    if (LetThrough(receiver, event)) return false;
     held_.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
 
  private:
+  bool LetThrough(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (IsMouseButton(type)) {
+      const auto* mouse = static_cast<const QMouseEvent*>(event);
+      // A press on a marked control is followed through to its release,
+      // wherever the pointer goes meanwhile, as the button's own grab is.
+      const bool through =
+          pressing_ || (type != QEvent::MouseMove && ActsDuringWait(WidgetUnder(receiver, mouse)));
+      if (through) pressing_ = mouse->buttons() != Qt::NoButton;
+      return through;
+    }
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+        type == QEvent::ShortcutOverride) {
+      QWidget* target = qobject_cast<QWidget*>(receiver);
+      if (!target) target = QApplication::focusWidget();
+      return PressesButton(event) && ActsDuringWait(target);
+    }
+    return false;
+  }
+
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+  bool pressing_ = false;
 };
 
 }  // namespace
+
+void MarkActsDuringWait(QWidget* control) {
+  control->setProperty(kActsDuringWait, true);
+}
 
 void InstallInputHolder() {
   SetInputHolder([]() -> std::unique_ptr<InputHold> {

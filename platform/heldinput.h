@@ -2,9 +2,16 @@
 // What the user may not do while a tool runs: the windows keep painting and
 // answering the window manager, but the user's input waits for the run's
 // next event pump, as if the thread were blocked.
+class QWidget;
+
 namespace kiln {
 
 // Installs the holder the wait for a tool uses (see HoldInput in eventpump.h).
 void InstallInputHolder();
+
+// Marks a control that acts at once even while a tool runs (Abort): a click
+// on it, or Space or Enter while it has the focus, is handled during the
+// wait. Everything else the user does still waits.
+void MarkActsDuringWait(QWidget* control);
 
 }  // namespace kiln

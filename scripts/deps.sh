@@ -2,7 +2,7 @@
 # Installs the Debian packages Kilnmark needs to build and test, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info)
+          libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,6 +23,10 @@ void SetEventPump(std::function<void(int waitMs)> pump);
 class InputHold {
  public:
   virtual ~InputHold() = default;
+  // True when the holder sorts the user's input itself (letting through the
+  // few controls that act during the wait): the wait then handles input
+  // events too, instead of leaving them queued.
+  virtual bool SortsInput() const { return false; }
 };
 void SetInputHolder(std::function<std::unique_ptr<InputHold>()> holder);
 std::unique_ptr<InputHold> HoldInput();

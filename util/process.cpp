@@ -196,8 +196,10 @@ class ChildWatch {
     if (notifier_) {
       if (!readable_) {
         timer_->start(timeoutMs);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+        const bool sorted = held_ && held_->SortsInput();
+        QCoreApplication::processEvents(
+            (sorted ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
+            QEventLoop::WaitForMoreEvents);
         timer_->stop();
       }
       return readable_;

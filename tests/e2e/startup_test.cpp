@@ -224,5 +224,53 @@ TEST_F(AutomaticRunTest, RunThatEndsWellLeavesTheProgramRunningUntilItIsEnded) {
   EXPECT_TRUE(Contains(text, "[Positions]\r\nMainForm=0 ")) << text;
 }
 
+// A termination signal while the automatic run waits for QBSP: the tool's
+// whole group ends first (a tool that ignores SIGTERM too), no later tool
+// starts, and Kilnmark ends through its shutdown steps.
+struct SignalCase {
+  int signo;
+  const char* ignoreTerm;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << "signal " << c.signo << " ignore_term " << c.ignoreTerm;
+}
+
+class SignalDuringToolTest : public AutomaticRunTest,
+                             public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalDuringToolTest, EndsTheToolsGroupFirst) {
+  AutomaticSettings("0");
+  WriteStandinControl(dir_, {{"qbsp.stdout", "qbsp begun"},
+                             {"qbsp.record_pid", "1"},
+                             {"qbsp.child", "1"},
+                             {"qbsp.ignore_term", GetParam().ignoreTerm},
+                             {"qbsp.sleep_ms", "60000"}});
+  KilnmarkProcess kilnmark(dir_);
+  kilnmark.Start({"castle"});
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return Exists(dir_ + "qbsp.pid") && Exists(dir_ + "qbsp.child.pid") &&
+               !ReadFile(dir_ + "QBSP.txt").empty();
+      },
+      20000));
+  kilnmark.Signal(GetParam().signo);
+  const Exit exit = kilnmark.Wait();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_TRUE(ProcessesRunning(dir_ + "qbsp").empty()) << "the tool runs on unseen";
+  EXPECT_EQ(CalledTools(), std::vector<std::string>{"qbsp"});
+  EXPECT_EQ(ReadFile(dir_ + "QBSP.txt"), "qbsp begun\n");
+  EXPECT_TRUE(kilnmark.Messages().empty());
+  const std::string text = kilnmark.SettingsText();
+  EXPECT_TRUE(Contains(text, "CurrentMap=castle.map\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "[Positions]\r\nMainForm=0 ")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringToolTest,
+                         ::testing::Values(SignalCase{SIGTERM, "0"}, SignalCase{SIGTERM, "1"},
+                                           SignalCase{SIGINT, "0"}, SignalCase{SIGHUP, "0"}),
+                         [](const auto& param) { return "case" + std::to_string(param.index); });
+
 }  // namespace
 }  // namespace kiln::test

@@ -89,8 +89,11 @@ TEST(BuildRunFailures, StatusNamesTheFirstFailedToolAndItsMarkShowsTheCross) {
     EXPECT_EQ(Exists(setup.gameDir + "id1/maps/castle.bsp"), c.deployed);
     if (c.gameStarted) {
       EXPECT_EQ(WaitForRecord(setup.GameRecord()).size(), 4u);
-      // The final status came after the copy, as it does for a good run.
-      EXPECT_EQ(setup.view.calls.back(), "status " + c.status);
+      // The final status came after the copy, as it does for a good run
+      // (the run's stop may be told after it).
+      std::vector<std::string> calls = setup.view.calls;
+      std::erase(calls, std::string("stopped"));
+      EXPECT_EQ(calls.back(), "status " + c.status);
     } else {
       EXPECT_FALSE(Exists(setup.GameRecord()));
     }

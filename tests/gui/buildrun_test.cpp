@@ -231,7 +231,7 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
       "mark VIS on", "load VIS VIS.txt ok", "view VIS on", "pump",
       // End and deployment; the copy pumps once per block.
       "start on", "abort off", "progress 0", "status Copying BSP to " + maps, "pump", "pump",
-      "status Compilation Complete - No errors"};
+      "status Compilation Complete - No errors", "stopped"};
   EXPECT_EQ(view.calls, expected);
   EXPECT_EQ(toolsAtRepaint, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(toolsAtFinished, (std::vector<std::size_t>{1, 2, 3}));
@@ -484,7 +484,7 @@ TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
   EXPECT_EQ(view.windows, (std::array<int, 3>{2, 2, 0}));
 }
 
-TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
+TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
   Stages(true, true, true);
   Set("RunQuakeAfter", "True");
   MissingGame();  // a start after the abort would show its notice
@@ -511,9 +511,9 @@ TEST_F(BuildRunTest, AbortWhileQBSPRunsLetsItsLogAndChecksFinish) {
 }
 
 TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
-  // A real button clicked while QBSP runs: the click waits for the run's
-  // first pump, so the log still loads and the checks still run. QBSP ends
-  // only once the click has been made, so the click cannot fall after it.
+  // A real button, not marked to act during the wait, clicked while QBSP
+  // runs: the click waits for the run's first pump, so the log still loads and the checks still
+  // run. QBSP ends only once the click has been made, so the click cannot fall after it.
   Stages(true, true, true);
   Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.wait_for", "go"}});
   QPushButton abort("Abort");

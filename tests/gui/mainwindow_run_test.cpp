@@ -5,8 +5,15 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "app/buildrun.h"
 #include "app/mainunit.h"
@@ -14,27 +21,25 @@
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
+#include "support/runningprocess.h"
+#include "util/eventpump.h"
+#include "util/files.h"
 
 namespace kiln::test {
 namespace {
 
 struct ClosedRun {
-  bool closedWhileRunning = false;
   bool runReturned = false;
   bool loopEnded = false;  // false: the watchdog had to end it
 };
 
-// Starts a run from inside the event loop, closes the main window while the
-// QBSP stand-in sleeps, and tells whether the event loop ended after the run.
-ClosedRun StartThenCloseDuringQbsp(Tmain& w) {
+// Starts a run from inside the event loop and tells whether the event loop
+// ended after the run; what closes the window is the caller's.
+ClosedRun RunInsideTheEventLoop(Tmain& w) {
   QApplication::setQuitOnLastWindowClosed(false);  // as start-up sets it
   ClosedRun result;
   QObject scope;
   QTimer::singleShot(0, &scope, [&] {
-    QTimer::singleShot(100, &scope, [&] {
-      result.closedWhileRunning = BuildRunning();
-      w.close();
-    });
     RunHandler([&] { w.startbtnClick(); });
     result.runReturned = true;
   });
@@ -47,11 +52,63 @@ ClosedRun StartThenCloseDuringQbsp(Tmain& w) {
   return result;
 }
 
-// Closing the main window during a run lets the run carry on: its boxes still
-// wait for the user, and the event loop ends only once the run has returned.
-TEST_F(BuildRunTest, ClosingDuringARunKeepsItsBoxesWaitingAndEndsAfterIt) {
-  Stages(true, false, false);
-  Tools({{"qbsp.sleep_ms", "600"}});  // leaves no .bsp: the "no level" box follows
+// The first pump of the run (after QBSP's log has loaded) runs first.
+class AtFirstPump {
+ public:
+  explicit AtFirstPump(std::function<void()> act) {
+    SetEventPump([this, act = std::move(act)](int) {
+      if (!done_) {
+        done_ = true;
+        act();
+      }
+      QCoreApplication::processEvents();
+    });
+  }
+  ~AtFirstPump() { SetEventPump({}); }
+  AtFirstPump(const AtFirstPump&) = delete;
+  AtFirstPump& operator=(const AtFirstPump&) = delete;
+
+ private:
+  bool done_ = false;
+};
+
+void SleepingQbsp(BuildRunSetup& setup) {
+  setup.Stages(true, true, true);
+  setup.Tools({{"qbsp.record_pid", "1"},
+               {"qbsp.child", "1"},
+               {"qbsp.stdout", "begun"},
+               {"qbsp.sleep_ms", "60000"}});
+}
+
+// Closing the main window while a tool runs ends the tool's whole group
+// first; the run then ends as an aborted one (no box, no later stage) and
+// the event loop ends after it.
+TEST_F(BuildRunTest, ClosingWhileAToolRunsEndsItsGroupAndThenTheProgram) {
+  SleepingQbsp(*this);
+  Tmain w;
+  w.SetMapName("castle.map");
+  w.show();
+  OnceStarted close(
+      *this, "qbsp", [&] { w.close(); }, "QBSP.txt");
+
+  const ClosedRun run = RunInsideTheEventLoop(w);
+
+  EXPECT_TRUE(close.acted);
+  EXPECT_TRUE(run.runReturned);
+  EXPECT_TRUE(run.loopEnded) << "the event loop did not end after the run";
+  EXPECT_TRUE(ProcessesRunning(folder.Path("qbsp")).empty());
+  EXPECT_EQ(ToolCalls().size(), 1u);
+  EXPECT_EQ(ReadFile(folder.Path("QBSP.txt")), "begun\n");
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(BuildRunning());
+}
+
+// Closed at a pumping point the run carries on to its next look at the
+// flag: QBSP's checks still run and their box still waits for the user, but
+// no later tool starts, and the event loop ends once the run has returned.
+TEST_F(BuildRunTest, ClosingAtAPumpKeepsItsBoxesWaitingAndEndsAfterIt) {
+  Stages(true, true, false);
+  Tools({{"qbsp.stdout", "no level"}});  // leaves no .bsp: the "no level" box follows
   Tmain w;
   w.SetMapName("castle.map");
   w.show();
@@ -62,34 +119,40 @@ TEST_F(BuildRunTest, ClosingDuringARunKeepsItsBoxesWaitingAndEndsAfterIt) {
     QTimer::singleShot(20, &box, [&box] { box.done(42); });
     boxResult = box.exec();
   };
+  AtFirstPump close([&] { w.close(); });
 
-  const ClosedRun run = StartThenCloseDuringQbsp(w);
+  const ClosedRun run = RunInsideTheEventLoop(w);
 
-  EXPECT_TRUE(run.closedWhileRunning);
   EXPECT_TRUE(w.WasClosed());
   EXPECT_TRUE(run.runReturned);
   EXPECT_TRUE(run.loopEnded) << "the event loop did not end after the run";
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, kNoLevel.text);
   EXPECT_EQ(boxResult, 42);
+  EXPECT_EQ(ToolCalls().size(), 1u);
   EXPECT_FALSE(BuildRunning());
 }
 
 // A run that ends with an escaping error after the close still ends the program.
 TEST_F(BuildRunTest, ClosingDuringARunThatFailsStillEndsTheEventLoop) {
-  Stages(true, false, true);
-  Set("VISLevel", "high");
-  Tools({{"qbsp.sleep_ms", "600"}, {"qbsp.create", "bsp,prt"}});
+  Stages(true, false, false);
+  Tools({{"qbsp.stdout", "no level"}});
   Tmain w;
   w.SetMapName("castle.map");
   w.show();
+  // The box fails; the report of that failure is a box too, and shows.
+  bool failed = false;
+  dialogs.onMessage = [&](const MessageRequest&) {
+    if (std::exchange(failed, true)) return;
+    throw std::runtime_error("box failed");
+  };
+  AtFirstPump close([&] { w.close(); });
 
-  const ClosedRun run = StartThenCloseDuringQbsp(w);
+  const ClosedRun run = RunInsideTheEventLoop(w);
 
-  EXPECT_TRUE(run.closedWhileRunning);
   EXPECT_TRUE(run.loopEnded) << "the event loop did not end after the failed run";
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, "'high' is not a valid integer value.");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, "box failed.");
   EXPECT_FALSE(BuildRunning());
 }
 
@@ -133,6 +196,93 @@ TEST_F(BuildRunTest, TodaysToolOutputShowsCleanWhileTheLogsKeepEveryByte) {
             QImage(":/mainwindow/cross.png").convertToFormat(QImage::Format_ARGB32));
   EXPECT_TRUE(Find<QLabel>(w, "lcheck")->isVisibleTo(&w));
   EXPECT_FALSE(Find<QLabel>(w, "vcheck")->isVisibleTo(&w));
+}
+
+// The Abort button acts at once while a tool runs: the tool ends, and the
+// run ends as aborted. Every other control's input still waits for the pump.
+TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
+  const struct {
+    const char* how;
+    std::function<void(QPushButton*)> press;
+  } presses[] = {
+      {"clicked", [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+      // As the window system hands a click over: to the window first.
+      {"clicked through its window",
+       [](QPushButton* b) {
+         QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           b->mapTo(b->window(), b->rect().center()));
+       }},
+      {"Space with the focus",
+       [](QPushButton* b) {
+         b->setFocus();
+         QTest::keyClick(b, Qt::Key_Space);
+       }},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.how);
+    for (const char* name : {"qbsp.pid", "qbsp.child.pid", "standin-calls.log"}) {
+      DeleteFile(folder.Path(name));
+    }
+    SleepingQbsp(*this);
+    Tmain w;
+    w.SetMapName("castle.map");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLineEdit* field = Find<QLineEdit>(w, "mapname");
+    QPushButton* abort = Find<QPushButton>(w, "abortbtn");
+    bool abortAtOnce = false;
+    QString fieldDuringWait;
+    OnceStarted act(*this, "qbsp", [&] {
+      QTest::keyClicks(field, "x");
+      fieldDuringWait = field->text();
+      press.press(abort);
+      abortAtOnce = AbortRequested();
+    });
+    w.startbtnClick();
+
+    EXPECT_TRUE(act.acted);
+    EXPECT_TRUE(abortAtOnce) << "Abort waited for the tool";
+    EXPECT_EQ(fieldDuringWait, "castle.map") << "typing reached the field during the wait";
+    EXPECT_TRUE(ProcessesRunning(folder.Path("qbsp")).empty());
+    EXPECT_EQ(ToolCalls().size(), 1u);
+    EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Compilation aborted...");
+    EXPECT_TRUE(dialogs.messages.empty());
+    w.close();
+  }
+}
+
+// While a tool writes percent marks the bar moves inside the stage's share
+// and reads e.g. "Light 45%"; once the tool has ended, its designed value
+// without text.
+TEST_F(BuildRunTest, TheBarShowsTheToolsPercentInsideItsStage) {
+  Stages(false, true, false);
+  Tools({{"light.percent_list", "5,45"}, {"light.percent_ms", "20"}, {"light.wait_for", "go"}});
+  Tmain w;
+  w.SetMapName("castle.map");
+  w.show();
+  QProgressBar* bar = Find<QProgressBar>(w, "ProgressBar1");
+  int valueWhileRunning = -1;
+  QString textWhileRunning;
+  bool textShown = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (bar->format() != "Light 45%") return;
+    watch.stop();
+    valueWhileRunning = bar->value();
+    textWhileRunning = bar->text();
+    textShown = bar->isTextVisible();
+    WriteFile(folder.Path("go"), "");
+  });
+  watch.start();
+  w.startbtnClick();
+
+  EXPECT_EQ(valueWhileRunning, 33 + 33 * 45 / 100);
+  EXPECT_EQ(textWhileRunning, "Light 45%");
+  EXPECT_TRUE(textShown);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_FALSE(bar->isTextVisible());
+  w.close();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "fixtures/standin_fixture.h"
+#include "platform/heldinput.h"
 #include "support/programfolder.h"
 #include "util/eventpump.h"
 #include "util/files.h"
@@ -122,6 +123,53 @@ TEST_F(RunAndWaitGui, PaintsAreServedWhileQueuedInputWaitsForThePump) {
     PumpEvents();
     EXPECT_EQ(window.clicks, 1) << "input queued during the wait was lost";
     window.onPaint = nullptr;
+  }
+}
+
+TEST_F(RunAndWaitGui, AMarkedControlActsDuringTheWaitWhileOtherInputWaits) {
+  auto* other = new QPushButton("other", &window);
+  other->show();
+  int otherClicks = 0;
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+  MarkActsDuringWait(window.button);
+  const struct {
+    const char* how;
+    std::function<void(QPushButton*)> press;
+  } presses[] = {
+      {"posted click", [](QPushButton* b) { PostClick(b); }},
+      {"posted Space", [](QPushButton* b) { PostSpaceKey(b); }},
+      {"QTest click", [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+      // A press on it let go elsewhere is the button's own business: no click.
+      {"pressed, released outside",
+       [](QPushButton* b) {
+         QTest::mousePress(b, Qt::LeftButton);
+         QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+       }},
+  };
+  const int expected[] = {1, 1, 1, 0};
+  for (std::size_t i = 0; i < std::size(presses); ++i) {
+    SCOPED_TRACE(presses[i].how);
+    DeleteFile(folder.Path("castle.bsp"));
+    DeleteFile(folder.Path("go"));
+    window.clicks = 0;
+    otherClicks = 0;
+    int clicksDuringWait = -1;
+    QTimer::singleShot(0, &window, [&] {
+      PostClick(other);
+      QTest::mouseClick(other, Qt::LeftButton);
+      presses[i].press(window.button);
+      // Queued behind the posted input, so it runs once that was handled.
+      QTimer::singleShot(0, &window, [&] {
+        clicksDuringWait = window.clicks;
+        WriteFile(folder.Path("go"), "");
+      });
+    });
+    ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+    EXPECT_EQ(clicksDuringWait, expected[i]);
+    EXPECT_EQ(otherClicks, 0) << "an unmarked control acted during the wait";
+    PumpEvents();
+    EXPECT_EQ(window.clicks, expected[i]) << "a marked control's input came back at the pump";
+    EXPECT_EQ(otherClicks, 2) << "held input was lost";
   }
 }
 

@@ -99,6 +99,22 @@ std::vector<MessageRequest> BuildRunSetup::NotFoundNotices() const {
   return notices;
 }
 
+OnceStarted::OnceStarted(const BuildRunSetup& setup, const std::string& tool,
+                         std::function<void()> act, const std::string& log) {
+  timer_.setInterval(5);
+  QObject::connect(&timer_, &QTimer::timeout, [this, &setup, tool, log, act = std::move(act)] {
+    if (!Exists(setup.folder.Path(tool + ".pid")) ||
+        !Exists(setup.folder.Path(tool + ".child.pid")) ||
+        (!log.empty() && ReadFile(setup.folder.Path(log)).empty())) {
+      return;
+    }
+    timer_.stop();
+    acted = true;
+    act();
+  });
+  timer_.start();
+}
+
 std::vector<StandinCall> BuildRunSetup::ToolCalls() const {
   return ReadStandinCalls(folder.Dir());
 }

@@ -2,6 +2,8 @@
 // The ground every build-run test stands on: a fresh program folder with the
 // stand-in tool as qbsp, light and vis, a game folder with a stand-in game,
 // scripted message boxes and a recording main window.
+#include <QTimer>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,5 +60,20 @@ class BuildRunSetup {
 };
 
 class BuildRunTest : public ::testing::Test, protected BuildRunSetup {};
+
+// Calls act from the event loop (as a handler reached during the wait for a
+// tool) once the tool has written its pid files, its own child under way, and
+// its first output to the log named (none: not waited for).
+class OnceStarted {
+ public:
+  OnceStarted(const BuildRunSetup& setup, const std::string& tool, std::function<void()> act,
+              const std::string& log = "");
+  OnceStarted(const OnceStarted&) = delete;
+  OnceStarted& operator=(const OnceStarted&) = delete;
+  bool acted = false;
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace kiln::test

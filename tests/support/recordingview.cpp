@@ -80,7 +80,14 @@ void RecordingView::SetStatus(const std::string& text) {
 
 void RecordingView::SetProgress(int position) {
   progress = position;
+  progressText.clear();
   Record("progress " + std::to_string(position));
+}
+
+void RecordingView::SetStageProgress(int position, const std::string& text) {
+  progress = position;
+  progressText = text;
+  Record("stage progress " + std::to_string(position) + " " + text);
 }
 
 void RecordingView::SetMark(Stage stage, MarkKind kind) {
@@ -126,6 +133,10 @@ bool RecordingView::LoadOutput(Stage stage, const std::string& logPath) {
   const bool ok = !OversizedLog(logPath) && ReadWholeFile(logPath, loaded[Index(stage)]);
   Record(std::string("load ") + StageName(stage) + " " + logPath + (ok ? " ok" : " failed"));
   return ok;
+}
+
+void RecordingView::RunStopped() {
+  Record("stopped");
 }
 
 void RecordingView::CloseMainWindow() {

@@ -25,6 +25,8 @@ class RecordingView final : public BuildView {
   std::string MapName() const override { return map; }
   void SetStatus(const std::string& text) override;
   void SetProgress(int position) override;
+  // Recorded as "stage progress 81 VIS 45%".
+  void SetStageProgress(int position, const std::string& text) override;
   void SetMark(Stage stage, MarkKind kind) override;
   void SetStartEnabled(bool enabled) override;
   void SetAbortEnabled(bool enabled) override;
@@ -36,6 +38,10 @@ class RecordingView final : public BuildView {
   // it cannot be opened or read, or is bigger than an output window takes.
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
+  // Ending once closed (by the VIS hand-off, or by a test as a user would).
+  bool Ending() const override { return closed; }
+  // Recorded as "stopped".
+  void RunStopped() override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);
@@ -54,6 +60,7 @@ class RecordingView final : public BuildView {
   // The state the calls have left.
   std::string status;
   int progress = -1;
+  std::string progressText;  // the bar's text; empty at a designed value
   bool startEnabled = true;
   bool abortEnabled = false;
   bool closed = false;

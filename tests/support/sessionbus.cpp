@@ -1,0 +1,88 @@
+#include "support/sessionbus.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/programfolder.h"
+
+extern char** environ;
+
+namespace kiln::test {
+
+namespace {
+constexpr int kStartCapMs = 10000;
+
+std::string Config(const std::string& dir) {
+  return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig>\n"
+         "  <type>session</type>\n"
+         "  <listen>unix:path=" +
+         dir +
+         "bus</listen>\n"
+         "  <auth>EXTERNAL</auth>\n"
+         "  <policy context=\"default\">\n"
+         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+         "    <allow eavesdrop=\"true\"/>\n"
+         "    <allow own=\"*\"/>\n"
+         "  </policy>\n"
+         "</busconfig>\n";
+}
+}  // namespace
+
+SessionBus::SessionBus() : dir_(MakeTempDir("kilnmark-bus-")) {
+  WriteFile(dir_ + "bus.conf", Config(dir_));
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    problem_ = "no pipe";
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+  std::vector<std::string> words{"dbus-daemon", "--config-file=" + dir_ + "bus.conf", "--nofork",
+                                 "--print-address=3"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int rc = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (rc != 0) {
+    pid_ = -1;
+    problem_ = "dbus-daemon cannot be started (the Debian package dbus)";
+    close(pipeFds[0]);
+    return;
+  }
+  std::string line;
+  pollfd readable{pipeFds[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&readable, 1, kStartCapMs) > 0) {
+    char buffer[512];
+    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  if (line.find('\n') == std::string::npos) {
+    problem_ = "dbus-daemon told no address";
+    return;
+  }
+  address_ = line.substr(0, line.find('\n'));
+}
+
+SessionBus::~SessionBus() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  RemoveTree(dir_);
+}
+
+}  // namespace kiln::test

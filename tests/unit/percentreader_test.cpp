@@ -1,0 +1,174 @@
+#include "util/percentreader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/programfolder.h"
+#include "util/logfollower.h"
+
+namespace kiln::test {
+namespace {
+
+constexpr std::optional<int> kNone = std::nullopt;
+
+TEST(PercentReader, TheNewestWholeMarkOfTheReads) {
+  const struct {
+    const char* what;
+    std::vector<std::string> reads;
+    std::optional<int> latest;
+  } cases[] = {
+      {"padded to three places", {"[ 45%]"}, 45},
+      {"a full mark", {"[100%]"}, 100},
+      {"two blanks", {"[  5%]"}, 5},
+      {"no blank", {"[7%]"}, 7},
+      {"zero", {"[  0%]"}, 0},
+      {"after text on its line", {"Computing vis... [ 12%]"}, 12},
+      {"rewritten in place", {"[ 10%]\r[ 20%]\r[ 30%]"}, 30},
+      {"rewritten, then text after it", {"[ 99%]\r[100%]\nPortal flow done\n"}, 100},
+      {"newer reads win", {"[ 10%]\r", "[ 60%]\r"}, 60},
+      {"a later read without a mark keeps it", {"[ 60%]\r", "tail text\n"}, 60},
+      {"cut after the bracket", {"[", " 45%]"}, 45},
+      {"cut inside the number", {"[ 4", "5%]"}, 45},
+      {"cut before the close", {"[ 45%", "]"}, 45},
+      {"cut over three reads", {"[", " 4", "5%]"}, 45},
+      {"a half mark at the end is none yet", {"[ 20%]\r[ 3"}, 20},
+      {"no mark at all", {"Reading castle.map\n", "12 brushes\n"}, kNone},
+      {"nothing read", {}, kNone},
+      {"empty reads", {"", ""}, kNone},
+      {"more than a whole", {"[150%]"}, kNone},
+      {"four digits", {"[1000%]"}, kNone},
+      {"no digits", {"[ %]"}, kNone},
+      {"four blanks", {"[    5%]"}, kNone},
+      {"a blank inside the number", {"[ 4 5%]"}, kNone},
+      {"a letter inside", {"[ 4x%]"}, kNone},
+      {"no closing bracket", {"[ 45% ]"}, kNone},
+      {"not a percent", {"[ 45]"}, kNone},
+      {"a minus sign", {"[-45%]"}, kNone},
+      {"a bracket starts the mark again", {"[[ 45%]"}, 45},
+      {"garbage bytes around", {std::string("\x01\xff[ 3\0", 5), "[ 33%]\xfe"}, 33},
+      {"garbage then a good mark", {"[ 4x%] [ 40%]"}, 40},
+      {"a bad mark after a good one keeps the good", {"[ 40%] [ 4x%]"}, 40},
+  };
+  for (const auto& c : cases) {
+    PercentReader reader;
+    for (const std::string& read : c.reads) reader.Read(read);
+    EXPECT_EQ(reader.Latest(), c.latest) << c.what;
+  }
+}
+
+TEST(PercentReader, RestartForgetsTheMarksAndAGapOnlyTheCutOne) {
+  PercentReader reader;
+  reader.Read("[ 40%]\r[ 5");
+  reader.Gap();
+  reader.Read("0%]");
+  EXPECT_EQ(reader.Latest(), 40) << "a mark cut by a gap was taken";
+  reader.Read("[ 2");
+  reader.Restart();
+  EXPECT_EQ(reader.Latest(), kNone);
+  reader.Read("5%]");
+  EXPECT_EQ(reader.Latest(), kNone) << "a mark cut by a restart was taken";
+  reader.Read("[ 25%]");
+  EXPECT_EQ(reader.Latest(), 25);
+}
+
+// Records what the follower hands on.
+class Recorder final : public LogReader {
+ public:
+  void Read(std::string_view bytes) override { text.append(bytes); }
+  void Restart() override { text += "<restart>"; }
+  void Gap() override { text += "<gap>"; }
+  std::string text;
+};
+
+class LogFollowerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { log = folder.Path("VIS.txt"); }
+  void Append(const std::string& bytes) { WriteFile(log, ReadFile(log) + bytes); }
+  TempProgramFolder folder;
+  std::string log;
+};
+
+TEST_F(LogFollowerTest, EachLookReadsOnlyTheNewBytes) {
+  WriteFile(log, "");
+  LogFollower follower(log);
+  Recorder all;
+  Recorder other;
+  follower.Add(all, true);
+  follower.Add(other, false);
+  EXPECT_FALSE(follower.Follow());
+  Append("[ 10%]\r");
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_FALSE(follower.Follow()) << "nothing new, yet something was read";
+  Append("[ 20%]\r");
+  EXPECT_TRUE(follower.Follow());
+  // Both readers see the same bytes once each.
+  EXPECT_EQ(all.text, "[ 10%]\r[ 20%]\r");
+  EXPECT_EQ(other.text, all.text);
+
+  follower.Remove(other);
+  Append("x");
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_EQ(all.text, "[ 10%]\r[ 20%]\rx");
+  EXPECT_EQ(other.text, "[ 10%]\r[ 20%]\r");
+}
+
+TEST_F(LogFollowerTest, ALogReplacedOrCutShorterIsReadFromItsStart) {
+  WriteFile(log, "first log, long enough\n");
+  LogFollower follower(log);
+  Recorder reader;
+  follower.Add(reader, true);
+  ASSERT_TRUE(follower.Follow());
+
+  // Cut shorter in place (same file).
+  WriteFile(log, "cut\n");
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_EQ(reader.text, "first log, long enough\n<restart>cut\n");
+
+  // Deleted and made anew, even longer than what was read.
+  reader.text.clear();
+  std::remove(log.c_str());
+  EXPECT_FALSE(follower.Follow()) << "a missing log gave bytes";
+  WriteFile(log, "second log, longer than the first one\n");
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_EQ(reader.text, "<restart>second log, longer than the first one\n");
+}
+
+TEST_F(LogFollowerTest, ALogThatIsNotThereYetIsLookedForAgain) {
+  LogFollower follower(log);
+  Recorder reader;
+  follower.Add(reader, true);
+  EXPECT_FALSE(follower.Follow());
+  WriteFile(log, "[ 5%]");
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_EQ(reader.text, "[ 5%]");
+}
+
+TEST_F(LogFollowerTest, WithoutAReaderOfEveryByteOnlyTheNewestAreRead) {
+  WriteFile(log, "");
+  LogFollower follower(log);
+  PercentReader percent;
+  Recorder tail;
+  follower.Add(percent, false);
+  follower.Add(tail, false);
+  // An old mark, more text than the tail holds, then the newest mark: the
+  // look skips to the tail and tells the readers so.
+  const std::string filler(LogFollower::kTailBytes, '.');
+  Append("[ 10%]" + filler + "[ 55%]");
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(tail.text, "<gap>" + filler.substr(6) + "[ 55%]");
+  EXPECT_EQ(percent.Latest(), 55);
+
+  // A reader of every byte joins: nothing is left out from now on.
+  Recorder every;
+  follower.Add(every, true);
+  const std::string more(LogFollower::kTailBytes * 3, '-');
+  Append(more);
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(every.text, more);
+}
+
+}  // namespace
+}  // namespace kiln::test
