@@ -1,5 +1,6 @@
 #include "support/kilnmarkprocess.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,16 +34,18 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 }  // namespace
 
-KilnmarkProcess::KilnmarkProcess(const std::string& dir)
-    : dir_(dir), fixture_(MakeTempDir("kilnmark-fixture-")) {
+KilnmarkProcess::KilnmarkProcess(const std::string& dir, Binary binary, const std::string& program)
+    : dir_(dir), program_(program), fixture_(MakeTempDir("kilnmark-fixture-")) {
   home_ = fixture_ + "home";
   for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
     std::filesystem::create_directories(fixture_ + sub);
   }
   std::filesystem::permissions(fixture_ + "runtime", std::filesystem::perms::owner_all);
   script_ = fixture_ + "autopilot.txt";
-  std::filesystem::copy_file(KILN_BINARY, dir_ + "kilnmark",
-                             std::filesystem::copy_options::overwrite_existing);
+  if (binary == Binary::CopyBuilt) {
+    std::filesystem::copy_file(KILN_BINARY, dir_ + program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   SetAnswers({});
 }
 
@@ -57,6 +60,18 @@ KilnmarkProcess::~KilnmarkProcess() {
 void KilnmarkProcess::SetAnswers(const std::vector<std::string>& answers) {
   std::ofstream out(script_, std::ios::trunc);
   for (const auto& a : answers) out << a << '\n';
+}
+
+void KilnmarkProcess::SetEnv(const std::string& name, const std::string& value) {
+  env_.push_back(name + "=" + value);
+}
+
+void KilnmarkProcess::CaptureStderr() {
+  captureStderr_ = true;
+}
+
+std::string KilnmarkProcess::Stderr() const {
+  return ReadFile(fixture_ + "stderr.txt");
 }
 
 void KilnmarkProcess::Start(const std::vector<std::string>& args) {
@@ -78,7 +93,12 @@ void KilnmarkProcess::Start(const std::vector<std::string>& args) {
   env.push_back("XDG_CONFIG_HOME=" + fixture_ + "config");
   env.push_back("XDG_CACHE_HOME=" + fixture_ + "cache");
   env.push_back("XDG_RUNTIME_DIR=" + fixture_ + "runtime");
-  std::vector<std::string> argv{dir_ + "kilnmark"};
+  for (const auto& setting : env_) {
+    const auto name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env, [&](const std::string& var) { return var.rfind(name, 0) == 0; });
+    env.push_back(setting);
+  }
+  std::vector<std::string> argv{dir_ + program_};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv, cenv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -88,7 +108,14 @@ void KilnmarkProcess::Start(const std::vector<std::string>& args) {
   // Started from another folder, so relative names prove Kilnmark enters its own.
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(fixture_);
-  const int rc = posix_spawn(&pid_, cargv[0], nullptr, nullptr, cargv.data(), cenv.data());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (captureStderr_) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (fixture_ + "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  const int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&actions);
   std::filesystem::current_path(here);
   if (rc != 0) throw std::runtime_error("cannot start kilnmark");
 }
@@ -157,7 +184,7 @@ std::vector<std::string> KilnmarkProcess::Messages() const {
 }
 
 std::string KilnmarkProcess::SettingsText() const {
-  return ReadFile(dir_ + "kilnmark.INI");
+  return ReadFile(dir_ + program_ + ".INI");
 }
 
 }  // namespace kiln::test
