@@ -2,10 +2,7 @@
 // back end, run by the test with a runtime folder and a socket of its own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -20,9 +17,8 @@
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
+#include "support/spawn.h"
 #include "support/waituntil.h"
-
-extern char** environ;
 
 namespace kiln::test {
 namespace {
@@ -52,34 +48,14 @@ class Weston {
 
   // Starts the compositor and waits for its socket; the reason why not when it cannot.
   std::optional<std::string> Start() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string var = *e;
-      const auto name = var.substr(0, var.find('='));
-      if (name != "WAYLAND_DISPLAY" && name != "DISPLAY" && name != "XDG_RUNTIME_DIR") {
-        env.push_back(var);
-      }
-    }
-    env.push_back("XDG_RUNTIME_DIR=" + RuntimeDir());
-    std::vector<std::string> argv{"weston", "--backend=headless-backend.so",
-                                  std::string("--socket=") + kSocket, "--idle-time=0",
-                                  "--no-config"};
-    std::vector<char*> cargv, cenv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (auto& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
     const std::string log = dir_ + "weston.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const int rc = posix_spawnp(&pid_, "weston", &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = -1;
-      return "weston cannot be started (" + std::string(strerror(rc)) +
+    int error = 0;
+    pid_ = Spawn({"weston", "--backend=headless-backend.so", std::string("--socket=") + kSocket,
+                  "--idle-time=0", "--no-config"},
+                 EnvironmentWith({"WAYLAND_DISPLAY", "DISPLAY", "XDG_RUNTIME_DIR=" + RuntimeDir()}),
+                 {log, log}, &error);
+    if (pid_ < 0) {
+      return "weston cannot be started (" + std::string(strerror(error)) +
              "); Debian's package weston provides it";
     }
     bool ended = false;

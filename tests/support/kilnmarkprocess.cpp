@@ -1,7 +1,5 @@
 #include "support/kilnmarkprocess.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "support/programfolder.h"
+#include "support/spawn.h"
 
 extern char** environ;
 
@@ -93,31 +92,15 @@ void KilnmarkProcess::Start(const std::vector<std::string>& args) {
   env.push_back("XDG_CONFIG_HOME=" + fixture_ + "config");
   env.push_back("XDG_CACHE_HOME=" + fixture_ + "cache");
   env.push_back("XDG_RUNTIME_DIR=" + fixture_ + "runtime");
-  for (const auto& setting : env_) {
-    const auto name = setting.substr(0, setting.find('=') + 1);
-    std::erase_if(env, [&](const std::string& var) { return var.rfind(name, 0) == 0; });
-    env.push_back(setting);
-  }
+  env = WithChanges(env, env_);
   std::vector<std::string> argv{dir_ + program_};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv, cenv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  for (auto& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
   // Started from another folder, so relative names prove Kilnmark enters its own.
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(fixture_);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (captureStderr_) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (fixture_ + "stderr.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  const int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = Spawn(argv, env, {"", captureStderr_ ? fixture_ + "stderr.txt" : ""});
   std::filesystem::current_path(here);
-  if (rc != 0) throw std::runtime_error("cannot start kilnmark");
+  if (pid_ < 0) throw std::runtime_error("cannot start kilnmark");
 }
 
 bool KilnmarkProcess::WaitForLog(const std::string& text, int timeoutMs) {
