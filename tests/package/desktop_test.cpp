@@ -294,25 +294,26 @@ TEST_F(DesktopTest, WrongUseIsToldAndChangesNothing) {
   }
 }
 
-// GIO reads a menu entry and runs its command as a desktop does.
-bool LaunchEntry(const std::string& entry, const std::string& map, std::string& why) {
-  GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(entry.c_str());
-  if (!app) {
-    why = "GIO does not take the entry";
-    return false;
-  }
+// Runs the application's command with the map, as a desktop does; takes the
+// application over. Empty when it started, else why not.
+std::string Launch(GAppInfo* app, const std::string& map) {
+  if (!app) return "GIO has no such application";
   GFile* file = g_file_new_for_path(map.c_str());
   GList* files = g_list_append(nullptr, file);
   GError* error = nullptr;
-  const bool started = g_app_info_launch(reinterpret_cast<GAppInfo*>(app), files, nullptr, &error);
-  if (error) {
-    why = error->message;
-    g_error_free(error);
-  }
+  std::string why;
+  if (!g_app_info_launch(app, files, nullptr, &error)) why = error ? error->message : "not started";
+  if (error) g_error_free(error);
   g_list_free(files);
   g_object_unref(file);
   g_object_unref(app);
-  return started;
+  return why;
+}
+
+// GIO reads the menu entry file itself, as a desktop does.
+std::string LaunchEntry(const std::string& entry, const std::string& map) {
+  return Launch(reinterpret_cast<GAppInfo*>(g_desktop_app_info_new_from_filename(entry.c_str())),
+                map);
 }
 
 TEST_F(DesktopTest, EntryStartsTheKilnmarkOfItsFolderWhateverItsName) {
@@ -334,8 +335,7 @@ TEST_F(DesktopTest, EntryStartsTheKilnmarkOfItsFolderWhateverItsName) {
     const CommandResult check = RunCommand({"desktop-file-validate", entry});
     EXPECT_TRUE(check.exited && check.code == 0 && check.output.empty()) << name << check.output;
 
-    std::string why;
-    ASSERT_TRUE(LaunchEntry(entry, map, why)) << name << ": " << why;
+    ASSERT_EQ(LaunchEntry(entry, map), "") << name;
     ASSERT_TRUE(WaitUntil([&] { return Exists(record); })) << name;
     EXPECT_EQ(ReadFile(record), folder + "kilnmark\n" + map + "\n") << name;
   }
@@ -432,16 +432,7 @@ TEST_F(DesktopLookupTest, OpeningAMapStartsTheInstalledKilnmarkWithIt) {
   const std::string map = work_->Path() + "maps/castle.map";
   WriteFile(map, "{\n\"classname\" \"worldspawn\"\n}\n");
 
-  GAppInfo* app = g_app_info_get_default_for_type("text/x-quake-map", FALSE);
-  ASSERT_NE(app, nullptr);
-  GFile* file = g_file_new_for_path(map.c_str());
-  GList* files = g_list_append(nullptr, file);
-  GError* error = nullptr;
-  const bool started = g_app_info_launch(app, files, nullptr, &error);
-  g_list_free(files);
-  g_object_unref(file);
-  g_object_unref(app);
-  ASSERT_TRUE(started) << (error ? error->message : "");
+  ASSERT_EQ(Launch(g_app_info_get_default_for_type("text/x-quake-map", FALSE), map), "");
 
   // The installed kilnmark runs; once it watches for SIGTERM, that ends it
   // the way a session's end does, and it stores the map it was given.
