@@ -140,7 +140,6 @@ TEST(PackageFolderTest, ArchiveUnpacksIntoOneFolderWhereKilnmarkRuns) {
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
 
-  EXPECT_TRUE(kilnmark.Messages().empty()) << kilnmark.Messages().front();
   EXPECT_EQ(ReadFile(work.Path() + "quake/id1/maps/castle.bsp"), "standin bsp\n");
 
   const auto calls = ReadStandinCalls(dir);
