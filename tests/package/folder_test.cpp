@@ -13,7 +13,6 @@
 #include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
-#include "support/runningprocess.h"
 #include "support/scopedenv.h"
 #include "support/spawn.h"
 #include "support/waituntil.h"
@@ -132,15 +131,15 @@ TEST(PackageFolderTest, ArchiveUnpacksIntoOneFolderWhereKilnmarkRuns) {
                 work.Path() + "quake/quakespasm\r\n");
   KilnmarkProcess kilnmark(dir, KilnmarkProcess::Binary::InFolder);
   kilnmark.Start({"castle"});
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir + "QBSP.txt") == "qbsp ran\n"; }, 20000))
-      << ReadFile(dir + "QBSP.txt");
-  EXPECT_TRUE(WaitUntilNotRunning(dir + "qbsp"));
+  // The run's last step puts the level into the game's folder.
+  const std::string deployed = work.Path() + "quake/id1/maps/castle.bsp";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(deployed) == "standin bsp\n"; }, 20000));
   kilnmark.Signal(SIGTERM);
   const Exit exit = kilnmark.Wait();
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
 
-  EXPECT_EQ(ReadFile(work.Path() + "quake/id1/maps/castle.bsp"), "standin bsp\n");
+  EXPECT_EQ(ReadFile(dir + "QBSP.txt"), "qbsp ran\n");
 
   const auto calls = ReadStandinCalls(dir);
   ASSERT_EQ(calls.size(), 1u);
