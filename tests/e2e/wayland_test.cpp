@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,15 +84,24 @@ struct Toplevel {
   bool bufferAfterIt = false;  // and the client has given it a picture since
 };
 
+// The object number written right after marker in the line; empty when the marker is missing.
+std::string IdAfter(const std::string& line, const std::string& marker) {
+  const auto at = line.find(marker);
+  if (at == std::string::npos) return "";
+  const auto from = at + marker.size();
+  return line.substr(from, line.find_first_not_of("0123456789", from) - from);
+}
+
+// The quoted text given to a request, as in set_title("Kilnmark").
+std::string QuotedAfter(const std::string& line, const std::string& marker) {
+  const auto at = line.find(marker + "(\"");
+  const auto end = line.rfind("\")");
+  if (at == std::string::npos || end == std::string::npos) return "";
+  const auto from = at + marker.size() + 2;
+  return end > from ? line.substr(from, end - from) : "";
+}
+
 std::vector<Toplevel> Toplevels(const std::string& trace) {
-  const std::regex xdgSurface(
-      R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))");
-  const std::regex toplevel(
-      R"re(-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
-  const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
-  const std::regex appId(R"re(-> xdg_toplevel@(\d+)\.set_app_id\("(.*)"\))re");
-  const std::regex configure(R"re(\] xdg_surface@(\d+)\.configure\()re");
-  const std::regex attach(R"re(-> wl_surface@(\d+)\.attach\(wl_buffer@)re");
   std::map<std::string, std::string> surfaceOf;  // xdg_surface -> wl_surface
   std::map<std::string, std::string> xdgOf;      // xdg_toplevel -> xdg_surface
   std::map<std::string, Toplevel> byToplevel;
@@ -105,22 +113,24 @@ std::vector<Toplevel> Toplevels(const std::string& trace) {
     return nullptr;
   };
   std::istringstream lines(trace);
-  std::smatch m;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, m, xdgSurface)) {
-      surfaceOf[m[1]] = m[2];
-    } else if (std::regex_search(line, m, toplevel)) {
-      xdgOf[m[2]] = m[1];
-      order.push_back(m[2]);
-    } else if (std::regex_search(line, m, title)) {
-      byToplevel[m[1]].title = m[2];
-    } else if (std::regex_search(line, m, appId)) {
-      byToplevel[m[1]].appId = m[2];
-    } else if (std::regex_search(line, m, configure)) {
-      if (Toplevel* t = toplevelOfXdg(m[1])) t->configured = true;
-    } else if (std::regex_search(line, m, attach)) {
-      for (auto& [xdg, surface] : surfaceOf) {
-        Toplevel* t = surface == m[1].str() ? toplevelOfXdg(xdg) : nullptr;
+    const bool request = Contains(line, " -> ");
+    if (request && Contains(line, ".get_xdg_surface(")) {
+      surfaceOf[IdAfter(line, "new id xdg_surface@")] = IdAfter(line, ", wl_surface@");
+    } else if (request && Contains(line, ".get_toplevel(")) {
+      const std::string id = IdAfter(line, "new id xdg_toplevel@");
+      xdgOf[id] = IdAfter(line, "-> xdg_surface@");
+      order.push_back(id);
+    } else if (request && Contains(line, ".set_title(")) {
+      byToplevel[IdAfter(line, "-> xdg_toplevel@")].title = QuotedAfter(line, ".set_title");
+    } else if (request && Contains(line, ".set_app_id(")) {
+      byToplevel[IdAfter(line, "-> xdg_toplevel@")].appId = QuotedAfter(line, ".set_app_id");
+    } else if (!request && Contains(line, ".configure(")) {
+      if (Toplevel* t = toplevelOfXdg(IdAfter(line, "] xdg_surface@"))) t->configured = true;
+    } else if (request && Contains(line, ".attach(wl_buffer@")) {
+      const std::string surface = IdAfter(line, "-> wl_surface@");
+      for (auto& [xdg, wl] : surfaceOf) {
+        Toplevel* t = wl == surface ? toplevelOfXdg(xdg) : nullptr;
         if (t && t->configured) t->bufferAfterIt = true;
       }
     }
@@ -145,6 +155,10 @@ TEST(WaylandTest, MainWindowComesUpOnARealCompositor) {
   kilnmark.SetEnv("WAYLAND_DISPLAY", Weston::kSocket);
   kilnmark.SetEnv("XDG_RUNTIME_DIR", weston.RuntimeDir());
   kilnmark.SetEnv("WAYLAND_DEBUG", "1");
+  // In the sanitizer build: libwayland-client and Mesa's EGL keep memory to
+  // the end that is not Kilnmark's to free; Kilnmark's own is still checked.
+  WriteFile(dir + "leaks.supp", "leak:libwayland-client.so\nleak:libEGL_mesa.so\n");
+  kilnmark.SetEnv("LSAN_OPTIONS", "suppressions=" + dir + "leaks.supp:fast_unwind_on_malloc=0");
   kilnmark.CaptureStderr();
   kilnmark.Start();
   ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop")) << kilnmark.Stderr();
