@@ -11,6 +11,8 @@ namespace kiln {
 KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // No display name: the window system would append it to every title.
   setApplicationName("Kilnmark");
+  // Names kilnmark.desktop, so a Wayland dock shows the entry's icon and name.
+  setDesktopFileName("kilnmark");
   // Every window without an icon of its own (the main window, output
   // windows, dialogs, message boxes) shows the program's.
   setWindowIcon(ProgramIcon());

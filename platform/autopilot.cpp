@@ -135,7 +135,8 @@ Autopilot*& Current() {
 
 bool InstallAutopilotIfRequested() {
   const QByteArray script = qgetenv("KILNMARK_AUTOPILOT");
-  if (script.isEmpty() || QGuiApplication::platformName() != "offscreen") return false;
+  const QString platform = QGuiApplication::platformName();
+  if (script.isEmpty() || (platform != "offscreen" && platform != "wayland")) return false;
   auto* pilot = new Autopilot(script.toStdString());
   pilot->setParent(qApp);
   qApp->installEventFilter(pilot);

@@ -1,10 +1,10 @@
 #pragma once
 // Lets the end-to-end tests drive the program: built only into
 // kilnmark-autopilot, the test build, never into the shipped kilnmark. On Qt's
-// offscreen platform only (never on a person's screen), KILNMARK_AUTOPILOT
-// names a file of answers. Message boxes and modal dialogs take their answers
-// from it in order, and every box, dialog and milestone is appended to
-// "<file>.log".
+// offscreen platform, and on Wayland for the test that runs a compositor of
+// its own, KILNMARK_AUTOPILOT names a file of answers. Message boxes and
+// modal dialogs take their answers from it in order, and every box, dialog
+// and milestone is appended to "<file>.log".
 #include <string>
 
 namespace kiln {

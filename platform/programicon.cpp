@@ -11,7 +11,9 @@ namespace kiln {
 QIcon ProgramIcon() {
   InitIconResources();
   QIcon icon;
-  for (int size : {16, 32, 48}) icon.addFile(QString(":/mainwindow/kilnmark%1.png").arg(size));
+  // Every size the desktop asks for, so that Qt never has to blow a small
+  // one up (a 32-pixel title-bar icon at scale 2 is drawn from the 64).
+  for (int size : kProgramIconSizes) icon.addFile(QString(":/mainwindow/kilnmark%1.png").arg(size));
   return icon;
 }
 

@@ -4,6 +4,9 @@
 
 namespace kiln {
 
+// The sizes the icon is drawn at, in pixels.
+inline constexpr int kProgramIconSizes[] = {16, 32, 48, 64, 128, 256};
+
 QIcon ProgramIcon();
 
 }  // namespace kiln

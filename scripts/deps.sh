@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kilnmark needs to build and test, when missing.
+# Installs the Debian packages Kilnmark needs to build and run, when missing.
+# --tests adds what only the tests use: a Wayland compositor of their own and
+# the validators of the desktop files.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
+          qt6-wayland libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(weston desktop-file-utils appstream gtk-update-icon-cache)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

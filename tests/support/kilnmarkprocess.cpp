@@ -1,6 +1,5 @@
 #include "support/kilnmarkprocess.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "support/programfolder.h"
+#include "support/spawn.h"
 
 extern char** environ;
 
@@ -33,17 +33,19 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 }  // namespace
 
-KilnmarkProcess::KilnmarkProcess(const std::string& dir)
-    : dir_(dir), fixture_(MakeTempDir("kilnmark fixture é-")) {
+KilnmarkProcess::KilnmarkProcess(const std::string& dir, Binary binary, const std::string& program)
+    : dir_(dir), program_(program), fixture_(MakeTempDir("kilnmark fixture é-")) {
   home_ = fixture_ + "home";
   for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
     std::filesystem::create_directories(fixture_ + sub);
   }
   std::filesystem::permissions(fixture_ + "runtime", std::filesystem::perms::owner_all);
   script_ = fixture_ + "autopilot.txt";
-  std::filesystem::copy_file(KILN_BINARY, dir_ + "kilnmark",
-                             std::filesystem::copy_options::overwrite_existing);
-  InstallOpener(dir_);
+  if (binary == Binary::CopyBuilt) {
+    std::filesystem::copy_file(KILN_BINARY, dir_ + program_,
+                               std::filesystem::copy_options::overwrite_existing);
+    InstallOpener(dir_);
+  }
   SetAnswers({});
 }
 
@@ -58,6 +60,18 @@ KilnmarkProcess::~KilnmarkProcess() {
 void KilnmarkProcess::SetAnswers(const std::vector<std::string>& answers) {
   std::ofstream out(script_, std::ios::trunc);
   for (const auto& a : answers) out << a << '\n';
+}
+
+void KilnmarkProcess::SetEnv(const std::string& name, const std::string& value) {
+  env_.push_back(name + "=" + value);
+}
+
+void KilnmarkProcess::CaptureStderr() {
+  captureStderr_ = true;
+}
+
+std::string KilnmarkProcess::Stderr() const {
+  return ReadFile(fixture_ + "stderr.txt");
 }
 
 void KilnmarkProcess::Start(const std::vector<std::string>& args) {
@@ -79,19 +93,15 @@ void KilnmarkProcess::Start(const std::vector<std::string>& args) {
   env.push_back("XDG_CONFIG_HOME=" + fixture_ + "config");
   env.push_back("XDG_CACHE_HOME=" + fixture_ + "cache");
   env.push_back("XDG_RUNTIME_DIR=" + fixture_ + "runtime");
-  std::vector<std::string> argv{dir_ + "kilnmark"};
+  env = WithChanges(env, env_);
+  std::vector<std::string> argv{dir_ + program_};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv, cenv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  for (auto& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
   // Started from another folder, so relative names prove Kilnmark enters its own.
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(fixture_);
-  const int rc = posix_spawn(&pid_, cargv[0], nullptr, nullptr, cargv.data(), cenv.data());
+  pid_ = Spawn(argv, env, {"", captureStderr_ ? fixture_ + "stderr.txt" : ""});
   std::filesystem::current_path(here);
-  if (rc != 0) throw std::runtime_error("cannot start kilnmark");
+  if (pid_ < 0) throw std::runtime_error("cannot start kilnmark");
 }
 
 bool KilnmarkProcess::WaitForLog(const std::string& text, int timeoutMs) {
@@ -158,7 +168,7 @@ std::vector<std::string> KilnmarkProcess::Messages() const {
 }
 
 std::string KilnmarkProcess::SettingsText() const {
-  return ReadFile(dir_ + "kilnmark.INI");
+  return ReadFile(dir_ + program_ + ".INI");
 }
 
 }  // namespace kiln::test

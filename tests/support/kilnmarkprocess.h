@@ -15,9 +15,12 @@ struct Exit {
 
 class KilnmarkProcess {
  public:
-  // Copies the binary into dir (with its final "/") and prepares a fixture
-  // HOME and XDG folders outside it.
-  explicit KilnmarkProcess(const std::string& dir);
+  // Which program runs: a copy of the built binary put into dir under the
+  // program's name, or the program that is there already (an unpacked package).
+  enum class Binary { CopyBuilt, InFolder };
+  // Prepares a fixture HOME and XDG folders outside dir (with its final "/").
+  explicit KilnmarkProcess(const std::string& dir, Binary binary = Binary::CopyBuilt,
+                           const std::string& program = "kilnmark");
   ~KilnmarkProcess();
   KilnmarkProcess(const KilnmarkProcess&) = delete;
   KilnmarkProcess& operator=(const KilnmarkProcess&) = delete;
@@ -25,6 +28,13 @@ class KilnmarkProcess {
   // Answers for message boxes ("Ok", "Yes", "No") and modal dialogs
   // ("Accept", "Reject", "Accept progstartcomp=1 quakepath=/x"), in order.
   void SetAnswers(const std::vector<std::string>& answers);
+
+  // Sets one variable of the environment Kilnmark starts with, in place of
+  // the fixture's own (QT_QPA_PLATFORM, XDG_RUNTIME_DIR...).
+  void SetEnv(const std::string& name, const std::string& value);
+  // From the next start on, Kilnmark's standard error goes to a file; its text.
+  void CaptureStderr();
+  std::string Stderr() const;
 
   void Start(const std::vector<std::string>& args = {});
   // Waits for the autopilot to record a line that contains the text.
@@ -43,9 +53,12 @@ class KilnmarkProcess {
 
  private:
   std::string dir_;
+  std::string program_;
   std::string fixture_;
   std::string home_;
   std::string script_;
+  std::vector<std::string> env_;  // "NAME=value", over the fixture's own
+  bool captureStderr_ = false;
   pid_t pid_ = -1;
 };
 
