@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ class Weston {
  public:
   static constexpr const char* kSocket = "wayland-kilnmark";
 
-  Weston() : dir_(MakeTempDir("kilnmark-weston-")) {
+  // Under /tmp itself, not the test's TMPDIR: a socket's whole path must
+  // fit in 108 bytes, which a deep fixture folder does not.
+  Weston() : dir_(ShortTempDir()) {
     std::filesystem::create_directory(RuntimeDir());
     std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
   }
@@ -44,6 +47,12 @@ class Weston {
   Weston& operator=(const Weston&) = delete;
 
   std::string RuntimeDir() const { return dir_ + "runtime"; }
+
+  static std::string ShortTempDir() {
+    std::string pattern = "/tmp/kilnmark wl \xC3\xA9-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern + "/";
+  }
 
   // Starts the compositor and waits for its socket; the reason why not when it cannot.
   std::optional<std::string> Start() {
