@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,16 @@ std::string Config(const std::string& dir) {
 }
 }  // namespace
 
-SessionBus::SessionBus() : dir_(MakeTempDir("kilnmark-bus-")) {
+// Directly under /tmp and plain: a bus address must escape blanks and other
+// letters, and a socket's whole path must fit in 108 bytes, which the deep
+// fixture folders of the tests do not.
+std::string ShortBusDir() {
+  std::string pattern = "/tmp/kilnmark-bus-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern + "/";
+}
+
+SessionBus::SessionBus() : dir_(ShortBusDir()) {
   WriteFile(dir_ + "bus.conf", Config(dir_));
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
