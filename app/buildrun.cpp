@@ -152,16 +152,19 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings,
   log.Designate();
   if (info.stage == Stage::QBSP) view.RepaintNow();
   ToolEnd end;
+  bool waited = false;
   if (info.stage == Stage::VIS && ReadBoolSetting("ExitForVis")) {
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
   } else {
     end = RunTool(view, info, commandLine);
+    waited = true;
     notices.ToolRan();
   }
-  // A tool ended because Abort was pressed (or the program is ending) is not
-  // held against it.
-  const bool failed = end.Failed() && !StopRequested(view);
+  // A tool that could not be started failed too (a missing Light would leave
+  // the level unlit under a "No errors"). One ended because Abort was pressed
+  // (or the program is ending) is not held against it.
+  const bool failed = (end.Failed() || (waited && !end.Started())) && !StopRequested(view);
   if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
   view.SetStatus(info.finishedStatus);
   log.Close();

@@ -101,9 +101,15 @@ std::string FinalStatus(const RunFindings& findings) {
   // VIS cannot but fail without a portal file, and the text already says so.
   if (stage == Stage::VIS && findings.qbspChecked && !findings.portalFlag) return byPortal;
   const std::string tool = StageOf(stage).name;
-  return "Compilation Failed - " + tool +
-         (end.how == ToolEnd::How::Signalled ? " was ended by signal " : " exited with code ") +
-         std::to_string(end.code);
+  switch (end.how) {
+    case ToolEnd::How::NotStarted:
+      return "Compilation Failed - " + tool + " could not be started";
+    case ToolEnd::How::Signalled:
+      return "Compilation Failed - " + tool + " was ended by signal " + std::to_string(end.code);
+    case ToolEnd::How::Exited:
+      break;
+  }
+  return "Compilation Failed - " + tool + " exited with code " + std::to_string(end.code);
 }
 
 void Deploy(BuildView& view, const RunFindings& findings) {

@@ -46,8 +46,9 @@ HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine);
 // The game's maps folder + the level's name in the game (GameMapName) with
 // ".bsp".
 std::string DeployedLevelPath(const std::string& map);
-// "Compilation Failed - <tool> exited with code N" or "... was ended by
-// signal N" for the first failed tool; otherwise, and for a VIS that failed
+// "Compilation Failed - <tool> exited with code N", "... was ended by
+// signal N" or "... could not be started" for the first failed tool;
+// otherwise, and for a VIS that failed
 // after QBSP made no ".prt", the text chosen by the portal flag.
 std::string FinalStatus(const RunFindings& findings);
 // Copies the level into the game, and its coloured light with it (or deletes

@@ -1,6 +1,7 @@
 // A tool that exits with a code other than 0 or is ended by a signal: the
 // final status names the first such tool, its mark shows the cross, and the
 // level is still deployed and the game started.
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,6 +98,29 @@ TEST(BuildRunFailures, StatusNamesTheFirstFailedToolAndItsMarkShowsTheCross) {
     } else {
       EXPECT_FALSE(Exists(setup.GameRecord()));
     }
+  }
+}
+
+TEST(BuildRunFailures, AToolThatCannotBeStartedIsNamed) {
+  const struct {
+    const char* missing;
+    std::string status;
+    std::string marks;
+  } cases[] = {
+      {"light", "Compilation Failed - Light could not be started", "QxV"},
+      {"vis", "Compilation Failed - VIS could not be started", "QLx"},
+      // QBSP's checks find no level and say so in their own words.
+      {"qbsp", "Error - No BSP Created, no PTS file created...", "x--"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    BuildRunSetup setup;
+    setup.Stages(true, true, true);
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    std::filesystem::remove(setup.folder.Dir() + c.missing);
+    RunBuild(setup.view);
+    EXPECT_EQ(setup.view.status, c.status);
+    EXPECT_EQ(Marks(setup.view), c.marks);
   }
 }
 
