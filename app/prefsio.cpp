@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <exception>
+#include <vector>
 
 #include "platform/widgetplacement.h"
 #include "prefs/prefsunit.h"
@@ -88,16 +89,20 @@ void LoadPreferences(Tprefs& dialog) {
 }
 
 void SavePreferences(Tprefs& dialog) {
+  // One replace of the file for all of them: a portable folder on a slow
+  // stick pays one flush, and a failure leaves the old options whole.
+  std::vector<SettingWrite> writes;
   for (const FlagKey* flag : kFlagsSaveOrder) {
-    WriteSetting(kPreferences, flag->key, BoolToText((dialog.*(flag->box))()->isChecked()));
+    writes.push_back({kPreferences, flag->key, BoolToText((dialog.*(flag->box))()->isChecked())});
   }
   for (const TextKey* text : kTextsSaveOrder) {
-    WriteSetting(kPreferences, text->key, (dialog.*(text->edit))()->text().toStdString());
+    writes.push_back({kPreferences, text->key, (dialog.*(text->edit))()->text().toStdString()});
   }
   // Read as the field's text stands: a digit confirmed with Enter is kept as typed.
-  WriteSetting(kPreferences, kVISLevel, std::to_string(dialog.vislevel()->ReadValue()));
+  writes.push_back({kPreferences, kVISLevel, std::to_string(dialog.vislevel()->ReadValue())});
   const WidgetPlacement placement(dialog);
-  SaveFormPlacement(placement, kPlacementName);
+  writes.push_back({kPositions, kPlacementName, FormPlacementText(placement)});
+  WriteSettings(writes);
 }
 
 void OpenPreferences(QWidget* parent) {

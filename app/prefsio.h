@@ -9,8 +9,9 @@ class Tprefs;
 // In the key table's order; a VISLevel that is not a whole number throws
 // ConvertError after the flags and texts are filled, before the placement.
 void LoadPreferences(Tprefs& dialog);
-// One WriteSetting per key in the saving order, then the "PrefsForm"
-// placement; a failed write throws and stops there.
+// Every key in the saving order, then the "PrefsForm" placement, as one
+// replace of the settings file (the file one WriteSetting per key would
+// leave); a failed write throws and changes nothing.
 void SavePreferences(Tprefs& dialog);
 
 // The whole opening: create the dialog, fill it, show it modally, store it on

@@ -68,14 +68,18 @@ WindowState CodeToWindowState(std::uint16_t code) {
   return WindowState::Normal;
 }
 
-void SaveFormPlacement(const PlacedWindow& window, const std::string& name) {
+std::string FormPlacementText(const PlacedWindow& window) {
   TFormPlacement placement;
   placement.StateCode = WindowStateToCode(window.State());
   placement.Top = window.Top();
   placement.Left = window.Left();
   placement.Width = window.Width();
   placement.Height = window.Height();
-  WriteSetting(kPositions, name, PlacementToText(placement));
+  return PlacementToText(placement);
+}
+
+void SaveFormPlacement(const PlacedWindow& window, const std::string& name) {
+  WriteSetting(kPositions, name, FormPlacementText(window));
 }
 
 void RestoreFormPlacement(PlacedWindow& window, const std::string& name) {

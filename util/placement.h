@@ -42,6 +42,8 @@ TFormPlacement TextToPlacement(const std::string& text);
 std::uint16_t WindowStateToCode(WindowState state);
 WindowState CodeToWindowState(std::uint16_t code);
 
+// The text a window's placement is stored as.
+std::string FormPlacementText(const PlacedWindow& window);
 void SaveFormPlacement(const PlacedWindow& window, const std::string& name);
 // Applies a stored placement; a missing one or "Default" leaves the window alone.
 // Malformed text throws ConvertError before anything of the window changes.

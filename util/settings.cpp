@@ -1,6 +1,7 @@
 #include "util/settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -245,18 +246,61 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+enum class ReplaceResult { Replaced, NoNewFile, Failed };
+
 // Writes the bytes to a temporary file beside the target and renames it over
 // the target, so a reader (or a crash) sees either the old or the new text.
-bool ReplaceFile(const std::string& target, const std::string& bytes, mode_t mode) {
+// NoNewFile: the folder refuses the temporary file, or the target is a mount
+// point that no rename can replace; nothing has changed then.
+ReplaceResult ReplaceFile(const std::string& target, const std::string& bytes, mode_t mode) {
   std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NoNewFile
+                                                               : ReplaceResult::Failed;
+  }
   bool ok = WriteFully(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  if (ok && rename(temp.c_str(), target.c_str()) == 0) return ReplaceResult::Replaced;
+  const bool busy = ok && errno == EBUSY;
+  unlink(temp.c_str());
+  return busy ? ReplaceResult::NoNewFile : ReplaceResult::Failed;
 }
+
+// The old way, for a writable file in a folder that takes no new file. The
+// room is claimed first, so a full disk refuses before any byte changes.
+bool WriteInPlace(const std::string& target, const std::string& bytes) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto size = static_cast<off_t>(bytes.size());
+  bool ok = size == 0 || fallocate(fd, 0, 0, size) == 0 || errno == EOPNOTSUPP;
+  ok = ok && WriteFully(fd, bytes.data(), bytes.size()) && ftruncate(fd, size) == 0 &&
+       fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
+// Holds an advisory lock on the folder of the settings file for as long as it
+// lives. The folder, not the file: a replace gives the file a new inode, so a
+// lock on the old one would not keep out a writer that opened the new one,
+// and the folder exists before the file does. Where the folder cannot be
+// locked the write goes ahead unlocked, as it would without this.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 [[noreturn]] void FailWrite() {
   throw InOutError(FormatMessage("Unable to write to %s", SettingsFilePath()));
@@ -284,8 +328,13 @@ std::string ReadSetting(const std::string& section, const std::string& key,
 }
 
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+  WriteSettings({{section, key, value}});
+}
+
+void WriteSettings(const std::vector<SettingWrite>& writes) {
   const auto target = WriteTarget(SettingsFilePath());
   if (!target) FailWrite();
+  const FolderLock lock(ExtractFilePath(*target));
   std::string bytes;
   mode_t mode = 0;
   const auto found = ReadWholeFile(*target, bytes, &mode);
@@ -297,9 +346,19 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
     FailWrite();
   }
   if (found == ReadResult::Missing) mode = NewFileMode();
-  if (!ReplaceFile(*target, WithSetting(bytes, section, key, SingleLine(value)), mode)) {
-    FailWrite();
+  for (const auto& write : writes) {
+    bytes = WithSetting(bytes, write.section, write.key, SingleLine(write.value));
   }
+  switch (ReplaceFile(*target, bytes, mode)) {
+    case ReplaceResult::Replaced:
+      return;
+    case ReplaceResult::NoNewFile:
+      if (found == ReadResult::Ok && WriteInPlace(*target, bytes)) return;
+      break;
+    case ReplaceResult::Failed:
+      break;
+  }
+  FailWrite();
 }
 
 std::string BoolToText(bool flag) {

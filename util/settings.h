@@ -2,6 +2,7 @@
 // The settings file: one INI text beside the executable, read and written one
 // value at a time. Nothing is cached; every call goes to the file.
 #include <string>
+#include <vector>
 
 namespace kiln {
 
@@ -16,8 +17,21 @@ bool SettingsFileExists();
 // Section and key match regardless of letter case; at most 1023 characters.
 std::string ReadSetting(const std::string& section, const std::string& key, const std::string& def);
 // Stores the value, creating file, section or entry as needed. The file is
-// replaced atomically. Throws InOutError "Unable to write to <path>".
+// replaced atomically, or written in place when its folder takes no new file
+// but the file itself is writable. Writers in other processes are kept out by
+// an advisory lock on the file's folder for the whole read-modify-replace.
+// Throws InOutError "Unable to write to <path>".
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value);
+
+struct SettingWrite {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// The writes in their order, as one replace of the file: the result is the
+// file that one WriteSetting per entry would leave, and a failure changes
+// nothing at all.
+void WriteSettings(const std::vector<SettingWrite>& writes);
 
 std::string BoolToText(bool flag);
 bool TextToBool(const std::string& text);  // exactly "True"

@@ -26,6 +26,7 @@
 #include "support/findcontrol.h"
 #include "support/mousemove.h"
 #include "support/programfolder.h"
+#include "support/replacewatch.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
 #include "support/whenmodal.h"
@@ -38,6 +39,7 @@ namespace {
 using test::Find;
 using test::FindAll;
 using test::ReadFile;
+using test::ReplaceWatch;
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
 using test::TinyTmpfs;
@@ -583,15 +585,53 @@ TEST(PrefsOpening, NonIntegerVisLevelIsTheExceptionNoticeAndTheDialogIsNeverShow
   EXPECT_EQ(ReadFile(folder.SettingsFile()), before);
 }
 
+// OK stores every key and the placement in one replace of the file, and the
+// file is the one that a write per key would have left: hand-made lines,
+// letter case, line ends and the order of new keys included.
+TEST(PrefsOpening, OkIsOneReplaceLeavingWhatOneWritePerKeyWould) {
+  TempProgramFolder folder;
+  ScriptedDialogs dialogs;
+  const std::string before =
+      "; mine\n[positions]\nMainForm=2\n\n[PREFERENCES]\nrunvis=False\nCurrentMap=e1m1.map\n"
+      "quakepath=/opt/quake/ironwail\nstray line";
+  WriteFile(folder.SettingsFile(), before);
+  std::vector<std::string> shown;
+  std::string placement;
+  auto ok = WhenPrefsShown([&](Tprefs& d) {
+    d.lightextra()->setChecked(true);
+    d.comline()->setText("-bsp2 \"quoted words\"");
+    d.vislevel()->setValue(2);
+    d.move(30, 40);
+    shown = ControlValues(d);
+    placement = PlacementText(d.frameGeometry());
+    Find<QPushButton>(d, "BitBtn3")->click();
+  });
+  ReplaceWatch watch(folder.Dir(), "kilnmark.INI");
+  ASSERT_TRUE(watch.Watching());
+  OpenPreferences(nullptr);
+  ASSERT_EQ(ok.runs, 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(watch.Replaces(), 1);
+  EXPECT_EQ(watch.Creations(), 1) << "one temporary file";
+  const std::string saved = ReadFile(folder.SettingsFile());
+
+  WriteFile(folder.SettingsFile(), before);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    WriteSetting(kPreferences, kKeysInSavingOrder[i], shown[i]);
+  }
+  WriteSetting(kPositions, "PrefsForm", placement);
+  EXPECT_EQ(saved, ReadFile(folder.SettingsFile()));
+  EXPECT_EQ(ReadSetting(kPreferences, "QBSPComLine", ""), "-bsp2 \"quoted words\"");
+}
+
 // A tmpfs of two pages over the program folder: a settings file that grows
 // past one page can no longer be replaced beside its old self.
-TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
+TEST(PrefsOpening, FailedWriteChangesNothingAndIsTheExceptionNotice) {
   TempProgramFolder folder;
   TinyTmpfs disk(folder.Dir(), "8k");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Problem();
   ScriptedDialogs dialogs;
-  // Just under one page, so the long LightOptions value is the write that
-  // needs a second page.
+  // Just under one page, so the long LightOptions value makes it need a second.
   std::string file = Section("Preferences", kStoredOptions) + kEnd +
                      Section("Positions", {"PrefsForm=0 120 240 627 407"}) + kEnd;
   file += Section("Padding", {"Fill=" + std::string(3800 - file.size(), 'p')});
@@ -600,10 +640,7 @@ TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
   auto ok = WhenPrefsShown([](Tprefs& d) {
     for (QCheckBox* box : d.findChildren<QCheckBox*>()) box->toggle();
     d.qbspfile()->setText("ericw-qbsp");
-    d.comline()->setText("-bsp2");
     d.lightoptions()->setText(QString(600, 'L'));
-    d.visoptions()->setText("-fast");
-    d.quakecommand()->setText("+map start");
     d.vislevel()->setValue(1);
     d.move(30, 40);
     Find<QPushButton>(d, "BitBtn3")->click();
@@ -615,16 +652,8 @@ TEST(PrefsOpening, FailedWriteStopsAtItsKeyAndIsTheExceptionNotice) {
             "Oops... An exception: Unable to write to " + folder.SettingsFile());
   EXPECT_EQ(dialogs.messages[0].title, "Error");
   EXPECT_EQ(Tprefs::Current(), nullptr);
-  // The flags and the first two texts hold their new values; LightOptions and
-  // everything after it, the placement included, keep the old ones.
-  const std::vector<std::string> expected = {
-      "True",        "False", "True",  "False",      "False",
-      "True",        "False", "False", "False",      "False",
-      "ericw-qbsp",  "-bsp2", "-soft", "-noambient", "/opt/quake/ironwail",
-      "-game mymod", "3"};
-  const std::vector<std::string> stored = StoredOptionValues();
-  EXPECT_EQ(stored, expected);
-  EXPECT_EQ(ReadSetting(kPositions, "PrefsForm", ""), "0 120 240 627 407");
+  // Not one key of the failed OK is stored, the placement included.
+  EXPECT_EQ(ReadFile(folder.SettingsFile()), file);
 }
 
 // ---------------------------------------------------------------- Browse and Help

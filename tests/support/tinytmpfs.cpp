@@ -10,9 +10,6 @@
 
 namespace kiln::test {
 
-namespace {
-// Once per process: a private copy of the mount table, so nothing we mount
-// reaches the rest of the machine.
 bool PrivateMountNamespace(std::string& problem) {
   static const std::string failure = [] {
     if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
@@ -24,7 +21,6 @@ bool PrivateMountNamespace(std::string& problem) {
   problem = failure;
   return failure.empty();
 }
-}  // namespace
 
 TinyTmpfs::TinyTmpfs(const std::string& dir, const std::string& size) : dir_(dir), size_(size) {
   if (!PrivateMountNamespace(problem_)) return;

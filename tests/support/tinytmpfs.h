@@ -7,6 +7,11 @@
 
 namespace kiln::test {
 
+// Once per process: a private copy of the mount table, so nothing a test
+// mounts reaches the rest of the machine. False, with the reason, when the
+// system refuses it.
+bool PrivateMountNamespace(std::string& problem);
+
 class TinyTmpfs {
  public:
   // Mounts a tmpfs of the given size over dir (which must exist). Mounted()

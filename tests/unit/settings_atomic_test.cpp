@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "support/bindmount.h"
 #include "support/programfolder.h"
+#include "support/replacewatch.h"
 #include "support/tinytmpfs.h"
 #include "util/errors.h"
+#include "util/paths.h"
 #include "util/programpath.h"
 #include "util/settings.h"
 
@@ -195,6 +198,67 @@ TEST_F(SettingsOnTinyTmpfsTest, ReadOnlyFolderFailsAndChangesNothing) {
   }
 }
 
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A writable settings file where no temporary file can be made beside it, or
+// where no rename can replace it (a file mounted into place, as a container
+// does): the write goes into the file itself.
+TEST_F(SettingsOnTinyTmpfsTest, WritableFileThatCannotBeReplacedIsWrittenInPlace) {
+  struct Case {
+    const char* name;
+    bool readOnlyFolder;  // else the file is mounted into the writable program folder
+  };
+  const Case cases[] = {{"folder is read-only", true}, {"file is a mount point", false}};
+  const std::string source = folder_.Path("real.INI");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TinyTmpfs disk(mountDir_);
+    ASSERT_TRUE(disk.Mounted()) << disk.Problem();
+    const std::string target = c.readOnlyFolder ? settings_ : folder_.SettingsFile();
+    if (!c.readOnlyFolder) OverrideProgramPath(folder_.Path("kilnmark"));
+    WriteFile(target, "");  // the place the file is mounted on
+    ASSERT_TRUE(!c.readOnlyFolder || disk.MakeReadOnly());
+    WriteFile(source, original_ + "; kept\r\n");
+    const BindMount bind(source, target);
+    if (!bind.Mounted()) GTEST_SKIP() << "cannot bind-mount here: " << bind.Problem();
+    const auto before = Listing(ExtractFilePath(target));
+    const ino_t inode = Inode(source);
+
+    WriteSettings({{kPreferences, "RunQBSP", "True"}, {kPositions, "MainForm", "2"}});
+
+    EXPECT_EQ(ReadFile(source),
+              "[Preferences]\r\nRunQBSP=True\r\n; kept\r\n\r\n[Positions]\r\nMainForm=2\r\n");
+    EXPECT_EQ(Inode(source), inode) << "written in place, not replaced";
+    EXPECT_EQ(Listing(ExtractFilePath(target)), before) << "no temporary file left";
+    // Shorter than before: the rest of the old text must not stay behind.
+    WriteSetting(kPositions, "MainForm", "");
+    WriteSetting(kPreferences, "RunQBSP", "");
+    EXPECT_EQ(ReadFile(source),
+              "[Preferences]\r\nRunQBSP=\r\n; kept\r\n\r\n[Positions]\r\nMainForm=\r\n");
+    OverrideProgramPath(mountDir_ + "kilnmark");
+  }
+}
+
+// In place, a full disk must refuse the write before any byte of the old text changes.
+TEST_F(SettingsOnTinyTmpfsTest, InPlaceWriteOnAFullDiskKeepsTheOldText) {
+  const std::string fullDir = folder_.Path("full/");
+  fs::create_directory(fullDir);
+  TinyTmpfs full(fullDir);
+  ASSERT_TRUE(full.Mounted()) << full.Problem();
+  const std::string source = fullDir + "real.INI";
+  WriteFile(source, original_);
+  ASSERT_TRUE(full.Fill());
+  WriteFile(settings_, "");
+  ASSERT_TRUE(tmpfs_->MakeReadOnly());
+  const BindMount bind(source, settings_);
+  if (!bind.Mounted()) GTEST_SKIP() << "cannot bind-mount here: " << bind.Problem();
+  ExpectWriteFails(settings_, std::string(64 * 1024, 'x'));
+  EXPECT_EQ(ReadFile(source), original_);
+}
+
 TEST_F(SettingsOnTinyTmpfsTest, FullFileSystemFailsAndKeepsTheOldText) {
   WriteFile(settings_, original_);
   ExpectWriteFails(settings_, std::string(64 * 1024, 'x'));
@@ -248,6 +312,75 @@ TEST_F(SettingsAtomicTest, ReplacementKeepsTheFileModeAndLeavesNoTempFile) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   umask(oldMask);
   EXPECT_EQ(Listing(folder_.Dir()), std::set<std::string>{"kilnmark.INI"});
+}
+
+// Two processes writing keys of their own at the same moment, each a whole
+// read-modify-replace of the file: without a lock between them, one replaces
+// the file with a text read before the other's write, and that key is lost.
+TEST_F(SettingsAtomicTest, TwoProcessesWritingAtOnceLoseNoKey) {
+  constexpr int kKeys = 200;
+  const char* const writers[] = {"First", "Second"};
+  WriteSetting(kPreferences, "CurrentMap", "castle.map");
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (const char* writer : writers) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(start[1]);
+      char go = 0;
+      // Both wait here until the test closes the pipe, then race.
+      if (read(start[0], &go, 1) != 0) _exit(2);
+      try {
+        for (int i = 0; i < kKeys; ++i) {
+          const std::string key = std::string(writer) + std::to_string(i);
+          WriteSetting(i % 2 ? kPreferences : kPositions, key, key + " value");
+        }
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  std::vector<std::string> lost;
+  for (const char* writer : writers) {
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = std::string(writer) + std::to_string(i);
+      if (ReadSetting(i % 2 ? kPreferences : kPositions, key, "") != key + " value") {
+        lost.push_back(key);
+      }
+    }
+  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " keys lost, the first "
+                            << (lost.empty() ? "" : lost.front());
+  EXPECT_EQ(ReadSetting(kPreferences, "CurrentMap", ""), "castle.map");
+  EXPECT_EQ(Listing(folder_.Dir()), std::set<std::string>{"kilnmark.INI"});
+}
+
+// A batch of writes is one temporary file and one rename, however many keys
+// it holds; single writes are one each.
+TEST_F(SettingsAtomicTest, ABatchOfWritesIsOneReplace) {
+  std::vector<SettingWrite> writes;
+  for (int i = 0; i < 17; ++i) writes.push_back({kPreferences, "Key" + std::to_string(i), "v"});
+  writes.push_back({kPositions, "PrefsForm", "0 1 2 3 4"});
+  WriteSetting(kPreferences, "CurrentMap", "castle.map");
+  ReplaceWatch watch(folder_.Dir(), "kilnmark.INI");
+  ASSERT_TRUE(watch.Watching());
+  WriteSettings(writes);
+  EXPECT_EQ(watch.Replaces(), 1);
+  EXPECT_EQ(watch.Creations(), 1);
+  watch.Reset();
+  for (const auto& w : writes) WriteSetting(w.section, w.key, w.value);
+  EXPECT_EQ(watch.Replaces(), 18);
 }
 
 // A writer child is killed at random moments; each time the file must still

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,40 @@ TEST_F(SettingsTest, LineBreaksInAValueCannotAddLines) {
   EXPECT_EQ(ReadSetting(kPreferences, "CurrentMap", ""), flattened);
   for (const char* key : {"RunQBSP", "LightRun", "RunVis"}) {
     EXPECT_EQ(ReadSetting(kPreferences, key, "missing"), "missing") << key;
+  }
+}
+
+// A batch leaves the very bytes that its writes one at a time would leave:
+// the order of new keys, letter case, line mends and other lines alike.
+TEST_F(SettingsTest, BatchLeavesWhatSingleWritesWould) {
+  const std::vector<SettingWrite> writes = {
+      {"Preferences", "RunQBSP", "True"},      {"preferences", "RUNVIS", "False"},
+      {"Positions", "PrefsForm", "0 1 2 3 4"}, {"Preferences", "QuakePath", " \"a b\" "},
+      {"Preferences", "NewKey", "first"},      {"Other", "Made", "new section"},
+      {"Preferences", "newkey", "second"},     {"Preferences", "CurrentMap", "a\r\nb=c"},
+      {"Positions", "MainForm", ""},
+  };
+  const std::vector<std::pair<const char*, std::optional<std::string>>> files = {
+      {"no file", std::nullopt},
+      {"empty file", ""},
+      {"keys in other letter case", "[PREFERENCES]\r\nrunqbsp=False\r\nRunVis=True\r\n"},
+      {"LF lines and no last line end",
+       "; mine\n[Positions]\nMainForm=2\n\n[Preferences]\nQuakePath=x\nLightRun=True"},
+      {"odd lines and a lookalike section",
+       "garbage\r\n[Preferences2]\r\nRunQBSP=1\r\n[Preferences]\r\n=no key\r\n\r\n"},
+  };
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    auto seed = [&] {
+      RemoveTree(folder_.SettingsFile());
+      if (file) Seed(*file);
+    };
+    seed();
+    for (const auto& w : writes) WriteSetting(w.section, w.key, w.value);
+    const std::string oneByOne = Contents();
+    seed();
+    WriteSettings(writes);
+    EXPECT_EQ(Contents(), oneByOne);
   }
 }
 
