@@ -17,6 +17,7 @@
 #include "platform/qtdialogs.h"
 #include "prefs/prefsunit.h"
 #include "util/dialogs.h"
+#include "util/errors.h"
 #include "util/files.h"
 #include "util/paths.h"
 #include "util/programpath.h"
@@ -55,8 +56,10 @@ void StoreOnShutdown(Tmain& main) {
   try {
     main.FormDestroy();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "Kilnmark: %s\n", error.what());
-    ShowDefaultReport(error.what());
+    const std::string message = ErrorMessage(error);
+    const std::string line = "Kilnmark: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    ShowDefaultReport(message);
   }
 }
 
@@ -79,7 +82,7 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
   try {
     SetWorkingDirectory(ProgramFolder());
   } catch (const std::exception& error) {
-    ShowApplicationError(error.what());
+    ShowApplicationError(ErrorMessage(error));
     return 1;
   }
   // Closing the main window ends the program even while output windows are open.
@@ -103,7 +106,7 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
       QApplication::exec();
     }
   } catch (const std::exception& error) {
-    ShowApplicationError(error.what());
+    ShowApplicationError(ErrorMessage(error));
     exitCode = 1;
   }
   if (main) StoreOnShutdown(*main);

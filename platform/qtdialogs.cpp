@@ -49,9 +49,13 @@ QString QtNameFilter(const FileFilter& filter) {
   return QString::fromStdString(filter.name) + " (" + patterns.join(' ') + ")";
 }
 
+QString ShownText(const std::string& text) {
+  return QString::fromStdString(text).replace(QChar(0), QChar(0x2400));
+}
+
 MsgResult QtDialogs::Message(const MessageRequest& request) {
-  QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.title),
-                  QString::fromStdString(request.text), QMessageBox::NoButton, OwnerWindow());
+  QMessageBox box(ToQtIcon(request.icon), ShownText(request.title), ShownText(request.text),
+                  QMessageBox::NoButton, OwnerWindow());
   // Messages carry map names and paths as typed: never read as markup.
   box.setTextFormat(Qt::PlainText);
   QPushButton* ok = nullptr;

@@ -1,6 +1,7 @@
 #include "util/dialogs.h"
 
 #include <cstdio>
+#include <string>
 
 namespace kiln {
 
@@ -8,7 +9,9 @@ namespace {
 class StderrDialogs final : public Dialogs {
  public:
   MsgResult Message(const MessageRequest& request) override {
-    std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
+    // Written whole: printf's %s would stop at a NUL byte in the text.
+    const std::string line = request.title + ": " + request.text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
   }
   std::optional<ChooserResult> ChooseFile(const ChooserRequest&) override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #include "util/errorhook.h"
 
 #include "util/dialogs.h"
+#include "util/errors.h"
 
 namespace kiln {
 
@@ -28,7 +29,7 @@ bool ErrorHookOwnedBy(const void* owner) {
 }
 
 void ReportError(const std::exception& error) {
-  ReportErrorMessage(error.what());
+  ReportErrorMessage(ErrorMessage(error));
 }
 
 void ReportErrorMessage(const std::string& message) {

@@ -2,6 +2,11 @@
 
 namespace kiln {
 
+std::string ErrorMessage(const std::exception& error) {
+  if (const auto* ours = dynamic_cast<const KilnError*>(&error)) return ours->Message();
+  return error.what();
+}
+
 std::string FormatMessage(const std::string& templ, const std::string& arg) {
   const auto at = templ.find("%s");
   if (at == std::string::npos) return templ;

@@ -551,38 +551,43 @@ TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {
 }
 
 TEST(PrefsOpening, NonIntegerVisLevelIsTheExceptionNoticeAndTheDialogIsNeverShown) {
-  TempProgramFolder folder;
-  ScriptedDialogs dialogs;
-  const std::string before =
-      Section("Preferences", {"RunQBSP=False", "QBSPComLine=-leaktest", "VISLevel=2x"}) + kEnd +
-      Section("Positions", {"PrefsForm=0 120 240 627 407"});
-  WriteFile(folder.SettingsFile(), before);
-  bool dialogAlive = false;
-  bool dialogVisible = true;
-  bool flagsFilled = false;
-  QPoint position;
-  dialogs.onMessage = [&](const MessageRequest&) {
-    Tprefs* d = Tprefs::Current();
-    dialogAlive = d != nullptr;
-    if (!d) return;
-    dialogVisible = d->isVisible();
-    flagsFilled = !d->runqbspcheck()->isChecked() && d->comline()->text() == "-leaktest";
-    position = d->frameGeometry().topLeft();
-  };
-  auto shown = WhenPrefsShown([](Tprefs& d) { d.reject(); });
-  OpenPreferences(nullptr);
-  EXPECT_EQ(shown.runs, 0);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0],
-            (MessageRequest{"Error", "Oops... An exception: '2x' is not a valid integer value",
-                            MsgIcon::Error, MsgButtons::Ok}));
-  EXPECT_TRUE(dialogAlive);
-  EXPECT_FALSE(dialogVisible);
-  EXPECT_TRUE(flagsFilled);
-  // Filling stopped before the placement.
-  EXPECT_EQ(position, QPoint(352, 198));
-  EXPECT_EQ(Tprefs::Current(), nullptr);
-  EXPECT_EQ(ReadFile(folder.SettingsFile()), before);
+  // A NUL byte, as a damaged file may hold, must not cut the message short.
+  for (const std::string& stored : {std::string("2x"), std::string("2\0x", 3)}) {
+    SCOPED_TRACE(stored);
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    const std::string before =
+        Section("Preferences", {"RunQBSP=False", "QBSPComLine=-leaktest", "VISLevel=" + stored}) +
+        kEnd + Section("Positions", {"PrefsForm=0 120 240 627 407"});
+    WriteFile(folder.SettingsFile(), before);
+    bool dialogAlive = false;
+    bool dialogVisible = true;
+    bool flagsFilled = false;
+    QPoint position;
+    dialogs.onMessage = [&](const MessageRequest&) {
+      Tprefs* d = Tprefs::Current();
+      dialogAlive = d != nullptr;
+      if (!d) return;
+      dialogVisible = d->isVisible();
+      flagsFilled = !d->runqbspcheck()->isChecked() && d->comline()->text() == "-leaktest";
+      position = d->frameGeometry().topLeft();
+    };
+    auto shown = WhenPrefsShown([](Tprefs& d) { d.reject(); });
+    OpenPreferences(nullptr);
+    EXPECT_EQ(shown.runs, 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0],
+              (MessageRequest{"Error",
+                              "Oops... An exception: '" + stored + "' is not a valid integer value",
+                              MsgIcon::Error, MsgButtons::Ok}));
+    EXPECT_TRUE(dialogAlive);
+    EXPECT_FALSE(dialogVisible);
+    EXPECT_TRUE(flagsFilled);
+    // Filling stopped before the placement.
+    EXPECT_EQ(position, QPoint(352, 198));
+    EXPECT_EQ(Tprefs::Current(), nullptr);
+    EXPECT_EQ(ReadFile(folder.SettingsFile()), before);
+  }
 }
 
 // OK stores every key and the placement in one replace of the file, and the

@@ -119,6 +119,21 @@ TEST(QtMessageBox, ShowsTheRequestAsWordedAndReturnsTheAnswer) {
   }
 }
 
+// A label shows nothing for a NUL byte; the box shows its symbol and the
+// text after it.
+TEST(QtMessageBox, ANulByteIsShownAsItsSymbolAndTheTextGoesOn) {
+  QString shown;
+  auto answer = WhenShown<QMessageBox>([&](QMessageBox& box) {
+    shown = box.text();
+    box.done(0);
+  });
+  QtDialogs dialogs;
+  dialogs.Message({"Kilnmark", std::string("'2\0x' is not a valid integer value.", 35),
+                   MsgIcon::Stop, MsgButtons::Ok});
+  EXPECT_EQ(answer.runs, 1);
+  EXPECT_EQ(shown, QString::fromUtf8("'2\u2400x' is not a valid integer value."));
+}
+
 TEST(QtMessageBox, BelongsToTheProgramsWindowEvenWhenNoneIsActive) {
   // As in the moment after one box has closed and before the window manager
   // has activated the main window again.
