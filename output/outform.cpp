@@ -225,9 +225,15 @@ void Toutputform::setVisible(bool visible) {
 void Toutputform::SaveText(const std::string& path) const {
   // Block by block: the view's text is never copied whole. A block's own
   // line separators become CR LF in the writer, like the breaks between blocks.
-  LogFileWriter writer(path, encoding_);
   const QTextDocument& document = *ui_->outbox->document();
   const QTextBlock first = document.begin();
+  // One pass first: a character typed anywhere decides the whole file's encoding.
+  LogEncoding encoding = encoding_;
+  for (QTextBlock block = first; block.isValid() && encoding == LogEncoding::Latin1;
+       block = block.next()) {
+    encoding = SaveEncoding(encoding, block.text());
+  }
+  LogFileWriter writer(path, encoding);
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (block != first) writer.Append(u"\n");
     writer.Append(block.text());

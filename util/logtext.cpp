@@ -1,12 +1,10 @@
 #include "util/logtext.h"
 
-#include <QStringDecoder>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <filesystem>
 
@@ -138,76 +136,62 @@ QString GroupLines(QString text, int linesPerBlock) {
 }
 
 namespace {
-// Appends the encoded text, one pass into room for the worst case (three
-// bytes per UTF-16 unit), then gives back what stayed unused.
-void AppendEncoded(QByteArray& out, QStringView text, LogEncoding encoding) {
+bool IsLineBreak(char16_t c) {
+  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QStringConverter::Encoding ConverterFor(LogEncoding encoding) {
+  return encoding == LogEncoding::Latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8;
+}
+
+// Stateless: every piece is whole (a surrogate pair is never cut), and half a
+// pair at a piece's end must come out as a replacement, not wait for more.
+QStringEncoder EncoderFor(LogEncoding encoding) {
+  return QStringEncoder(ConverterFor(encoding), QStringConverter::Flag::Stateless);
+}
+
+// Appends the text encoded, each line break as CR LF: the runs between the
+// breaks go through the encoder straight into the room left for them.
+void AppendEncoded(QByteArray& out, QStringView text, QStringEncoder& encoder) {
   const qsizetype start = out.size();
-  out.resize(start + text.size() * 3);
-  auto* to = reinterpret_cast<unsigned char*>(out.data()) + start;
-  const char16_t* from = text.utf16();
-  const char16_t* const end = from + text.size();
-  const char16_t oneByteLimit = encoding == LogEncoding::Latin1 ? 0x100 : 0x80;
-  while (from != end) {
-#if defined(__SSE2__)
-    // Logs are mostly ASCII: eight units at a time while they are plain ASCII
-    // and no line feed; everything else goes through the loop below.
-    if (end - from >= 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const __m128i ascii = _mm_cmpeq_epi16(
-          _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
-      const __m128i lineFeed = _mm_cmpeq_epi16(units, _mm_set1_epi16('\n'));
-      const int plain = _mm_movemask_epi8(_mm_andnot_si128(lineFeed, ascii));
-      // All eight bytes are stored; only the plain ones before the first
-      // other unit count, the rest is overwritten next (the room is there).
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
-      if (plain == 0xFFFF) {
-        to += 8;
-        from += 8;
-        continue;
-      }
-      const int run = __builtin_ctz(~plain) / 2;
-      to += run;
-      from += run;
-    }
-#endif
-    const char16_t c = *from++;
-    if (c < oneByteLimit && c != u'\n') {
-      *to++ = static_cast<unsigned char>(c);
-    } else if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-      *to++ = '\r';
-      *to++ = '\n';
-    } else if (c < 0x800) {
-      *to++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (QChar::isHighSurrogate(c) && from != end && QChar::isLowSurrogate(*from)) {
-      const char32_t u = QChar::surrogateToUcs4(c, *from++);
-      *to++ = static_cast<unsigned char>(0xF0 | (u >> 18));
-      *to++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
-      *to++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-      *to++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    } else if (QChar::isSurrogate(c)) {
-      *to++ = '?';  // half a pair cannot be encoded, as QString::toUtf8 does
-    } else {
-      *to++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
+  // A break is one unit and two bytes; the encoder's own worst case is one
+  // byte per unit (Latin-1) or three (UTF-8).
+  out.resize(start + std::max(encoder.requiredSpace(text.size()), 2 * text.size()));
+  char* to = out.data() + start;
+  qsizetype run = 0;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (!IsLineBreak(text[at].unicode())) continue;
+    to = encoder.appendToBuffer(to, text.sliced(run, at - run));
+    *to++ = '\r';
+    *to++ = '\n';
+    run = at + 1;
   }
-  out.truncate(reinterpret_cast<char*>(to) - out.data());
+  to = encoder.appendToBuffer(to, text.sliced(run));
+  out.truncate(to - out.data());
 }
 
 constexpr qsizetype kWriteChunk = qsizetype{1} << 20;
 }  // namespace
 
+LogEncoding SaveEncoding(LogEncoding loaded, QStringView text) {
+  if (loaded != LogEncoding::Latin1) return loaded;
+  // The view's own line breaks lie beyond Latin-1 but are written as CR LF.
+  for (const QChar c : text) {
+    if (c.unicode() > 0xFF && !IsLineBreak(c.unicode())) return LogEncoding::Utf8;
+  }
+  return LogEncoding::Latin1;
+}
+
 QByteArray EncodeLog(QStringView text, LogEncoding encoding) {
+  QStringEncoder encoder = EncoderFor(SaveEncoding(encoding, text));
   QByteArray out;
-  AppendEncoded(out, text, encoding);
+  AppendEncoded(out, text, encoder);
   return out;
 }
 
 LogFileWriter::LogFileWriter(const std::string& path, LogEncoding encoding)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
-      encoding_(encoding) {
+      encoder_(EncoderFor(encoding)) {
   if (fd_ < 0) throw InOutError(FormatMessage("Cannot create file %s", path));
   buffer_.reserve(kWriteChunk + 64 * 1024);
 }
@@ -222,7 +206,7 @@ void LogFileWriter::Append(QStringView text) {
   while (!text.isEmpty()) {
     qsizetype take = std::min<qsizetype>(text.size(), kWriteChunk / 3);
     if (take < text.size() && text[take - 1].isHighSurrogate()) --take;
-    AppendEncoded(buffer_, text.first(take), encoding_);
+    AppendEncoded(buffer_, text.first(take), encoder_);
     text = text.sliced(take);
     if (buffer_.size() >= kWriteChunk) Flush();
   }

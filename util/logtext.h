@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 #include <cstdint>
 #include <optional>
@@ -51,17 +52,25 @@ std::optional<std::int64_t> OversizedLog(const std::string& path,
 inline constexpr int kLinesPerBlock = 32;
 QString GroupLines(QString text, int linesPerBlock = kLinesPerBlock);
 
-// The text back as bytes: every line break the view can hold ('\n', U+2028
-// and the block separator U+2029) becomes CR LF, nothing is added at the end.
-// Latin-1 text keeps one byte per character; a character the user typed
-// beyond Latin-1 is written in UTF-8 rather than lost.
+// The encoding a text loaded in the given one is saved in: a Latin-1 text
+// stays one byte per character as long as every character fits; one the
+// user typed beyond Latin-1 makes the whole text UTF-8, never a mix of both.
+// Folded over the pieces of a text, it gives the encoding of the whole.
+LogEncoding SaveEncoding(LogEncoding loaded, QStringView text);
+
+// The text back as bytes, in SaveEncoding(encoding, text): every line break
+// the view can hold ('\n', U+2028 and the block separator U+2029) becomes
+// CR LF, nothing is added at the end.
 QByteArray EncodeLog(QStringView text, LogEncoding encoding);
 
-// Writes a text to a file piece by piece, encoded as EncodeLog does, through
-// a buffer of about a megabyte so that a big log never needs a second copy
-// of itself in memory. Failures throw InOutError: "Cannot create file <path>"
-// when the file cannot be created or emptied, "Stream write error" when a
-// write fails; what was written before stays, and the file is closed.
+// Writes a text to a file piece by piece, through a buffer of about a
+// megabyte so that a big log never needs a second copy of itself in memory.
+// The encoding is the whole text's, as SaveEncoding gives it (a Latin-1
+// writer writes "?" for a character beyond Latin-1); with it, the file holds
+// what EncodeLog gives for the whole text. Failures throw InOutError:
+// "Cannot create file <path>" when the file cannot be created or emptied,
+// "Stream write error" when a write fails; what was written before stays,
+// and the file is closed.
 class LogFileWriter {
  public:
   LogFileWriter(const std::string& path, LogEncoding encoding);
@@ -77,7 +86,7 @@ class LogFileWriter {
   void Flush();
 
   int fd_;
-  LogEncoding encoding_;
+  QStringEncoder encoder_;
   QByteArray buffer_;
 };
 

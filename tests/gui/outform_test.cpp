@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -328,6 +329,26 @@ TEST_F(OutputWindow, SaveAsWritesEdits) {
   QTest::keyClicks(view, "1st");
   SaveTo(folder.Path("edited.txt"));
   EXPECT_EQ(ReadFile(folder.Path("edited.txt")), "1st\r\nsecond!\r\nthird\r\nfourth");
+}
+
+// A Latin-1 log of several blocks with one character typed at its end that
+// Latin-1 cannot hold: the file is UTF-8 from its first byte, never a mix.
+TEST_F(OutputWindow, TypedCharacterBeyondLatin1SavesTheWholeTextAsUtf8) {
+  std::string log;
+  for (int i = 0; i < 100; ++i) log += "caf\xE9 " + std::to_string(i) + "\n";
+  WriteFile(folder.Path("log.txt"), log);
+  ASSERT_TRUE(form->LoadLog("log.txt"));
+  ShowAndWait();
+  QPlainTextEdit* view = form->outbox();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  // Typed as a keyboard layout with the euro sign gives it (QTest types ASCII only).
+  QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
+  QApplication::sendEvent(view, &euro);
+  SaveTo(folder.Path("saved.txt"));
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += "caf\xC3\xA9 " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(ReadFile(folder.Path("saved.txt")), expected + "\xE2\x82\xAC");
 }
 
 TEST_F(OutputWindow, BigLogScrollsToItsLastLine) {

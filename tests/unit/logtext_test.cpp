@@ -132,8 +132,12 @@ TEST(EncodeLog, EveryLineBreakBecomesCrLfAndNothingIsAdded) {
       {"only breaks", QString(block) + line, LogEncoding::Latin1, "\r\n\r\n"},
       {"Latin-1 stays one byte", QString::fromLatin1("\xE9\xA0\x80") + block, LogEncoding::Latin1,
        "\xE9\xA0\x80\r\n"},
+      // Never a mix: a file read back must be one encoding or the other.
       {"typed euro in Latin-1 text", QString::fromLatin1("\xE9") + QChar(0x20AC),
-       LogEncoding::Latin1, "\xE9\xE2\x82\xAC"},
+       LogEncoding::Latin1, "\xC3\xA9\xE2\x82\xAC"},
+      {"typed euro after Latin-1 lines",
+       QString::fromLatin1("caf\xE9\xA0") + block + "x" + line + QChar(0x20AC), LogEncoding::Latin1,
+       "caf\xC3\xA9\xC2\xA0\r\nx\r\n\xE2\x82\xAC"},
       {"typed Greek in Latin-1 text", QString::fromUtf8("\xCE\xA9"), LogEncoding::Latin1,
        "\xCE\xA9"},
       {"typed emoji in Latin-1 text", QString::fromUtf8("x\xF0\x9F\x94\xA5y"), LogEncoding::Latin1,
@@ -141,7 +145,10 @@ TEST(EncodeLog, EveryLineBreakBecomesCrLfAndNothingIsAdded) {
       {"UTF-8 text", QString::fromUtf8("\xC3\xA9\xCE\xA9") + block + QChar(0x20AC) + QChar(0xFEFF),
        LogEncoding::Utf8, "\xC3\xA9\xCE\xA9\r\n\xE2\x82\xAC\xEF\xBB\xBF"},
       {"UTF-8 emoji", QString::fromUtf8("\xF0\x9F\x94\xA5"), LogEncoding::Utf8, "\xF0\x9F\x94\xA5"},
-      {"half a surrogate pair", QString("a") + QChar(0xD83D) + "b", LogEncoding::Utf8, "a?b"},
+      {"half a surrogate pair", QString("a") + QChar(0xD83D) + "b", LogEncoding::Utf8,
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"half a pair at the end", QString("a") + QChar(0xD83D), LogEncoding::Utf8, "a\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Str(EncodeLog(c.text, c.encoding)), c.bytes) << c.name;
@@ -244,19 +251,50 @@ TEST_F(LogFiles, WriteReplacesAnExistingFile) {
 }
 
 TEST_F(LogFiles, WriteInPiecesEqualsEncodingAtOnce) {
-  // Far more than one buffer, with a surrogate pair where a piece is cut.
-  QString text = QString(349524, 'a') + QString::fromUtf8("\xF0\x9F\x94\xA5") + "\n";
-  text += QString::fromLatin1("caf\xE9") + QChar(QChar::LineSeparator);
-  while (text.size() < 3'000'000)
-    text += text.first(1000) + QChar(0x20AC) + QChar::ParagraphSeparator;
-  for (const LogEncoding encoding : {LogEncoding::Utf8, LogEncoding::Latin1}) {
+  // Far more than one buffer, with a surrogate pair where a piece is cut in
+  // the text that needs UTF-8; the other stays within Latin-1 throughout.
+  for (const bool wide : {true, false}) {
+    QString text =
+        QString(349524, 'a') +
+        (wide ? QString::fromUtf8("\xF0\x9F\x94\xA5") : QString::fromLatin1("\xFE\xFF")) + "\n";
+    text += QString::fromLatin1("caf\xE9") + QChar(QChar::LineSeparator);
+    while (text.size() < 3'000'000)
+      text += text.first(1000) + QChar(wide ? 0x20AC : 0xE9) + QChar::ParagraphSeparator;
+    const LogEncoding encoding = SaveEncoding(LogEncoding::Latin1, text);
+    ASSERT_EQ(encoding, wide ? LogEncoding::Utf8 : LogEncoding::Latin1);
     const std::string path = folder.Path("pieces.txt");
     {
       LogFileWriter writer(path, encoding);
       for (qsizetype at = 0; at < text.size(); at += 777'777) writer.Append(text.mid(at, 777'777));
       writer.Finish();
     }
-    EXPECT_EQ(ReadFile(path), Str(EncodeLog(text, encoding)));
+    EXPECT_EQ(ReadFile(path), Str(EncodeLog(text, LogEncoding::Latin1))) << "wide: " << wide;
+  }
+}
+
+// The one encoding of a whole text, found piece by piece.
+TEST(SaveEncoding, LatinOneOnlyWhileEveryCharacterFits) {
+  const QChar block = QChar::ParagraphSeparator;
+  const QChar line = QChar::LineSeparator;
+  struct Case {
+    const char* name;
+    LogEncoding loaded;
+    QString text;
+    LogEncoding saved;
+  };
+  const std::vector<Case> cases = {
+      {"Latin-1 text", LogEncoding::Latin1, QString::fromLatin1("caf\xE9 \xFF\x80"),
+       LogEncoding::Latin1},
+      {"line breaks of the view are no characters", LogEncoding::Latin1,
+       QString("a\n") + line + "b" + block, LogEncoding::Latin1},
+      {"one euro", LogEncoding::Latin1, QString::fromLatin1("caf\xE9 ") + QChar(0x20AC),
+       LogEncoding::Utf8},
+      {"half a surrogate pair", LogEncoding::Latin1, QString(QChar(0xD83D)), LogEncoding::Utf8},
+      {"UTF-8 stays UTF-8", LogEncoding::Utf8, "plain", LogEncoding::Utf8},
+      {"empty", LogEncoding::Latin1, "", LogEncoding::Latin1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveEncoding(c.loaded, c.text), c.saved) << c.name;
   }
 }
 
