@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/toollines.h"
 #include "util/logtext.h"
 
 namespace {
@@ -16,22 +17,12 @@ namespace {
 constexpr qsizetype kTextUnits = qsizetype{50} << 20;
 
 QString MakeLog(const QString& accent) {
-  static const char* const kLines[] = {
-      "---- qbsp 0.15 ---- entity 0 ----",
-      "WARNING: Brush with duplicate plane at line 18342",
-      "     41876 brushes",
-      "   1182 portals, 3301 vis leafs",
-      "Leak found at ( -1024 512 64 ), see castle.pts",
-      "leaf 4021 : 3 portals, 0.52 % visible, cluster 77 of 3301",
-      "Lighting face 12345 of 43210 (28 %)",
-      "",
-  };
   QString text;
   text.reserve(kTextUnits + 128);
   for (std::size_t i = 0; text.size() < kTextUnits; ++i) {
-    text += QString::fromLatin1(kLines[i % std::size(kLines)]);
+    text += QString::fromStdString(kiln::bench::ToolLine(i));
     if (i % 16 == 0) text += accent;
-    text += QStringLiteral(" #") + QString::number(i) + QChar('\n');
+    text += QChar('\n');
   }
   return text;
 }

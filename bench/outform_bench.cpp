@@ -18,29 +18,19 @@
 #include <memory>
 #include <string>
 
+#include "bench/toollines.h"
 #include "output/outform.h"
 #include "platform/application.h"
 #include "util/dialogs.h"
 
 namespace {
 
-// Lines of the kinds the compile tools print, cycled to the wanted size.
+// A log of tool lines, cycled to the wanted size.
 void WriteLog(const std::string& path, std::size_t bytes) {
-  static const char* const kLines[] = {
-      "---- qbsp 0.15 ---- entity 0 ----",
-      "WARNING: Brush with duplicate plane at line 18342",
-      "     41876 brushes",
-      "   1182 portals, 3301 vis leafs",
-      "Leak found at ( -1024 512 64 ), see castle.pts",
-      "leaf 4021 : 3 portals, 0.52 % visible, cluster 77 of 3301",
-      "Lighting face 12345 of 43210 (28 %)",
-      "",
-  };
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::size_t written = 0;
   for (std::size_t i = 0; written < bytes; ++i) {
-    std::string line = kLines[i % std::size(kLines)];
-    line += " #" + std::to_string(i) + "\n";
+    const std::string line = kiln::bench::ToolLine(i) + "\n";
     out << line;
     written += line.size();
   }
