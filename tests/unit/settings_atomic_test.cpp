@@ -110,7 +110,7 @@ TEST_F(SettingsAtomicTest, UnwritableSettingsFileFailsAndStaysAsItWas) {
 
 // Permission bits do not stop root, so this runs in a child that is an
 // ordinary user (nobody) when the tests run as root.
-TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
+TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplacedAWritableOneIsWritten) {
   char base[] = "/tmp/kilnmark-readonly-XXXXXX";
   ASSERT_NE(mkdtemp(base), nullptr);
   const std::string dir = std::string(base) + "/";
@@ -119,6 +119,18 @@ TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
     ASSERT_EQ(chown(base, kNobody, kNobody), 0);
   }
   const std::string original = "[Preferences]\r\nRunQBSP=False\r\n";
+  // A folder the user may not add to, holding a settings file that is his:
+  // made by root, so no permission bits need changing afterwards.
+  const std::string locked = dir + "locked/";
+  const bool withLocked = geteuid() == 0;
+  if (withLocked) {
+    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+    const int fd = open((locked + "kilnmark.INI").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, original.data(), original.size()), static_cast<ssize_t>(original.size()));
+    ASSERT_EQ(fchown(fd, kNobody, kNobody), 0);
+    close(fd);
+  }
 
   // Exit codes say which check failed; 0: all held.
   const pid_t child = fork();
@@ -149,6 +161,16 @@ TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
       const std::string now = ReadSetting(kPreferences, "RunQBSP", "");
       if (now != (readOnly ? "False" : "True")) _exit(readOnly ? 17 : 18);
     }
+    if (withLocked) {
+      OverrideProgramPath(locked + "kilnmark");
+      try {
+        WriteSetting(kPreferences, "RunQBSP", "True");
+      } catch (const InOutError&) {
+        _exit(19);
+      }
+      if (ReadSetting(kPreferences, "RunQBSP", "") != "True") _exit(20);
+      if (Listing(locked) != std::set<std::string>{"kilnmark.INI"}) _exit(21);
+    }
     _exit(0);
   }
   int status = 0;
@@ -156,7 +178,8 @@ TEST(SettingsReadOnlyFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
   std::error_code ignored;
   fs::remove_all(base, ignored);
   ASSERT_TRUE(WIFEXITED(status));
-  // 15: the read-only file was replaced; 16: the writable one was refused.
+  // 15: the read-only file was replaced; 16: the writable one was refused;
+  // 19: the writable one in the locked folder was refused.
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
