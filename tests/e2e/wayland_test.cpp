@@ -166,8 +166,12 @@ TEST(WaylandTest, MainWindowComesUpOnARealCompositor) {
   kilnmark.SetEnv("WAYLAND_DEBUG", "1");
   // In the sanitizer build: libwayland-client and Mesa's EGL keep memory to
   // the end that is not Kilnmark's to free; Kilnmark's own is still checked.
-  WriteFile(dir + "leaks.supp", "leak:libwayland-client.so\nleak:libEGL_mesa.so\n");
-  kilnmark.SetEnv("LSAN_OPTIONS", "suppressions=" + dir + "leaks.supp:fast_unwind_on_malloc=0");
+  // This file takes the place of the suite's own, so fontconfig's is kept.
+  WriteFile(dir + "leaks.supp",
+            "leak:libwayland-client.so\nleak:libEGL_mesa.so\n" +
+                ReadFile(std::string(KILN_SOURCE_DIR) + "/tests/support/lsan.supp"));
+  // Quoted: the folder's name holds a blank.
+  kilnmark.SetEnv("LSAN_OPTIONS", "suppressions='" + dir + "leaks.supp':fast_unwind_on_malloc=0");
   kilnmark.CaptureStderr();
   kilnmark.Start();
   ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop")) << kilnmark.Stderr();
@@ -186,7 +190,9 @@ TEST(WaylandTest, MainWindowComesUpOnARealCompositor) {
   kilnmark.Signal(SIGTERM);
   const Exit exit = kilnmark.Wait();
   ASSERT_TRUE(exit.exited);
-  EXPECT_EQ(exit.code, 0);
+  const std::string stderrText = kilnmark.Stderr();
+  EXPECT_EQ(exit.code, 0) << stderrText.substr(stderrText.size() > 4000 ? stderrText.size() - 4000
+                                                                        : 0);
   EXPECT_TRUE(Contains(kilnmark.SettingsText(), "CurrentMap=castle.map\r\n"));
 }
 
