@@ -1,5 +1,6 @@
 #include "util/terminaltext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -145,6 +146,30 @@ class Terminal {
 
   TerminalText Take() { return std::move(out_); }
 
+  // The ended lines handed over; the open line stays, counted from 0.
+  TerminalText TakeLines() {
+    TerminalText lines;
+    lines.text = out_.text.first(lineStart_);
+    out_.text.remove(0, lineStart_);
+    auto open = out_.runs.begin();
+    while (open != out_.runs.end() && open->start < lineStart_) ++open;
+    lines.runs.assign(out_.runs.begin(), open);
+    out_.runs.erase(out_.runs.begin(), open);
+    for (ColourRun& run : out_.runs) run.start -= lineStart_;
+    lineStart_ = 0;
+    return lines;
+  }
+
+  TerminalText OpenLine() const {
+    TerminalText line;
+    line.text = out_.text.sliced(lineStart_);
+    for (const ColourRun& run : out_.runs) {
+      if (run.start >= lineStart_)
+        line.runs.push_back({run.start - lineStart_, run.length, run.colour});
+    }
+    return line;
+  }
+
  private:
   void SetColour(Rgb colour) { colour_ = ReadableColour(colour, background_); }
 
@@ -163,18 +188,6 @@ class Terminal {
   qsizetype lineStart_ = 0;
   bool rewrite_ = false;
 };
-
-// The end of a string sequence (OSC, DCS, SOS, PM, APC) that starts at from:
-// just past its BEL or ESC \, or at the line break or text end that cuts it.
-qsizetype StringSequenceEnd(std::u16string_view s, qsizetype from) {
-  const auto n = static_cast<qsizetype>(s.size());
-  for (qsizetype i = from; i < n; ++i) {
-    if (s[i] == kBel) return i + 1;
-    if (s[i] == u'\n' || s[i] == u'\r') return i;
-    if (s[i] == kEsc && i + 1 < n && s[i + 1] == u'\\') return i + 2;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -210,66 +223,163 @@ Rgb ReadableColour(Rgb colour, Rgb background) {
   return target;
 }
 
-TerminalText RenderTerminal(QStringView text, Rgb background) {
-  const std::u16string_view output(text.utf16(), static_cast<std::size_t>(text.size()));
-  Terminal terminal(text.size(), background);
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    // Plain text up to the next character with a meaning of its own.
-    qsizetype plain = i;
-    while (plain < n && output[plain] != kEsc && output[plain] != u'\r' && output[plain] != u'\n') {
-      ++plain;
-    }
-    terminal.Write(text.sliced(i, plain - i));
-    i = plain;
-    if (i == n) break;
-    const char16_t c = output[i];
-    if (c == u'\n') {
-      terminal.EndLine();
-      ++i;
-      continue;
-    }
-    if (c == u'\r') {
-      if (i + 1 < n && output[i + 1] == u'\n') {
-        terminal.EndLine();
-        i += 2;
-      } else {
-        terminal.CarriageReturn();
+// Reads the output one character at a time, carrying a sequence that a
+// piece's end cuts off over to the next piece.
+class TerminalScanner {
+ public:
+  explicit TerminalScanner(Rgb background, qsizetype sizeHint = 0)
+      : terminal_(sizeHint, background) {}
+
+  void Feed(QStringView piece) {
+    const qsizetype n = piece.size();
+    qsizetype plain = -1;  // where the plain text not yet written starts
+    const auto flush = [&](qsizetype to) {
+      if (plain >= 0) terminal_.Write(piece.sliced(plain, to - plain));
+      plain = -1;
+    };
+    for (qsizetype i = 0; i < n;) {
+      const char16_t c = piece[i].unicode();
+      if (state_ == State::Text && c != kEsc && c != u'\r' && c != u'\n') {
+        if (plain < 0) plain = i;
         ++i;
+        continue;
       }
-      continue;
+      flush(i);
+      if (Step(c)) ++i;
     }
-    // An escape sequence.
-    if (i + 1 == n) break;
-    const char16_t kind = output[i + 1];
-    if (kind == u'[') {
-      qsizetype j = i + 2;
-      while (j < n && output[j] >= 0x30 && output[j] <= 0x3F) ++j;
-      const qsizetype parametersEnd = j;
-      while (j < n && output[j] >= 0x20 && output[j] <= 0x2F) ++j;
-      if (j < n && output[j] >= 0x40 && output[j] <= 0x7E) {
-        const std::u16string_view parameters = output.substr(i + 2, parametersEnd - i - 2);
-        bool numeric = true;
-        for (char16_t p : parameters) numeric = numeric && IsDigitOrSeparator(p);
-        if (output[j] == u'm' && parametersEnd == j && numeric) terminal.Sgr(parameters);
-        i = j + 1;
-      } else {
-        i = j;  // broken off by a character that belongs to no sequence
-      }
-    } else if (kind == u']' || kind == u'P' || kind == u'X' || kind == u'^' || kind == u'_') {
-      i = StringSequenceEnd(output, i + 2);
-    } else if (kind >= 0x20 && kind <= 0x2F) {
-      qsizetype j = i + 1;
-      while (j < n && output[j] >= 0x20 && output[j] <= 0x2F) ++j;
-      i = (j < n && output[j] >= 0x30 && output[j] <= 0x7E) ? j + 1 : j;
-    } else if (kind >= 0x30 && kind <= 0x7E) {
-      i += 2;
-    } else {
-      ++i;  // a lone ESC
-    }
+    flush(n);
   }
-  return terminal.Take();
+
+  // A sequence the output's end cut off is dropped.
+  void Finish() {
+    state_ = State::Text;
+    parameters_.clear();
+  }
+
+  Terminal& Output() { return terminal_; }
+
+ private:
+  enum class State {
+    Text,
+    Escape,
+    CsiParameters,
+    CsiIntermediates,
+    EscIntermediates,
+    String,
+    StringEscape
+  };
+  // A longer parameter list is read as no colour rather than kept growing.
+  static constexpr std::size_t kMaxParameters = 256;
+
+  // One character outside plain text; false when it ended a sequence
+  // without belonging to it and is to be read again as text.
+  bool Step(char16_t c) {
+    switch (state_) {
+      case State::Text:
+        if (c == u'\n') {
+          terminal_.EndLine();
+        } else if (c == u'\r') {
+          // A CR LF ends the line as a lone LF does: the rewrite the CR
+          // asks for never comes.
+          terminal_.CarriageReturn();
+        } else {
+          state_ = State::Escape;
+        }
+        return true;
+      case State::Escape:
+        if (c == u'[') {
+          state_ = State::CsiParameters;
+          parameters_.clear();
+          intermediates_ = false;
+          return true;
+        }
+        if (c == u']' || c == u'P' || c == u'X' || c == u'^' || c == u'_') {
+          state_ = State::String;
+          return true;
+        }
+        if (c >= 0x20 && c <= 0x2F) {
+          state_ = State::EscIntermediates;
+          return true;
+        }
+        state_ = State::Text;
+        return c >= 0x30 && c <= 0x7E;  // else a lone ESC: the character is text
+      case State::CsiParameters:
+        if (c >= 0x30 && c <= 0x3F) {
+          if (parameters_.size() <= kMaxParameters) parameters_.push_back(c);
+          return true;
+        }
+        [[fallthrough]];
+      case State::CsiIntermediates:
+        if (c >= 0x20 && c <= 0x2F) {
+          state_ = State::CsiIntermediates;
+          intermediates_ = true;
+          return true;
+        }
+        state_ = State::Text;
+        if (c < 0x40 || c > 0x7E) return false;  // broken off: the character is text
+        if (c == u'm' && !intermediates_ && parameters_.size() <= kMaxParameters &&
+            std::all_of(parameters_.begin(), parameters_.end(), IsDigitOrSeparator)) {
+          terminal_.Sgr(parameters_);
+        }
+        return true;
+      case State::EscIntermediates:
+        if (c >= 0x20 && c <= 0x2F) return true;
+        state_ = State::Text;
+        return c >= 0x30 && c <= 0x7E;
+      case State::String:
+        if (c == kBel) {
+          state_ = State::Text;
+        } else if (c == u'\n' || c == u'\r') {
+          state_ = State::Text;  // a line break cuts the sequence and stays
+          return false;
+        } else if (c == kEsc) {
+          state_ = State::StringEscape;
+        }
+        return true;
+      case State::StringEscape:
+        state_ = State::String;
+        if (c == u'\\') {
+          state_ = State::Text;
+          return true;
+        }
+        return false;  // read again inside the sequence
+    }
+    return true;
+  }
+
+  Terminal terminal_;
+  State state_ = State::Text;
+  std::u16string parameters_;
+  bool intermediates_ = false;
+};
+
+TerminalStream::TerminalStream(Rgb background)
+    : scanner_(std::make_unique<TerminalScanner>(background)) {}
+TerminalStream::~TerminalStream() = default;
+TerminalStream::TerminalStream(TerminalStream&&) noexcept = default;
+TerminalStream& TerminalStream::operator=(TerminalStream&&) noexcept = default;
+
+void TerminalStream::Feed(QStringView piece) {
+  scanner_->Feed(piece);
+}
+
+void TerminalStream::Finish() {
+  scanner_->Finish();
+}
+
+TerminalText TerminalStream::TakeLines() {
+  return scanner_->Output().TakeLines();
+}
+
+TerminalText TerminalStream::OpenLine() const {
+  return scanner_->Output().OpenLine();
+}
+
+TerminalText RenderTerminal(QStringView text, Rgb background) {
+  TerminalScanner scanner(background, text.size());
+  scanner.Feed(text);
+  scanner.Finish();
+  return scanner.Output().Take();
 }
 
 }  // namespace kiln

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kiln {
@@ -41,6 +42,33 @@ struct TerminalText {
 //   and again shows only its last writing. A CR with nothing after it on its
 //   line changes nothing.
 TerminalText RenderTerminal(QStringView output, Rgb background);
+
+class TerminalScanner;
+
+// The same reading of an output that arrives piece by piece, as a running
+// tool writes it: however the output is cut into pieces, the lines taken and
+// the open line at the end make what RenderTerminal makes of it whole. A
+// sequence that a piece's end cuts off waits for the next piece.
+class TerminalStream {
+ public:
+  explicit TerminalStream(Rgb background);
+  ~TerminalStream();
+  TerminalStream(TerminalStream&&) noexcept;
+  TerminalStream& operator=(TerminalStream&&) noexcept;
+
+  void Feed(QStringView piece);
+  // The output has ended: a sequence still cut off is dropped.
+  void Finish();
+  // The lines ended since the last take, each with its '\n'; run starts count
+  // from the first of them. An ended line is never rewritten.
+  TerminalText TakeLines();
+  // The line being written (no '\n'), as it shows now; a lone CR may still
+  // have it rewritten.
+  TerminalText OpenLine() const;
+
+ private:
+  std::unique_ptr<TerminalScanner> scanner_;
+};
 
 // The 16 basic colours (0-7 normal, 8-15 bright), yellow a dark amber, as
 // they are picked before ReadableColour.

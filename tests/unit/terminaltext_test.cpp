@@ -49,9 +49,9 @@ struct Case {
   std::string shown;   // as Marked() puts it
 };
 
-TEST(RenderTerminal, TableOfToolOutputs) {
+std::vector<Case> ToolOutputs() {
   const Rgb red = BasicColour(1);
-  const std::vector<Case> cases = {
+  return {
       {"plain text", "qbsp 2.0\nbrushes: 12\n", "qbsp 2.0\nbrushes: 12\n"},
       {"a warning in yellow", "\x1b[33mWARNING: bad plane\x1b[0m\n",
        In(BasicColour(3), "WARNING: bad plane") + "\n"},
@@ -104,10 +104,81 @@ TEST(RenderTerminal, TableOfToolOutputs) {
       {"CR at the start of a line", "a\n\rb", "a\nb"},
       {"an empty text", "", ""},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(RenderTerminal, TableOfToolOutputs) {
+  for (const Case& c : ToolOutputs()) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Marked(RenderTerminal(QString::fromStdString(c.output), kWhite)), c.shown);
   }
+}
+
+// The text after the ended lines, runs moved along with it.
+void Append(TerminalText& to, TerminalText more) {
+  for (ColourRun run : more.runs) {
+    run.start += to.text.size();
+    to.runs.push_back(run);
+  }
+  to.text += more.text;
+}
+
+// The output fed in the given pieces: the lines taken after each piece, then
+// the open line at the end.
+TerminalText Streamed(const QString& output, const std::vector<qsizetype>& cuts) {
+  TerminalStream stream(kWhite);
+  TerminalText shown;
+  qsizetype from = 0;
+  for (qsizetype cut : cuts) {
+    stream.Feed(QStringView(output).sliced(from, cut - from));
+    Append(shown, stream.TakeLines());
+    from = cut;
+  }
+  stream.Feed(QStringView(output).sliced(from));
+  stream.Finish();
+  Append(shown, stream.TakeLines());
+  Append(shown, stream.OpenLine());
+  return shown;
+}
+
+// However a running tool's output arrives, cut in two anywhere or one
+// character at a time, it shows as the whole output does.
+TEST(TerminalStream, AnyCuttingShowsAsTheWholeOutput) {
+  for (const Case& c : ToolOutputs()) {
+    SCOPED_TRACE(c.what);
+    const QString output = QString::fromStdString(c.output);
+    for (qsizetype cut = 0; cut <= output.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      EXPECT_EQ(Marked(Streamed(output, {cut})), c.shown);
+    }
+    std::vector<qsizetype> everyCharacter;
+    for (qsizetype cut = 1; cut < output.size(); ++cut) everyCharacter.push_back(cut);
+    EXPECT_EQ(Marked(Streamed(output, everyCharacter)), c.shown) << "one character at a time";
+  }
+}
+
+// The open line is what a terminal shows of it now: its latest writing,
+// in its colours; once it ends it is taken and the next one opens empty.
+TEST(TerminalStream, OpenLineShowsItsLatestWritingUntilItEnds) {
+  TerminalStream stream(kWhite);
+  stream.Feed(u"done\n\x1b[90m[ 10%]");
+  EXPECT_EQ(Marked(stream.TakeLines()), "done\n");
+  EXPECT_EQ(Marked(stream.OpenLine()), In(BasicColour(8), "[ 10%]"));
+  stream.Feed(u"\r[ 55%]\r");  // the CR alone changes nothing yet
+  EXPECT_EQ(Marked(stream.TakeLines()), "");
+  EXPECT_EQ(Marked(stream.OpenLine()), In(BasicColour(8), "[ 55%]"));
+  stream.Feed(u"[100%]\x1b[0m tail\nnext");
+  EXPECT_EQ(Marked(stream.TakeLines()), In(BasicColour(8), "[100%]") + " tail\n");
+  EXPECT_EQ(Marked(stream.OpenLine()), "next");
+}
+
+// A parameter list no terminal would send is no colour, and is not kept
+// growing while it lasts.
+TEST(TerminalStream, AnEndlessParameterListIsNoColour) {
+  TerminalStream stream(kWhite);
+  stream.Feed(u"\x1b[");
+  for (int k = 0; k < 10000; ++k) stream.Feed(u"1;");
+  stream.Feed(u"31mtext\n");
+  EXPECT_EQ(Marked(stream.TakeLines()), "text\n");
 }
 
 TEST(RenderTerminal, EveryColourReadsOnALightAndADarkBackground) {
