@@ -21,7 +21,11 @@ LogFollower::~LogFollower() {
 }
 
 void LogFollower::Add(LogReader& reader, bool everyByte) {
-  readers_.push_back({&reader, everyByte});
+  readers_.push_back({&reader, everyByte, offset_});
+}
+
+void LogFollower::AddFromStart(LogReader& reader) {
+  readers_.push_back({&reader, true, 0});
 }
 
 void LogFollower::Remove(LogReader& reader) {
@@ -29,7 +33,12 @@ void LogFollower::Remove(LogReader& reader) {
 }
 
 void LogFollower::RestartAll() {
-  for (const Follower& f : readers_) f.reader->Restart();
+  offset_ = 0;
+  for (Follower& f : readers_) {
+    f.at = 0;
+    f.touched = true;
+    f.reader->Restart();
+  }
 }
 
 // Opens the file now at the path; false when there is none to read.
@@ -46,12 +55,34 @@ bool LogFollower::Reopen() {
   fd_ = fd;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  offset_ = 0;
   if (wasFollowing) RestartAll();
   return true;
 }
 
+// Reads [from, to) once, handing each reader the part of it that is its share.
+// Returns how far it got: less than to when the log was cut shorter meanwhile.
+off_t LogFollower::Deliver(off_t from, off_t to) {
+  std::string buffer(kChunkBytes, '\0');
+  while (from < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, kChunkBytes));
+    const ssize_t n = pread(fd_, buffer.data(), want, from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return from;  // cut shorter under us: the next look starts it anew
+    const off_t end = from + n;
+    for (Follower& f : readers_) {
+      const off_t a = std::max(from, f.from);
+      const off_t b = std::min(end, f.to);
+      if (a >= b) continue;
+      f.touched = true;
+      f.reader->Read(std::string_view(buffer.data() + (a - from), static_cast<std::size_t>(b - a)));
+    }
+    from = end;
+  }
+  return to;
+}
+
 bool LogFollower::Follow() {
+  for (Follower& f : readers_) f.touched = false;
   struct stat named {};
   const bool there = stat(path_.c_str(), &named) == 0;
   if (fd_ < 0 || (there && (named.st_dev != device_ || named.st_ino != inode_))) {
@@ -60,33 +91,58 @@ bool LogFollower::Follow() {
   }
   struct stat info {};
   if (fstat(fd_, &info) != 0) return false;
-  if (info.st_size < offset_) {
-    offset_ = 0;
-    RestartAll();
-  }
-  if (info.st_size == offset_) return false;
+  if (info.st_size < offset_) RestartAll();
 
-  const bool everyByte =
-      std::any_of(readers_.begin(), readers_.end(), [](const Follower& f) { return f.everyByte; });
+  // Each reader's share of this look.
   const off_t tail = static_cast<off_t>(kTailBytes);
-  if (!everyByte && info.st_size - offset_ > tail) {
-    offset_ = info.st_size - tail;
-    for (const Follower& f : readers_) f.reader->Gap();
+  for (Follower& f : readers_) {
+    f.from = f.at;
+    f.to = f.everyByte ? std::min<off_t>(info.st_size, f.at + static_cast<off_t>(kLookBytes))
+                       : info.st_size;
+  }
+  for (Follower& f : readers_) {
+    if (f.everyByte || f.to - f.from <= tail) continue;
+    const bool readAnyway = std::any_of(readers_.begin(), readers_.end(), [&](const Follower& g) {
+      return g.everyByte && g.from <= f.from && g.to >= f.to;
+    });
+    if (readAnyway) continue;
+    f.from = f.to - tail;
+    f.touched = true;
+    f.reader->Gap();
   }
 
-  std::string buffer(kChunkBytes, '\0');
-  bool any = false;
-  while (offset_ < info.st_size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<off_t>(info.st_size - offset_, kChunkBytes));
-    const ssize_t n = pread(fd_, buffer.data(), want, offset_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // cut shorter under us: the next look starts it anew
-    offset_ += n;
-    any = true;
-    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-    for (const Follower& f : readers_) f.reader->Read(bytes);
+  // The shares read once each, in order, however they overlap.
+  std::vector<std::pair<off_t, off_t>> spans;
+  for (const Follower& f : readers_) {
+    if (f.from < f.to) spans.emplace_back(f.from, f.to);
   }
+  std::sort(spans.begin(), spans.end());
+  bool any = false;
+  off_t cut = info.st_size;  // where a read found the log ending early
+  off_t done = 0;
+  for (auto [from, to] : spans) {
+    from = std::max(from, done);
+    if (from >= to) continue;
+    const off_t reached = Deliver(from, to);
+    any = any || reached > from;
+    done = std::max(done, to);
+    if (reached < to) {
+      cut = reached;
+      break;
+    }
+  }
+
+  for (Follower& f : readers_) {
+    f.at = std::clamp(cut, f.from, f.to);
+    offset_ = std::max(offset_, f.at);
+  }
+  // Told after the look, so a reader that shows what it read may change
+  // the follower's readers.
+  std::vector<LogReader*> looked;
+  for (const Follower& f : readers_) {
+    if (f.touched) looked.push_back(f.reader);
+  }
+  for (LogReader* reader : looked) reader->Looked();
   return any;
 }
 

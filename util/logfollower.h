@@ -1,7 +1,7 @@
 #pragma once
 // Follows a log that another process writes: each look reads only the bytes
 // added since the last one and hands them to the readers that follow it (the
-// percent reading of the progress bar; a live view of the output may join).
+// percent reading of the progress bar; the live view of the output).
 #include <sys/types.h>
 
 #include <cstddef>
@@ -21,6 +21,9 @@ class LogReader {
   // Bytes were left out before the next Read (only for readers that do not
   // need every byte).
   virtual void Gap() {}
+  // A look that handed this reader anything has ended: a reader that shows
+  // what it read shows it now, once per look rather than once per piece.
+  virtual void Looked() {}
 };
 
 class LogFollower {
@@ -30,9 +33,14 @@ class LogFollower {
   LogFollower(const LogFollower&) = delete;
   LogFollower& operator=(const LogFollower&) = delete;
 
-  // everyByte: the reader sees every byte; otherwise a look that finds more
-  // than kTailBytes new reads only the newest of them.
+  // Joins at the bytes still to come. everyByte: the reader sees every byte;
+  // otherwise a look that finds more than kTailBytes new reads only the
+  // newest of them, unless a reader of every byte reads them anyway.
   void Add(LogReader& reader, bool everyByte);
+  // Joins late as a reader of every byte: it is handed the log from its start,
+  // at most kLookBytes a look so a long log does not hold the thread up, and
+  // then keeps up.
+  void AddFromStart(LogReader& reader);
   void Remove(LogReader& reader);
 
   // Reads what was added since the last look; true when anything was. A log
@@ -40,20 +48,27 @@ class LogFollower {
   bool Follow();
 
   static constexpr std::size_t kTailBytes = 4096;
+  static constexpr std::size_t kLookBytes = std::size_t{2} << 20;
 
  private:
   struct Follower {
     LogReader* reader;
     bool everyByte;
+    off_t at;  // how much of the log it has been handed
+    // This look's share: [from, to), after a gap or restart when told so.
+    off_t from = 0;
+    off_t to = 0;
+    bool touched = false;
   };
   bool Reopen();
   void RestartAll();
+  off_t Deliver(off_t from, off_t to);
 
   std::string path_;
   int fd_ = -1;
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  off_t offset_ = 0;
+  off_t offset_ = 0;  // the end read so far: where a reader that joins now starts
   std::vector<Follower> readers_;
 };
 

@@ -80,7 +80,9 @@ class Recorder final : public LogReader {
   void Read(std::string_view bytes) override { text.append(bytes); }
   void Restart() override { text += "<restart>"; }
   void Gap() override { text += "<gap>"; }
+  void Looked() override { ++looks; }
   std::string text;
+  int looks = 0;
 };
 
 class LogFollowerTest : public ::testing::Test {
@@ -168,6 +170,81 @@ TEST_F(LogFollowerTest, WithoutAReaderOfEveryByteOnlyTheNewestAreRead) {
   Append(more);
   ASSERT_TRUE(follower.Follow());
   EXPECT_EQ(every.text, more);
+}
+
+// A reader that joins late is handed the log from its start, a bounded share
+// a look, while the tail reader goes on reading only the newest bytes; once
+// the late one keeps up, both see every new byte.
+TEST_F(LogFollowerTest, AReaderJoiningLateCatchesUpFromTheStartAndThenKeepsUp) {
+  WriteFile(log, "");
+  LogFollower follower(log);
+  Recorder tail;
+  follower.Add(tail, false);
+  std::string written;
+  for (int k = 0; written.size() < LogFollower::kLookBytes * 2 + 100; ++k) {
+    written += "line " + std::to_string(k) + " of the log\n";
+  }
+  Append(written);
+  ASSERT_TRUE(follower.Follow());
+  tail.text.clear();
+
+  Recorder late;
+  follower.AddFromStart(late);
+  Append("[ 50%]");
+  written += "[ 50%]";
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, written.substr(0, LogFollower::kLookBytes)) << "the first look's share";
+  EXPECT_EQ(tail.text, "[ 50%]") << "the tail reader was handed the late one's share";
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text.size(), 2 * LogFollower::kLookBytes);
+  EXPECT_EQ(tail.text, "[ 50%]") << "a look with nothing new for it handed it bytes";
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, written);
+  EXPECT_FALSE(follower.Follow()) << "caught up, yet more was read";
+
+  const std::string more(LogFollower::kTailBytes * 2, '-');
+  Append(more);
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, written + more);
+  EXPECT_EQ(tail.text, "[ 50%]" + more) << "read for the late reader anyway, yet left out";
+}
+
+// A log cut shorter or replaced while a late reader catches up starts it
+// over with the new text; each reader hears of the end of a look once, and
+// only of a look that handed it something.
+TEST_F(LogFollowerTest, ALateReaderStartsOverWithAReplacedLogAndHearsOfEachLookOnce) {
+  WriteFile(log, std::string(LogFollower::kLookBytes + 10, 'o'));
+  LogFollower follower(log);
+  Recorder late;
+  Recorder tail;
+  follower.Add(tail, false);
+  follower.AddFromStart(late);
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.looks, 1);
+  EXPECT_EQ(tail.looks, 1);
+  ASSERT_TRUE(follower.Follow());  // the last ten bytes, for the late reader alone
+  EXPECT_EQ(late.looks, 2);
+  EXPECT_EQ(tail.looks, 1) << "told of a look that handed it nothing";
+  EXPECT_FALSE(follower.Follow());
+  EXPECT_EQ(late.looks, 2) << "told of an empty look";
+
+  // Replaced while the late reader was still catching up.
+  Append(std::string(2 * LogFollower::kLookBytes, 'o'));
+  ASSERT_TRUE(follower.Follow());
+  const int lateLooks = late.looks;
+  late.text.clear();
+  std::remove(log.c_str());
+  WriteFile(log, "new log\n");
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, "<restart>new log\n");
+  EXPECT_EQ(late.looks, lateLooks + 1);
+  Append("more\n");
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, "<restart>new log\nmore\n");
+
+  WriteFile(log, "cut\n");
+  ASSERT_TRUE(follower.Follow());
+  EXPECT_EQ(late.text, "<restart>new log\nmore\n<restart>cut\n");
 }
 
 }  // namespace
