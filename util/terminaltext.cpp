@@ -250,12 +250,6 @@ class TerminalScanner {
     flush(n);
   }
 
-  // A sequence the output's end cut off is dropped.
-  void Finish() {
-    state_ = State::Text;
-    parameters_.clear();
-  }
-
   Terminal& Output() { return terminal_; }
 
  private:
@@ -363,10 +357,6 @@ void TerminalStream::Feed(QStringView piece) {
   scanner_->Feed(piece);
 }
 
-void TerminalStream::Finish() {
-  scanner_->Finish();
-}
-
 TerminalText TerminalStream::TakeLines() {
   return scanner_->Output().TakeLines();
 }
@@ -378,7 +368,6 @@ TerminalText TerminalStream::OpenLine() const {
 TerminalText RenderTerminal(QStringView text, Rgb background) {
   TerminalScanner scanner(background, text.size());
   scanner.Feed(text);
-  scanner.Finish();
   return scanner.Output().Take();
 }
 

@@ -48,7 +48,8 @@ class TerminalScanner;
 // The same reading of an output that arrives piece by piece, as a running
 // tool writes it: however the output is cut into pieces, the lines taken and
 // the open line at the end make what RenderTerminal makes of it whole. A
-// sequence that a piece's end cuts off waits for the next piece.
+// sequence that a piece's end cuts off waits for the next piece (and shows
+// nothing if none comes).
 class TerminalStream {
  public:
   explicit TerminalStream(Rgb background);
@@ -57,8 +58,6 @@ class TerminalStream {
   TerminalStream& operator=(TerminalStream&&) noexcept;
 
   void Feed(QStringView piece);
-  // The output has ended: a sequence still cut off is dropped.
-  void Finish();
   // The lines ended since the last take, each with its '\n'; run starts count
   // from the first of them. An ended line is never rewritten.
   TerminalText TakeLines();

@@ -134,7 +134,6 @@ TerminalText Streamed(const QString& output, const std::vector<qsizetype>& cuts)
     from = cut;
   }
   stream.Feed(QStringView(output).sliced(from));
-  stream.Finish();
   Append(shown, stream.TakeLines());
   Append(shown, stream.OpenLine());
   return shown;
