@@ -107,8 +107,31 @@ void LoadLog(BuildView& view, const StageInfo& info) {
   }
 }
 
+// The caption of a stage's output window, with the map name of the moment.
+std::string OutputTitle(const BuildView& view, const StageInfo& info) {
+  return info.titlePrefix + view.MapName() + "  File: " + info.log;
+}
+
+// The live output is on offer while the tool runs, and withdrawn on every
+// way out, so the view never keeps the follower past its life.
+class LiveOffer {
+ public:
+  LiveOffer(BuildView& view, const StageInfo& info, LogFollower& follower)
+      : view_(view), info_(info) {
+    view.OfferLiveOutput(info.stage, OutputTitle(view, info) + "  (running)", follower);
+  }
+  ~LiveOffer() { view_.EndLiveOutput(info_.stage, OutputTitle(view_, info_)); }
+  LiveOffer(const LiveOffer&) = delete;
+  LiveOffer& operator=(const LiveOffer&) = delete;
+
+ private:
+  BuildView& view_;
+  const StageInfo& info_;
+};
+
 // Runs the stage's tool and waits for it: the bar follows the percent marks
-// the tool writes to its log, and Abort (or the program ending) ends it.
+// the tool writes to its log, a live output window the whole log, and Abort
+// (or the program ending) ends it.
 ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& commandLine) {
   LogFollower follower(info.log);
   PercentReader percent;
@@ -123,6 +146,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
                           StageProgressText(info.stage, *shown));
   };
   hooks.endRequested = [&view] { return StopRequested(view); };
+  LiveOffer offer(view, info, follower);
   return RunAndWait(commandLine, hooks);
 }
 
@@ -171,7 +195,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings,
 
   view.NewOutputWindow(info.stage);
   view.SetProgress(info.progress);
-  view.SetOutputTitle(info.stage, info.titlePrefix + view.MapName() + "  File: " + info.log);
+  view.SetOutputTitle(info.stage, OutputTitle(view, info));
   view.SetMark(info.stage, failed ? MarkKind::Failed : MarkKind::Done);
   if (StopRequested(view)) return StageEnd::Continue;
 

@@ -6,6 +6,8 @@
 
 namespace kiln {
 
+class LogFollower;
+
 enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
 // A stage's mark: none, the tick of a tool that has ended, or the cross of a
 // tool that exited with a code other than 0 or was ended by a signal.
@@ -38,6 +40,15 @@ class BuildView {
   virtual bool LoadOutput(Stage stage, const std::string& logPath) = 0;
   // Closes the main window, which ends the program.
   virtual void CloseMainWindow() = 0;
+  // From just before a stage's tool starts until it has ended: the stage's
+  // View Output button is enabled and opens a live window, captioned title,
+  // that shows the log as the follower reads it (which it joins only then).
+  virtual void OfferLiveOutput(Stage /*stage*/, const std::string& /*title*/,
+                               LogFollower& /*follower*/) {}
+  // The tool has ended: a live window shows the rest of the log and takes
+  // title; the button is disabled until the stage's new window has loaded,
+  // which then takes the live window's place on the screen.
+  virtual void EndLiveOutput(Stage /*stage*/, const std::string& /*title*/) {}
   // True once the program is ending (its main window closed, a termination
   // signal): the run then stops as if Abort had been pressed.
   virtual bool Ending() const { return false; }

@@ -15,6 +15,7 @@
 #include "app/buildrun.h"
 #include "app/gamelaunch.h"
 #include "app/prefsio.h"
+#include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
 #include "platform/formfont.h"
@@ -160,6 +161,10 @@ void Tmain::QuakerunbtnClick() {
 }
 
 void Tmain::ShowOutput(Stage stage) {
+  if (live_ && liveOffered_ && liveStage_ == stage) {
+    live_->Show();
+    return;
+  }
   Toutputform* window = OutputWindow(stage);
   if (!window) return;
   window->show();
@@ -276,7 +281,31 @@ void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
 
 bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   Toutputform* window = OutputWindow(stage);
-  return window && window->LoadLog(logPath);
+  if (!window || !window->LoadLog(logPath)) return false;
+  if (live_ && !liveOffered_ && liveStage_ == stage) {
+    // One window on screen that simply stopped growing.
+    live_->HandOver(*window);
+    live_.reset();
+  }
+  return true;
+}
+
+void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) {
+  if (live_ && live_->OnScreen()) keptLive_.push_back(std::move(live_));
+  live_ = std::make_unique<LiveOutput>(follower, title);
+  liveStage_ = stage;
+  liveOffered_ = true;
+  SetViewEnabled(stage, true);
+  // Opening the live window cannot wait until the tool has ended.
+  MarkActsDuringWait(ViewButton(stage));
+}
+
+void Tmain::EndLiveOutput(Stage stage, const std::string& title) {
+  if (!live_ || liveStage_ != stage) return;
+  liveOffered_ = false;
+  MarkActsDuringWait(ViewButton(stage), false);
+  SetViewEnabled(stage, false);
+  live_->End(title);
 }
 
 void Tmain::RunStopped() {

@@ -21,6 +21,7 @@ class Tmain;
 namespace kiln {
 
 class DesktopNotifier;
+class LiveOutput;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -73,6 +74,8 @@ class Tmain : public QWidget, public BuildView {
   void SetOutputTitle(Stage stage, const std::string& title) override;
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
+  void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
+  void EndLiveOutput(Stage stage, const std::string& title) override;
   bool Ending() const override { return closed_; }
   void RunStopped() override;
 
@@ -94,6 +97,14 @@ class Tmain : public QWidget, public BuildView {
   // Every output window made by a run that can still be seen: the current
   // ones, and replaced ones still on screen. Destroyed with the main window.
   std::vector<std::unique_ptr<Toutputform>> ownedOutputs_;
+  // The live output of the stage whose tool runs, or ran last; offered while
+  // it runs. It goes once the stage's new window has loaded.
+  std::unique_ptr<LiveOutput> live_;
+  Stage liveStage_ = Stage::QBSP;
+  bool liveOffered_ = false;
+  // Live windows a run left on screen (an aborted stage loads no log to
+  // hand over to); they stay, as a stage's old windows do.
+  std::vector<std::unique_ptr<LiveOutput>> keptLive_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;
   // The marks' two pictures: the designed tick and the failure cross.

@@ -11,8 +11,10 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWindow>
@@ -54,11 +56,49 @@ void LogView::ShowLog(TerminalText log) {
   // Grouping only swaps line feeds for line separators, so positions in the
   // text stay positions in the document.
   setPlainText(GroupLines(std::move(log.text)));
-  ApplyColours(log.runs);
-  RestoreLineCounts();
+  ApplyColours(log.runs, 0);
+  RestoreLineCounts(document()->begin());
 }
 
-void LogView::ApplyColours(const std::vector<ColourRun>& runs) {
+void LogView::ShowGrowth(bool restarted, const TerminalText& lines, const TerminalText& openLine) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool following = bar->value() >= bar->maximum();
+  if (restarted) {
+    setPlainText(QString());
+    openLineAt_ = 0;
+    linesInLastBlock_ = 0;
+    shownOpenLine_ = {};
+  } else if (lines.text.isEmpty() && openLine.text == shownOpenLine_.text &&
+             openLine.runs == shownOpenLine_.runs) {
+    return;  // a look that changed nothing shown
+  }
+  QTextDocument* doc = document();
+  const int at = openLineAt_;
+  const int end = doc->characterCount() - 1;
+  QString text = lines.text + openLine.text;
+  // Every kLinesPerBlock-th line ends its block, counted on from the lines
+  // already in the last one (see GroupLines).
+  for (QChar& c : text) {
+    if (c != u'\n') continue;
+    if (++linesInLastBlock_ < kLinesPerBlock) {
+      c = QChar::LineSeparator;
+    } else {
+      linesInLastBlock_ = 0;
+    }
+  }
+  QTextCursor cursor(doc);
+  cursor.setPosition(at);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.insertText(text);
+  ApplyColours(lines.runs, at);
+  ApplyColours(openLine.runs, at + static_cast<int>(lines.text.size()));
+  openLineAt_ = at + static_cast<int>(lines.text.size());
+  shownOpenLine_ = openLine;
+  RestoreLineCounts(doc->findBlock(at));
+  if (following) bar->setValue(bar->maximum());
+}
+
+void LogView::ApplyColours(const std::vector<ColourRun>& runs, int at) {
   if (runs.empty()) return;
   QHash<Rgb, QTextCharFormat> formats;
   const auto format = [&formats](Rgb colour) {
@@ -72,20 +112,21 @@ void LogView::ApplyColours(const std::vector<ColourRun>& runs) {
   };
   QTextDocument* doc = document();
   auto run = runs.begin();
-  for (QTextBlock block = doc->begin(); block.isValid() && run != runs.end();
-       block = block.next()) {
+  const QTextBlock first = doc->findBlock(at + static_cast<int>(run->start));
+  for (QTextBlock block = first; block.isValid() && run != runs.end(); block = block.next()) {
     const qsizetype start = block.position();
     const qsizetype end = start + block.length() - 1;
-    QList<QTextLayout::FormatRange> ranges;
+    QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    const qsizetype before = ranges.size();
     // A run never crosses a line break, so it lies in one block.
-    for (; run != runs.end() && run->start < end; ++run) {
-      ranges.push_back({static_cast<int>(run->start - start), static_cast<int>(run->length),
+    for (; run != runs.end() && at + run->start < end; ++run) {
+      ranges.push_back({static_cast<int>(at + run->start - start), static_cast<int>(run->length),
                         format(run->colour)});
     }
-    if (!ranges.isEmpty()) block.layout()->setFormats(ranges);
+    if (ranges.size() != before) block.layout()->setFormats(ranges);
   }
-  // Once for the whole text: block by block it would lay every block out.
-  doc->markContentsDirty(0, doc->characterCount());
+  // Once for all the runs: block by block it would lay every block out.
+  doc->markContentsDirty(first.position(), doc->characterCount() - first.position());
 }
 
 void LogView::MoveColours(int position, int removed, int added) {
@@ -116,7 +157,7 @@ void LogView::MoveColours(int position, int removed, int added) {
 void LogView::resizeEvent(QResizeEvent* event) {
   const bool widthChanged = event->oldSize().width() != event->size().width();
   QPlainTextEdit::resizeEvent(event);
-  if (widthChanged) RestoreLineCounts();
+  if (widthChanged) RestoreLineCounts(document()->begin());
 }
 
 // Each block keeps its line count in its user state; an edit makes the
@@ -129,8 +170,8 @@ void LogView::ForgetLineCounts(int position, int /*removed*/, int added) {
   }
 }
 
-void LogView::RestoreLineCounts() {
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+void LogView::RestoreLineCounts(QTextBlock from) {
+  for (QTextBlock block = from; block.isValid(); block = block.next()) {
     int lines = block.userState();
     if (lines < 0) {
       lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
@@ -172,14 +213,29 @@ bool Toutputform::LoadLog(const std::string& path) {
     if (!bytes) return false;
     LogText log = DecodeLogKeepingBreaks(*bytes);
     encoding = log.encoding;
-    const QRgb background = ui_->outbox->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
-    shown = RenderTerminal(log.text, background);
+    shown = RenderTerminal(log.text, TextBackground());
   } catch (const std::bad_alloc&) {
     return false;
   }
   ui_->outbox->ShowLog(std::move(shown));
   encoding_ = encoding;
   return true;
+}
+
+Rgb Toutputform::TextBackground() const {
+  return ui_->outbox->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+}
+
+void Toutputform::SetGrowing(bool growing) {
+  ui_->outbox->setReadOnly(growing);
+  // A growing text is no edit to undo.
+  ui_->outbox->document()->setUndoRedoEnabled(!growing);
+  ui_->BitBtn2->setEnabled(!growing);
+}
+
+void Toutputform::ShowGrowth(bool restarted, const TerminalText& lines,
+                             const TerminalText& openLine) {
+  ui_->outbox->ShowGrowth(restarted, lines, openLine);
 }
 
 void Toutputform::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 // the title bar's close box only hide it, so its text and edits stay.
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QTextBlock>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -34,16 +35,31 @@ class LogView : public QPlainTextEdit {
   // document, which a big log full of colours would make many times slower
   // to load.
   void ShowLog(TerminalText log);
+  // A log that grows while its tool runs: the lines ended since the last
+  // call go after the text, the line still being written takes the place
+  // of the one shown before; restarted, the text shown so far goes first.
+  // Lines share blocks as a loaded log's do. The view follows the end unless
+  // the user has scrolled away from it.
+  void ShowGrowth(bool restarted, const TerminalText& lines, const TerminalText& openLine);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ForgetLineCounts(int position, int removed, int added);
-  void RestoreLineCounts();
-  void ApplyColours(const std::vector<ColourRun>& runs);
+  // The blocks from the given one to the end.
+  void RestoreLineCounts(QTextBlock from);
+  // The runs of a text that starts at the document's position at, added to
+  // the colours already there.
+  void ApplyColours(const std::vector<ColourRun>& runs, int at);
   // An edit inside a block moves the colours behind it along.
   void MoveColours(int position, int removed, int added);
+
+  // Of a growing log: where the line still being written starts, and how
+  // many line separators the last block holds.
+  int openLineAt_ = 0;
+  int linesInLastBlock_ = 0;
+  TerminalText shownOpenLine_;
 };
 
 class Toutputform : public QWidget {
@@ -59,6 +75,15 @@ class Toutputform : public QWidget {
   // False when the file cannot be opened or read or is too big for the view;
   // then nothing is shown and the text stays as it was.
   bool LoadLog(const std::string& path);
+
+  // While the stage's tool runs the window shows its log as it grows
+  // (ShowGrowth); the text can then be read, selected and copied but not
+  // edited or saved, as the window the run loads once the tool has ended
+  // takes its place.
+  void SetGrowing(bool growing);
+  void ShowGrowth(bool restarted, const TerminalText& lines, const TerminalText& openLine);
+  // The view's background, which the colours are made readable on.
+  Rgb TextBackground() const;
 
   // The text view. A line break of the loaded file is a block boundary or,
   // inside a block, the line separator U+2028 (see GroupLines); the view

@@ -20,6 +20,7 @@ namespace kiln {
 namespace {
 
 constexpr const char* kActsDuringWait = "kilnActsDuringWait";
+constexpr const char* kWindowActsDuringWait = "kilnWindowActsDuringWait";
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -70,23 +71,39 @@ bool ActsDuringWait(const QWidget* widget) {
   return widget && widget->isEnabled() && widget->property(kActsDuringWait).toBool();
 }
 
-// The widget a mouse event for a window will be handed to.
-QWidget* WidgetUnder(QObject* receiver, const QMouseEvent* event) {
+// The widget of ours an input event for a window is about: the window's
+// own widget (a popup's chain of parents leads back to its opener).
+QWidget* WidgetOf(QObject* receiver) {
   if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
   const auto* window = qobject_cast<QWindow*>(receiver);
   if (!window) return nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->windowHandle() != window) continue;
-    QWidget* child = top->childAt(event->position().toPoint());
-    return child ? child : top;
+    if (top->windowHandle() == window) return top;
   }
   return nullptr;
+}
+
+// The widget a mouse event for a window will be handed to.
+QWidget* WidgetUnder(QObject* receiver, const QMouseEvent* event) {
+  if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
+  QWidget* top = WidgetOf(receiver);
+  if (!top) return nullptr;
+  QWidget* child = top->childAt(event->position().toPoint());
+  return child ? child : top;
+}
+
+// Inside a window marked to act during the wait, popups it opened included.
+bool InActingWindow(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    if (widget->property(kWindowActsDuringWait).toBool()) return true;
+  }
+  return false;
 }
 
 // The window system's input reaches this filter first as an event for the
 // window, then for the widget it is handed to; input tests make reaches
 // the widget alone. While it lives, this holds all input back but that for
-// the controls marked to act during the wait, and posts it again when it
+// the controls and windows marked to act during the wait, and posts it again when it
 // goes, in its order, so the caller's next pump handles it as if the thread
 // had blocked.
 class HeldUserInput final : public QObject, public InputHold {
@@ -118,6 +135,7 @@ class HeldUserInput final : public QObject, public InputHold {
 
  private:
   bool LetThrough(QObject* receiver, QEvent* event) {
+    if (InActingWindow(WidgetOf(receiver))) return true;
     const QEvent::Type type = event->type();
     if (IsMouseButton(type)) {
       const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -143,8 +161,12 @@ class HeldUserInput final : public QObject, public InputHold {
 
 }  // namespace
 
-void MarkActsDuringWait(QWidget* control) {
-  control->setProperty(kActsDuringWait, true);
+void MarkActsDuringWait(QWidget* control, bool acts) {
+  control->setProperty(kActsDuringWait, acts);
+}
+
+void MarkWindowActsDuringWait(QWidget* window, bool acts) {
+  window->setProperty(kWindowActsDuringWait, acts);
 }
 
 void InstallInputHolder() {

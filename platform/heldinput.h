@@ -11,7 +11,12 @@ void InstallInputHolder();
 
 // Marks a control that acts at once even while a tool runs (Abort): a click
 // on it, or Space or Enter while it has the focus, is handled during the
-// wait. Everything else the user does still waits.
-void MarkActsDuringWait(QWidget* control);
+// wait. Everything else the user does still waits. acts false takes the
+// mark back.
+void MarkActsDuringWait(QWidget* control, bool acts = true);
+// Marks a whole window (the live output of a running tool): all the user's
+// input to it and to the popups it opens acts during the wait, so it
+// scrolls, selects and closes while the rest of the program waits.
+void MarkWindowActsDuringWait(QWidget* window, bool acts = true);
 
 }  // namespace kiln

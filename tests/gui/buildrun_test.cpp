@@ -216,19 +216,26 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
       "view QBSP off", "view Light off", "view VIS off", "start off", "abort on", "mark QBSP off",
       "mark Light off", "mark VIS off", "progress 0", "status Cleaning up old files...",
       "status Executing QBSP...",
-      // QBSP
-      "repaint", "status QBSP finished, writing output file", "window QBSP", "progress 33",
+      // QBSP: a live window is on offer while the tool runs
+      "repaint", "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
+      "live end QBSP Output from QBSP for MAP castle.map  File: QBSP.txt",
+      "status QBSP finished, writing output file", "window QBSP", "progress 33",
       "title QBSP Output from QBSP for MAP castle.map  File: QBSP.txt", "mark QBSP on",
       "load QBSP QBSP.txt ok", "view QBSP on", "pump",
       // Light
-      "status Executing Light...", "repaint", "status Light finished, writing output file",
-      "window Light", "progress 66",
+      "status Executing Light...", "repaint",
+      "live Light Output from Light for MAP castle.map  File: Light.txt  (running)",
+      "live end Light Output from Light for MAP castle.map  File: Light.txt",
+      "status Light finished, writing output file", "window Light", "progress 66",
       "title Light Output from Light for MAP castle.map  File: Light.txt", "mark Light on",
       "load Light Light.txt ok", "view Light on", "pump",
       // VIS
-      "status Executing VIS...", "repaint", "status VIS finished, writing output file",
-      "window VIS", "progress 100", "title VIS Output from VIS for MAP castle.map  File: VIS.txt",
-      "mark VIS on", "load VIS VIS.txt ok", "view VIS on", "pump",
+      "status Executing VIS...", "repaint",
+      "live VIS Output from VIS for MAP castle.map  File: VIS.txt  (running)",
+      "live end VIS Output from VIS for MAP castle.map  File: VIS.txt",
+      "status VIS finished, writing output file", "window VIS", "progress 100",
+      "title VIS Output from VIS for MAP castle.map  File: VIS.txt", "mark VIS on",
+      "load VIS VIS.txt ok", "view VIS on", "pump",
       // End and deployment; the copy pumps once per block.
       "start on", "abort off", "progress 0", "status Copying BSP to " + maps, "pump", "pump",
       "status Compilation Complete - No errors", "stopped"};

@@ -144,4 +144,14 @@ void RecordingView::CloseMainWindow() {
   Record("close");
 }
 
+void RecordingView::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) {
+  liveFollower = &follower;
+  Record(std::string("live ") + StageName(stage) + " " + title);
+}
+
+void RecordingView::EndLiveOutput(Stage stage, const std::string& title) {
+  liveFollower = nullptr;
+  Record(std::string("live end ") + StageName(stage) + " " + title);
+}
+
 }  // namespace kiln::test

@@ -42,6 +42,9 @@ class RecordingView final : public BuildView {
   bool Ending() const override { return closed; }
   // Recorded as "stopped".
   void RunStopped() override;
+  // Recorded as "live QBSP <title>" and "live end QBSP <title>".
+  void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
+  void EndLiveOutput(Stage stage, const std::string& title) override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);
@@ -70,6 +73,7 @@ class RecordingView final : public BuildView {
   std::array<int, 3> windows{};         // output windows made per stage
   std::array<std::string, 3> titles{};  // of each stage's current window
   std::array<std::string, 3> loaded{};  // the text in each stage's current window
+  LogFollower* liveFollower = nullptr;  // while a live output is on offer
 
  private:
   void Record(const std::string& entry);
