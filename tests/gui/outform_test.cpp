@@ -26,6 +26,7 @@
 #include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "support/textcolour.h"
 #include "support/tinytmpfs.h"
 
 namespace kiln::test {
@@ -199,19 +200,6 @@ TEST_F(OutputWindow, LoadEndsLinesAtLfAndCrLfAndRewritesAtALoneCr) {
     EXPECT_EQ(ReadFile(folder.Path("saved.txt")), c.saved) << c.name;
   }
   EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// The colour the view gives the character at a document position; black
-// (the view's own colour) outside every coloured run.
-Rgb ColourAt(const QPlainTextEdit& view, int position) {
-  const QTextBlock block = view.document()->findBlock(position);
-  const int offset = position - block.position();
-  for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-    if (offset >= range.start && offset < range.start + range.length) {
-      return range.format.foreground().color().rgb() & 0xFFFFFF;
-    }
-  }
-  return 0x000000;
 }
 
 TEST_F(OutputWindow, ColouredLogShowsItsColoursAndSavesCleanText) {
