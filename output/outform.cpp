@@ -228,6 +228,10 @@ Rgb Toutputform::TextBackground() const {
 
 void Toutputform::SetGrowing(bool growing) {
   ui_->outbox->setReadOnly(growing);
+  // Read-only drops the keys that move through the text; they stay.
+  if (growing) {
+    ui_->outbox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
   // A growing text is no edit to undo.
   ui_->outbox->document()->setUndoRedoEnabled(!growing);
   ui_->BitBtn2->setEnabled(!growing);

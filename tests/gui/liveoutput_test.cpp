@@ -1,0 +1,250 @@
+// A stage's live output window while its tool runs, through the real process
+// layer with the stand-in tool printing in steps the test sets going.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/buildrun.h"
+#include "app/mainunit.h"
+#include "output/outform.h"
+#include "support/buildrunfixture.h"
+#include "support/findcontrol.h"
+#include "support/textcolour.h"
+#include "util/files.h"
+#include "util/terminaltext.h"
+
+namespace kiln::test {
+namespace {
+
+constexpr const char* kRunningTitle =
+    "Output from QBSP for MAP castle.map  File: QBSP.txt  (running)";
+constexpr const char* kTitle = "Output from QBSP for MAP castle.map  File: QBSP.txt";
+
+// What the test does while the run waits for the tool: each step acts once
+// its condition holds, in order. A step that waits more than ten seconds
+// fails the test and lets the tool run to its end.
+class WhileToolRuns {
+ public:
+  struct Step {
+    const char* what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  WhileToolRuns(const BuildRunSetup& setup, std::vector<Step> steps)
+      : setup_(setup), steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(5);
+  }
+  // Sets the tool's piece K (2, 3, ...) going.
+  void Go(int piece) const { WriteFile(setup_.folder.Path("qbsp.go" + std::to_string(piece)), ""); }
+  // Empty once every step has acted; else the one that did not.
+  std::string Missed() const { return next_ < steps_.size() ? steps_[next_].what : ""; }
+
+ private:
+  void Look() {
+    if (next_ >= steps_.size()) return timer_.stop();
+    if (since_ == Clock::time_point{}) since_ = Clock::now();
+    Step& step = steps_[next_];
+    if (step.ready()) {
+      step.act();
+      ++next_;
+      since_ = {};
+    } else if (Clock::now() - since_ > std::chrono::seconds(10)) {
+      timer_.stop();
+      for (int piece = 2; piece < 10; ++piece) Go(piece);
+    }
+  }
+  using Clock = std::chrono::steady_clock;
+  const BuildRunSetup& setup_;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  Clock::time_point since_{};
+  QTimer timer_;
+};
+
+// The output window on screen captioned as given, if any.
+Toutputform* WindowTitled(const char* title) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<Toutputform*>(top);
+    if (form && form->isVisible() && form->windowTitle() == QString::fromUtf8(title)) return form;
+  }
+  return nullptr;
+}
+
+int OutputWindowsOnScreen() {
+  int count = 0;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    count += qobject_cast<Toutputform*>(top) && top->isVisible();
+  }
+  return count;
+}
+
+std::string Lines(int from, int to) {
+  std::string lines;
+  for (int k = from; k < to; ++k) lines += "line " + std::to_string(k) + "\n";
+  return lines;
+}
+
+// The stand-in's "pieces" key: each piece written as it reads them.
+std::string Pieces(const std::vector<std::string>& pieces) {
+  std::string list;
+  for (const std::string& piece : pieces) {
+    if (!list.empty()) list += '|';
+    for (char c : piece) {
+      switch (c) {
+        case '\x1b':
+          list += "\\e";
+          break;
+        case '\r':
+          list += "\\r";
+          break;
+        case '\n':
+          list += "\\n";
+          break;
+        case '\\':
+        case '|':
+          list += std::string("\\") + c;
+          break;
+        default:
+          list += c;
+      }
+    }
+  }
+  return list;
+}
+
+std::string Text(const Toutputform* form) {
+  return form ? form->outbox()->toPlainText().toStdString() : std::string("<no window>");
+}
+
+bool Following(const Toutputform& form) {
+  const QScrollBar* bar = form.outbox()->verticalScrollBar();
+  return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+// Turns the mouse wheel over the view, as the window system hands it over.
+void WheelUp(QPlainTextEdit& view, int notches) {
+  QWidget* viewport = view.viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+class LiveOutputTest : public BuildRunTest {
+ protected:
+  LiveOutputTest() {
+    Stages(true, false, false);
+    window.SetMapName("castle.map");
+    window.show();
+  }
+  QPushButton* View(const char* name) { return Find<QPushButton>(window, name); }
+  Tmain window;
+};
+
+// Opened once the tool has written its first lines, the live window shows
+// the whole log so far and then what follows, coloured and rewritten as
+// every output window shows a log, following the end until the user scrolls
+// up; it answers the user while the rest of the input waits. When the tool
+// ends the stage's new window takes its place and size, and it goes.
+TEST_F(LiveOutputTest, ShowsTheLogAsTheToolWritesItAndHandsOverAtTheEnd) {
+  Tools({{"qbsp.pieces",
+          Pieces({Lines(0, 80) + "\x1b[33mWARNING: brush 3\x1b[0m\n[ 10%]",
+                  "\r\x1b[90m[ 60%]\x1b[0m", "\r[100%] done\n" + Lines(80, 160), "last\n", ""})},
+         {"qbsp.piece_go", "1"},
+         {"qbsp.create", "bsp,prt"}});
+  const Rgb amber = ReadableColour(BasicColour(3), 0xFFFFFF);
+  const Rgb grey = ReadableColour(BasicColour(8), 0xFFFFFF);
+  const std::string shownFirst = Lines(0, 80) + "WARNING: brush 3\n[ 10%]";
+  QLineEdit* field = Find<QLineEdit>(window, "mapname");
+  QPointer<Toutputform> live;
+  QRect placed;
+  bool enabledDuringWait = false;
+  bool othersDisabled = false;
+  QString fieldDuringWait;
+  WhileToolRuns* steps = nullptr;
+  WhileToolRuns script(
+      *this,
+      {
+          {"the tool writes its first piece",
+           [&] { return ReadFile(folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+           [&] {
+             enabledDuringWait = View("viewqbsp")->isEnabled();
+             othersDisabled = !View("viewlight")->isEnabled() && !View("viewvis")->isEnabled();
+             QTest::mouseClick(View("viewqbsp"), Qt::LeftButton);
+             live = WindowTitled(kRunningTitle);
+           }},
+          {"the live window shows the log so far", [&] { return live && Text(live) == shownFirst; },
+           [&] {
+             EXPECT_EQ(ColourAt(*live->outbox(), static_cast<int>(shownFirst.find("WARNING"))),
+                       amber);
+             EXPECT_TRUE(Following(*live)) << "not at the end of the text";
+             // The rest of the program still waits for the tool.
+             QTest::keyClicks(field, "x");
+             fieldDuringWait = field->text();
+             live->setGeometry(120, 140, 520, 260);
+             steps->Go(2);
+           }},
+          {"a rewrite of the open line",
+           [&] { return Text(live).ends_with("WARNING: brush 3\n[ 60%]"); },
+           [&] {
+             EXPECT_EQ(ColourAt(*live->outbox(), static_cast<int>(shownFirst.size()) - 3), grey);
+             WheelUp(*live->outbox(), 5);
+             EXPECT_FALSE(Following(*live)) << "the wheel did not scroll up during the wait";
+             steps->Go(3);
+           }},
+          {"more lines after a scroll up", [&] { return Text(live).ends_with(Lines(150, 160)); },
+           [&] {
+             EXPECT_FALSE(Following(*live)) << "followed the end after the user scrolled up";
+             EXPECT_TRUE(Contains(Text(live), "WARNING: brush 3\n[100%] done\n"));
+             EXPECT_FALSE(Contains(Text(live), "[ 60%]"));
+             live->outbox()->setFocus();
+             QTest::keyClick(live->outbox(), Qt::Key_End, Qt::ControlModifier);
+             EXPECT_TRUE(Following(*live)) << "Ctrl+End did not reach the end during the wait";
+             steps->Go(4);
+           }},
+          {"following the end again", [&] { return Text(live).ends_with("last\n"); },
+           [&] {
+             EXPECT_TRUE(Following(*live));
+             placed = live->frameGeometry();
+             steps->Go(5);  // the tool ends
+           }},
+      });
+  steps = &script;
+
+  window.startbtnClick();
+
+  ASSERT_EQ(script.Missed(), "") << "the live window is at " << Text(live);
+  EXPECT_TRUE(enabledDuringWait) << "View Output was disabled while the tool ran";
+  EXPECT_TRUE(othersDisabled) << "a stage that has not run offered its output";
+  EXPECT_EQ(fieldDuringWait.toStdString(), "castle.map") << "typing acted during the wait";
+  EXPECT_TRUE(live.isNull()) << "the live window stayed";
+  Toutputform* output = window.QBSPOutput();
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->isVisible());
+  EXPECT_EQ(output->windowTitle().toStdString(), kTitle);
+  EXPECT_EQ(output->frameGeometry(), placed) << "not where the live window stood";
+  EXPECT_EQ(OutputWindowsOnScreen(), 1);
+  EXPECT_EQ(Text(output),
+            Lines(0, 80) + "WARNING: brush 3\n[100%] done\n" + Lines(80, 160) + "last\n");
+  EXPECT_TRUE(View("viewqbsp")->isEnabled());
+  EXPECT_EQ(field->text().toStdString(), "castle.mapx") << "the typing held was lost";
+}
+
+}  // namespace
+}  // namespace kiln::test
