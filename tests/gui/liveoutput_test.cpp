@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,9 +147,10 @@ void WheelUp(QPlainTextEdit& view, int notches) {
   QApplication::sendEvent(viewport, &wheel);
 }
 
-class LiveOutputTest : public BuildRunTest {
- protected:
-  LiveOutputTest() {
+// A program folder with the stand-in tools and a main window on screen, for
+// a run of QBSP alone; plain, so a table test makes a fresh one per row.
+struct LiveRun : BuildRunSetup {
+  LiveRun() {
     Stages(true, false, false);
     window.SetMapName("castle.map");
     window.show();
@@ -156,6 +158,8 @@ class LiveOutputTest : public BuildRunTest {
   QPushButton* View(const char* name) { return Find<QPushButton>(window, name); }
   Tmain window;
 };
+
+class LiveOutputTest : public ::testing::Test, protected LiveRun {};
 
 // Opened once the tool has written its first lines, the live window shows
 // the whole log so far and then what follows, coloured and rewritten as
@@ -244,6 +248,160 @@ TEST_F(LiveOutputTest, ShowsTheLogAsTheToolWritesItAndHandsOverAtTheEnd) {
             Lines(0, 80) + "WARNING: brush 3\n[100%] done\n" + Lines(80, 160) + "last\n");
   EXPECT_TRUE(View("viewqbsp")->isEnabled());
   EXPECT_EQ(field->text().toStdString(), "castle.mapx") << "the typing held was lost";
+}
+
+// The output windows there are, on screen or not.
+int OutputWindows() {
+  int count = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    count += qobject_cast<Toutputform*>(top) != nullptr;
+  return count;
+}
+
+// A log that the tool starts over, or that is replaced while it runs, starts
+// the live text over with the new log.
+TEST(LiveOutput, ALogStartedOverOrReplacedStartsTheTextOver) {
+  const struct {
+    const char* how;
+    std::map<std::string, std::string> tool;
+    std::function<void(LiveRun&)> startOver;
+  } rows[] = {
+      {"the tool starts its output over",
+       {{"qbsp.pieces", Pieces({"old line\n\x1b[31m[ 10%]", "new line\n", ""})},
+        {"qbsp.truncate_at", "2"}},
+       [](LiveRun&) {}},
+      {"the log replaced",
+       {{"qbsp.pieces", Pieces({"old line\n\x1b[31m[ 10%]", "", ""})}},
+       [](LiveRun& run) {
+         DeleteFile(run.folder.Path("QBSP.txt"));
+         WriteFile(run.folder.Path("QBSP.txt"), "new line\n");
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    LiveRun run;
+    auto tool = row.tool;
+    tool["qbsp.piece_go"] = "1";
+    tool["qbsp.create"] = "bsp,prt";
+    run.Tools(tool);
+    QPointer<Toutputform> live;
+    WhileToolRuns* steps = nullptr;
+    WhileToolRuns script(
+        run, {
+                 {"the tool writes the old log",
+                  [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+                  [&] {
+                    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+                    live = WindowTitled(kRunningTitle);
+                  }},
+                 {"the live window shows it", [&] { return Text(live) == "old line\n[ 10%]"; },
+                  [&] {
+                    row.startOver(run);
+                    steps->Go(2);
+                  }},
+                 {"the live window starts over", [&] { return Text(live) == "new line\n"; },
+                  [&] {
+                    EXPECT_EQ(ColourAt(*live->outbox(), 0), 0x000000u) << "the old colour stayed";
+                    steps->Go(3);
+                  }},
+             });
+    steps = &script;
+
+    run.window.startbtnClick();
+
+    EXPECT_EQ(script.Missed(), "") << "the live window is at " << Text(live);
+    EXPECT_EQ(Text(run.window.QBSPOutput()), "new line\n");
+  }
+}
+
+// A live window never opened costs the run nothing it did not do before,
+// and one closed before the end leaves nothing on screen: either way the
+// stage's window is made, titled and loaded as ever, and View Output shows it.
+TEST(LiveOutput, NeverOpenedOrClosedBeforeTheEndTheRunGoesAsBefore) {
+  const struct {
+    const char* how;
+    bool open;
+  } rows[] = {{"never opened", false}, {"opened, then closed", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    LiveRun run;
+    run.Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "\r[100%]\n"})},
+               {"qbsp.piece_go", "1"},
+               {"qbsp.create", "bsp,prt"}});
+    const int windowsBefore = OutputWindows();
+    bool enabled = false;
+    WhileToolRuns* steps = nullptr;
+    WhileToolRuns script(
+        run,
+        {
+            {"the tool writes",
+             [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+             [&] {
+               enabled = run.View("viewqbsp")->isEnabled();
+               if (row.open) QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+             }},
+            {"the live window, if opened, shows it",
+             [&] { return !row.open || Text(WindowTitled(kRunningTitle)) == "compiling\n[ 10%]"; },
+             [&] {
+               if (row.open) {
+                 Toutputform* live = WindowTitled(kRunningTitle);
+                 QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);
+                 EXPECT_FALSE(live->isVisible()) << "Close did not act during the wait";
+               }
+               EXPECT_EQ(OutputWindowsOnScreen(), 0);
+               steps->Go(2);
+             }},
+        });
+    steps = &script;
+
+    run.window.startbtnClick();
+
+    EXPECT_EQ(script.Missed(), "");
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(OutputWindowsOnScreen(), 0);
+    EXPECT_EQ(OutputWindows(), windowsBefore + 1) << "a live window stayed behind";
+    Toutputform* output = run.window.QBSPOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->windowTitle().toStdString(), kTitle);
+    EXPECT_EQ(Text(output), "compiling\n[100%]\n");
+    ASSERT_TRUE(run.View("viewqbsp")->isEnabled());
+    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_EQ(WindowTitled(kTitle), output);
+  }
+}
+
+// Abort while the live window is open ends the tool; with no log loaded
+// there is nothing to hand over to, so the live window stays on screen with
+// all the tool wrote, under the stage's title, editable like any other.
+TEST_F(LiveOutputTest, AbortLeavesTheLiveWindowWithAllTheToolWrote) {
+  Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "never written\n"})},
+         {"qbsp.piece_go", "1"},
+         {"qbsp.create", "bsp,prt"}});
+  QPointer<Toutputform> live;
+  WhileToolRuns script(
+      *this,
+      {
+          {"the tool writes", [&] { return ReadFile(folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+           [&] {
+             QTest::mouseClick(View("viewqbsp"), Qt::LeftButton);
+             live = WindowTitled(kRunningTitle);
+           }},
+          {"the live window shows it", [&] { return Text(live) == "compiling\n[ 10%]"; },
+           [&] { QTest::mouseClick(View("abortbtn"), Qt::LeftButton); }},
+      });
+
+  window.startbtnClick();
+
+  ASSERT_EQ(script.Missed(), "");
+  EXPECT_EQ(Find<QLabel>(window, "StatusCaption")->text().toStdString(), "Compilation aborted...");
+  ASSERT_FALSE(live.isNull());
+  EXPECT_TRUE(live->isVisible());
+  EXPECT_EQ(live->windowTitle().toStdString(), kTitle);
+  EXPECT_EQ(Text(live), "compiling\n[ 10%]");
+  EXPECT_FALSE(live->outbox()->isReadOnly());
+  EXPECT_TRUE(Find<QPushButton>(*live, "BitBtn2")->isEnabled());
+  EXPECT_FALSE(View("viewqbsp")->isEnabled()) << "no log was loaded, yet View Output is on";
 }
 
 }  // namespace
