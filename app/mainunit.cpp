@@ -290,8 +290,25 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   return true;
 }
 
+// A live window left on screen stays until the user closes it, as a replaced
+// output window does; one hidden goes at once.
+void Tmain::RetireLiveOutput() {
+  if (!live_ || !live_->OnScreen()) {
+    live_.reset();
+    return;
+  }
+  LiveOutput* kept = live_.get();
+  keptLive_.push_back(std::move(live_));
+  connect(
+      kept->Window(), &Toutputform::closedByUser, this,
+      [this, kept] {
+        std::erase_if(keptLive_, [kept](const auto& held) { return held.get() == kept; });
+      },
+      Qt::QueuedConnection);
+}
+
 void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) {
-  if (live_ && live_->OnScreen()) keptLive_.push_back(std::move(live_));
+  RetireLiveOutput();
   live_ = std::make_unique<LiveOutput>(follower, title);
   liveStage_ = stage;
   liveOffered_ = true;

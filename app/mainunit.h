@@ -88,6 +88,7 @@ class Tmain : public QWidget, public BuildView {
   void ShowOutput(Stage stage);
   void EnableControl(QWidget* control, bool enabled);
   void RetireOutputWindow(Toutputform* window);
+  void RetireLiveOutput();
   void DestroyOutputWindow(Toutputform* window);
 
   std::unique_ptr<Ui::Tmain> ui_;
@@ -103,7 +104,7 @@ class Tmain : public QWidget, public BuildView {
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
   // Live windows a run left on screen (an aborted stage loads no log to
-  // hand over to); they stay, as a stage's old windows do.
+  // hand over to); each stays until the user closes it.
   std::vector<std::unique_ptr<LiveOutput>> keptLive_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;

@@ -402,6 +402,16 @@ TEST_F(LiveOutputTest, AbortLeavesTheLiveWindowWithAllTheToolWrote) {
   EXPECT_FALSE(live->outbox()->isReadOnly());
   EXPECT_TRUE(Find<QPushButton>(*live, "BitBtn2")->isEnabled());
   EXPECT_FALSE(View("viewqbsp")->isEnabled()) << "no log was loaded, yet View Output is on";
+
+  // The next run leaves it on screen, as a stage's old window; once the
+  // user closes it, it goes.
+  Tools({{"qbsp.stdout", "second run"}, {"qbsp.create", "bsp,prt"}});
+  window.startbtnClick();
+  EXPECT_EQ(Text(window.QBSPOutput()), "second run\n");
+  ASSERT_FALSE(live.isNull());
+  EXPECT_TRUE(live->isVisible());
+  QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live.isNull(); })) << "a closed live window stayed";
 }
 
 }  // namespace
