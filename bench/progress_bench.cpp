@@ -2,8 +2,6 @@
 // stand-in tool prints a percent mark every 10 ms for 10 s, against the same
 // wait with no marks, and the delay from a mark written to the main window's
 // bar painting it.
-#include <time.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -11,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,41 +17,16 @@
 #include <vector>
 
 #include "app/mainunit.h"
-#include "util/dialogs.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "bench/standinbench.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-long long MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-class QuietDialogs final : public kiln::Dialogs {
- public:
-  kiln::MsgResult Message(const kiln::MessageRequest& request) override {
-    std::printf("unexpected box: %s\n", request.text.c_str());
-    return request.buttons == kiln::MsgButtons::YesNo ? kiln::MsgResult::Yes : kiln::MsgResult::Ok;
-  }
-  std::optional<kiln::ChooserResult> ChooseFile(const kiln::ChooserRequest&) override {
-    return std::nullopt;
-  }
-};
-
-void Control(const std::string& dir, const std::map<std::string, std::string>& keys) {
-  std::ofstream out(dir + "standin.ctl", std::ios::trunc);
-  for (const auto& [key, value] : keys) out << key << '=' << value << '\n';
-}
+using kiln::bench::CpuSeconds;
+using kiln::bench::MonotonicNs;
+using kiln::bench::QuietDialogs;
+using kiln::bench::StandinFolder;
 
 std::string PercentList(int count, int scale) {
   std::string list;
@@ -75,13 +47,13 @@ std::pair<double, double> TimedRun() {
   return {CpuSeconds() - cpu, static_cast<double>(MonotonicNs() - wall) / 1e9};
 }
 
-void ProcessorTime(const std::string& dir) {
+void ProcessorTime(const StandinFolder& folder) {
   constexpr int kMarks = 1000;  // one every 10 ms: 10 s
-  Control(dir, {{"qbsp.percent_list", PercentList(kMarks, 100)},
-                {"qbsp.percent_ms", "10"},
-                {"qbsp.create", "bsp,prt"}});
+  folder.Control({{"qbsp.percent_list", PercentList(kMarks, 100)},
+                  {"qbsp.percent_ms", "10"},
+                  {"qbsp.create", "bsp,prt"}});
   const auto [cpu, wall] = TimedRun();
-  Control(dir, {{"qbsp.sleep_ms", "10000"}, {"qbsp.create", "bsp,prt"}});
+  folder.Control({{"qbsp.sleep_ms", "10000"}, {"qbsp.create", "bsp,prt"}});
   const auto [quietCpu, quietWall] = TimedRun();
   std::printf(
       "a mark every 10 ms for %.1f s: %.1f ms processor time = %.2f%% of a core "
@@ -109,14 +81,14 @@ class PaintWatch final : public QObject {
   int last_ = -1;
 };
 
-void Delay(const std::string& dir) {
+void Delay(const StandinFolder& folder) {
   constexpr int kMarks = 30;
   // Apart by more than the look at the log, and out of step with it.
-  Control(dir, {{"qbsp.percent_list", PercentList(kMarks, 99)},
-                {"qbsp.percent_ms", "310"},
-                {"qbsp.percent_clock", "1"},
-                {"qbsp.create", "bsp,prt"}});
-  fs::remove(dir + "qbsp.percent-times");
+  folder.Control({{"qbsp.percent_list", PercentList(kMarks, 99)},
+                  {"qbsp.percent_ms", "310"},
+                  {"qbsp.percent_clock", "1"},
+                  {"qbsp.create", "bsp,prt"}});
+  fs::remove(folder.Dir() + "qbsp.percent-times");
   kiln::Tmain window;
   window.findChild<QLineEdit*>("mapname")->setText("castle.map");
   window.show();
@@ -124,7 +96,7 @@ void Delay(const std::string& dir) {
   window.startbtnClick();
 
   std::vector<double> delays;
-  std::ifstream times(dir + "qbsp.percent-times");
+  std::ifstream times(folder.Dir() + "qbsp.percent-times");
   int percent = 0;
   long long written = 0;
   int marks = 0;
@@ -150,22 +122,10 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QuietDialogs dialogs;
-  kiln::InstallDialogs(&dialogs);
+  const StandinFolder folder("kilnmark-progress-bench");
+  if (!folder.Made()) return 1;
 
-  char pattern[] = "/tmp/kilnmark-progress-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string dir = std::string(pattern) + "/";
-  kiln::OverrideProgramPath(dir + "kilnmark");
-  fs::copy_file(KILN_STANDIN_TOOL, dir + "qbsp");
-  fs::create_directories(dir + "game/id1/maps");
-  kiln::WriteSetting(kiln::kPreferences, "RunQBSP", "True");
-  kiln::WriteSetting(kiln::kPreferences, "QuakePath", dir + "game/quakespasm");
-
-  ProcessorTime(dir);
-  Delay(dir);
-
-  kiln::InstallDialogs(nullptr);
-  fs::current_path("/");
-  fs::remove_all(dir);
+  ProcessorTime(folder);
+  Delay(folder);
   return 0;
 }
