@@ -173,6 +173,50 @@ TEST_F(RunAndWaitGui, AMarkedControlActsDuringTheWaitWhileOtherInputWaits) {
   }
 }
 
+// A window marked to act during the wait takes all its input at once, typing
+// and clicks, in its children and in the windows it opened (a popup's);
+// unmarked again, its input waits like the rest.
+TEST_F(RunAndWaitGui, AMarkedWindowTakesAllItsInputDuringTheWait) {
+  QWidget acting;
+  auto* field = new QLineEdit(&acting);
+  acting.show();
+  // A window of its own that the marked one opened.
+  QWidget opened(&acting, Qt::Tool);
+  auto* button = new QPushButton("Copy", &opened);
+  int buttonClicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++buttonClicks; });
+  opened.show();
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "unmarked again");
+    MarkWindowActsDuringWait(&acting, marked);
+    DeleteFile(folder.Path("castle.bsp"));
+    DeleteFile(folder.Path("go"));
+    field->clear();
+    buttonClicks = 0;
+    window.clicks = 0;
+    QString typedDuringWait;
+    int clicksDuringWait = -1;
+    QTimer::singleShot(0, &window, [&] {
+      QTest::keyClicks(field, "ab");
+      PostSpaceKey(field);
+      PostClick(button);
+      QTest::mouseClick(window.button, Qt::LeftButton);
+      QTimer::singleShot(0, &window, [&] {
+        typedDuringWait = field->text();
+        clicksDuringWait = buttonClicks;
+        WriteFile(folder.Path("go"), "");
+      });
+    });
+    ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+    EXPECT_EQ(typedDuringWait, marked ? "ab " : "");
+    EXPECT_EQ(clicksDuringWait, marked ? 1 : 0);
+    PumpEvents();
+    EXPECT_EQ(field->text(), "ab ") << "input was lost";
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_EQ(window.clicks, 1) << "the other window's input was lost";
+  }
+}
+
 TEST_F(RunAndWaitGui, InputForAWindowGoneDuringTheWaitIsDropped) {
   auto* doomed = new QPushButton("doomed", &window);
   doomed->show();
