@@ -286,6 +286,7 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);
     live_.reset();
+    malloc_trim(0);  // as for any output window that goes
   }
   return true;
 }
@@ -303,6 +304,7 @@ void Tmain::RetireLiveOutput() {
       kept->Window(), &Toutputform::closedByUser, this,
       [this, kept] {
         std::erase_if(keptLive_, [kept](const auto& held) { return held.get() == kept; });
+        malloc_trim(0);
       },
       Qt::QueuedConnection);
 }
