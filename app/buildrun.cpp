@@ -1,5 +1,6 @@
 #include "app/buildrun.h"
 
+#include "app/folderlock.h"
 #include "app/resultchecks.h"
 #include "app/stage.h"
 #include "util/dialogs.h"
@@ -140,6 +141,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
   WaitHooks hooks;
   hooks.tickMs = kFollowLogMs;
   hooks.onTick = [&] {
+    view.ToolRunning(info.stage);
     if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
     shown = percent.Latest();
     view.SetStageProgress(ProgressInStage(info.stage, *shown),
@@ -150,8 +152,8 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
   return RunAndWait(commandLine, hooks);
 }
 
-StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings,
-                  StopNotices& notices) {
+StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& options,
+                  RunFindings& findings, StopNotices& notices) {
   if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
   if (info.stage != Stage::QBSP) {
     if (StopRequested(view)) return StageEnd::Continue;
@@ -177,7 +179,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, RunFindings& findings,
   if (info.stage == Stage::QBSP) view.RepaintNow();
   ToolEnd end;
   bool waited = false;
-  if (info.stage == Stage::VIS && ReadBoolSetting("ExitForVis")) {
+  if (info.stage == Stage::VIS && options.mayHandOffVis && ReadBoolSetting("ExitForVis")) {
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
   } else {
@@ -235,17 +237,26 @@ bool BuildRunning() {
   return Running();
 }
 
-void RunBuild(BuildView& view) {
+void RunBuild(BuildView& view, const RunOptions& options) {
   // Browse enables Start again, so Start can be pressed at a pumping point;
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
+  // Held from the preparation to every end of the run, early ones and
+  // escaping errors included.
+  const auto lock = FolderLock::TryTake();
+  if (!lock) {
+    ShowNotice(kFolderBusyNotice);
+    return;
+  }
   RunningMark mark;
   StopNotices notices(view);
 
   Prepare(view);
   RunFindings findings;
   for (Stage stage : kStageOrder) {
-    if (RunStage(view, StageOf(stage), findings, notices) == StageEnd::EndRun) return;
+    if (RunStage(view, StageOf(stage), options, findings, notices) == StageEnd::EndRun) {
+      return;
+    }
   }
 
   view.SetStartEnabled(true);
@@ -254,7 +265,7 @@ void RunBuild(BuildView& view) {
   if (StopRequested(view)) {
     view.SetStatus("Compilation aborted...");
   } else {
-    Deploy(view, findings);
+    Deploy(view, findings, options.startGame.value_or(ReadBoolSetting("RunQuakeAfter")));
   }
   notices.Stopped();
 }

@@ -55,6 +55,9 @@ class BuildView {
   // The run has ended (its final status is set) or waits at a box for the
   // user: the moment to tell a user who is elsewhere.
   virtual void RunStopped() {}
+  // Called every few milliseconds while the stage's tool runs, so a face can
+  // follow its log; the window needs nothing here.
+  virtual void ToolRunning(Stage /*stage*/) {}
 };
 
 }  // namespace kiln

@@ -17,23 +17,24 @@ namespace kiln {
 
 namespace {
 constexpr const char* kLeakStatus = "Error - No BSP Created, PTS file exists...";
-constexpr const char* kLeakQuestion =
-    "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, "
-    "and QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?";
 constexpr const char* kLeakWithLevelStatus = "Error - Leak found, PTS file exists...";
-constexpr const char* kLeakWithLevelQuestion =
-    "QBSP found a leak in your level and created a PTS file to show the leak areas. The BSP file "
-    "it wrote is not sealed and cannot be VISed.  Do you wish to view this file now?";
 constexpr const char* kNoLevelStatus = "Error - No BSP Created, no PTS file created...";
 constexpr const char* kNoLevelText =
     "QBSP was unable to create a BSP file for your level.  View the QBSP output for the reason.";
 constexpr const char* kNoPortalStatus = "QBSP Completed but no PRT file for VIS...";
-constexpr const char* kNoPortalQuestion =
+}  // namespace
+
+const char* const kLeakQuestion =
+    "QBSP was unable to create a BSP file for your level. This is usually caused by a leak, "
+    "and QBSP creates a PTS file to show the leak areas.  Do you wish to view this file now?";
+const char* const kLeakWithLevelQuestion =
+    "QBSP found a leak in your level and created a PTS file to show the leak areas. The BSP file "
+    "it wrote is not sealed and cannot be VISed.  Do you wish to view this file now?";
+const char* const kNoPortalQuestion =
     "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
     "Light however.  Do you wish to continue?";
-constexpr const char* kVisedStatus = "Compilation Complete - No errors";
-constexpr const char* kNotVisedStatus = "Compilation Complete but level not VISed";
-}  // namespace
+const char* const kVisedStatus = "Compilation Complete - No errors";
+const char* const kNotVisedStatus = "Compilation Complete but level not VISed";
 
 namespace {
 // Both leak cases: the question, and the trace in the viewer on any answer
@@ -48,11 +49,13 @@ CheckOutcome OfferLeakTrace(BuildView& view, const char* status, const char* que
 }
 }  // namespace
 
+std::string LeakTracePath(const std::string& map) {
+  return IsAbsolutePath(map) ? PtsName(map)
+                             : DirectoryPart(ProgramPath()) + ExtractFileName(PtsName(map));
+}
+
 std::string LeakViewerCommand(const std::string& map) {
-  const std::string trace = IsAbsolutePath(map)
-                                ? PtsName(map)
-                                : DirectoryPart(ProgramPath()) + ExtractFileName(PtsName(map));
-  return AssociatedProgram("txt") + " " + CommandWord(trace);
+  return AssociatedProgram("txt") + " " + CommandWord(LeakTracePath(map));
 }
 
 CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {
@@ -112,7 +115,7 @@ std::string FinalStatus(const RunFindings& findings) {
   return "Compilation Failed - " + tool + " exited with code " + std::to_string(end.code);
 }
 
-void Deploy(BuildView& view, const RunFindings& findings) {
+void Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
   const std::string target = DeployedLevelPath(view.MapName());
   view.SetStatus("Copying BSP to " + ExtractFilePath(target));
   CopyFileBlocks(BspName(view.MapName()), target);
@@ -126,7 +129,7 @@ void Deploy(BuildView& view, const RunFindings& findings) {
     DeleteFile(targetLight);
   }
   view.SetStatus(FinalStatus(findings));
-  if (ReadBoolSetting("RunQuakeAfter")) LaunchGame(view);
+  if (startGame) LaunchGame(view);
 }
 
 }  // namespace kiln

@@ -34,9 +34,19 @@ struct RunFindings {
 // last step set it.
 CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag);
 
-// The viewer and the trace's path as one word. The trace of a map given by
-// its full path lies beside the map; for any other map it is looked for in
-// Kilnmark's own folder, where a bare map name puts it.
+// The questions of the checks, so a face without a user can tell them apart.
+extern const char* const kLeakQuestion;
+extern const char* const kLeakWithLevelQuestion;
+extern const char* const kNoPortalQuestion;
+// The final statuses of a run that went through without a failed tool.
+extern const char* const kVisedStatus;
+extern const char* const kNotVisedStatus;
+
+// The trace of a map given by its full path lies beside the map; for any
+// other map it is looked for in Kilnmark's own folder, where a bare map name
+// puts it.
+std::string LeakTracePath(const std::string& map);
+// The viewer and the trace's path as one word.
 std::string LeakViewerCommand(const std::string& map);
 
 // Starts VIS detached with the designated standard output (the open VIS log).
@@ -52,8 +62,8 @@ std::string DeployedLevelPath(const std::string& map);
 // after QBSP made no ".prt", the text chosen by the portal flag.
 std::string FinalStatus(const RunFindings& findings);
 // Copies the level into the game, and its coloured light with it (or deletes
-// an older build's light left there), sets the final status and starts the
-// game when RunQuakeAfter is on.
-void Deploy(BuildView& view, const RunFindings& findings);
+// an older build's light left there), sets the final status and then starts
+// the game when startGame says so.
+void Deploy(BuildView& view, const RunFindings& findings, bool startGame);
 
 }  // namespace kiln

@@ -1,0 +1,117 @@
+#include "batch/batchrun.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/buildrun.h"
+#include "app/folderlock.h"
+#include "batch/fixedanswers.h"
+#include "batch/options.h"
+#include "batch/printview.h"
+#include "batch/stopsignals.h"
+#include "util/errors.h"
+#include "util/intparse.h"
+#include "util/paths.h"
+#include "util/programpath.h"
+#include "util/settings.h"
+
+namespace kiln {
+
+namespace {
+void SayError(const std::string& text) {
+  std::fprintf(stderr, "kilnmark-batch: %s\n", text.c_str());
+}
+
+int UsageError(const std::string& reason) {
+  SayError(reason);
+  std::fputs(BatchUsage().c_str(), stderr);
+  return kExitUsage;
+}
+
+// The settings that would stop every run, found before the first map.
+std::string SettingsProblem() {
+  if (!ReadBoolSetting("RunVIS")) return {};
+  try {
+    StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+  } catch (const ConvertError& error) {
+    return std::string("VISLevel: ") + error.what();
+  }
+  return {};
+}
+
+int Worse(int status, MapOutcome outcome) {
+  if (outcome == MapOutcome::Failed) return kExitFailed;
+  if (outcome == MapOutcome::NotVised && status == 0) return kExitNotVised;
+  return status;
+}
+}  // namespace
+
+int RunBatch(int argc, char** argv) {
+  const ParsedOptions parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const BatchOptions& options = parsed.options;
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (options.help) {
+    std::fputs(BatchUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("kilnmark-batch " KILN_VERSION);
+    return 0;
+  }
+  CatchStopSignals();
+
+  // The settings, the logs and the tools are those of the kilnmark beside us.
+  OverrideProgramPath(ProgramFolder() + "kilnmark");
+  if (const std::string problem = SettingsProblem(); !problem.empty()) return UsageError(problem);
+
+  PrintView view(options.verbose);
+  FixedAnswers answers(view, {options.viewLeak, options.stopWithoutPrt});
+  InstallDialogs(&answers);
+  struct Uninstall {
+    ~Uninstall() { InstallDialogs(nullptr); }
+  } uninstall;
+
+  // One hold for all the maps, so no other run slips in between two of them.
+  std::unique_ptr<FolderLock> lock;
+  if (options.noWait) {
+    lock = FolderLock::TryTake();
+    if (!lock) {
+      SayError("Another Kilnmark run is compiling in this folder.");
+      return kExitBusy;
+    }
+  } else {
+    lock = FolderLock::Take(
+        [] {
+          SayError("Another Kilnmark run is compiling in this folder; waiting until it ends.");
+        },
+        [] { return StopSignal() != 0; });
+    if (!lock) return ExitStatusForSignal(StopSignal());
+  }
+
+  RunOptions runOptions;
+  runOptions.mayHandOffVis = false;
+  runOptions.startGame = options.game;
+  int status = 0;
+  for (const std::string& arg : options.maps) {
+    if (StopSignal() != 0) break;
+    view.BeginMap(MapNameFromArgument(arg));
+    try {
+      RunBuild(view, runOptions);
+    } catch (const ConvertError& error) {
+      // A setting changed to something unreadable while we ran.
+      return UsageError(error.what());
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s: %s\n", view.MapName().c_str(), error.what());
+      view.MarkFailed();
+    }
+    if (view.Outcome() == MapOutcome::Aborted) break;
+    status = Worse(status, view.Outcome());
+  }
+  if (StopSignal() != 0) return ExitStatusForSignal(StopSignal());
+  return status;
+}
+
+}  // namespace kiln

@@ -1,0 +1,5 @@
+#include "batch/batchrun.h"
+
+int main(int argc, char** argv) {
+  return kiln::RunBatch(argc, argv);
+}

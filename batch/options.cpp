@@ -1,0 +1,70 @@
+#include "batch/options.h"
+
+#include <array>
+
+namespace kiln {
+
+namespace {
+struct Flag {
+  const char* name;
+  bool BatchOptions::*member;
+};
+constexpr std::array<Flag, 7> kFlags = {{
+    {"--verbose", &BatchOptions::verbose},
+    {"--view-leak", &BatchOptions::viewLeak},
+    {"--stop-without-prt", &BatchOptions::stopWithoutPrt},
+    {"--game", &BatchOptions::game},
+    {"--no-wait", &BatchOptions::noWait},
+    {"--help", &BatchOptions::help},
+    {"--version", &BatchOptions::version},
+}};
+}  // namespace
+
+ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      parsed.options.maps.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    bool known = false;
+    for (const Flag& flag : kFlags) {
+      if (arg == flag.name) {
+        parsed.options.*flag.member = true;
+        known = true;
+      }
+    }
+    if (!known && parsed.error.empty()) parsed.error = "unknown option '" + arg + "'";
+  }
+  const bool asksOnly = parsed.options.help || parsed.options.version;
+  if (parsed.error.empty() && !asksOnly && parsed.options.maps.empty()) {
+    parsed.error = "no map given";
+  }
+  return parsed;
+}
+
+std::string BatchUsage() {
+  return "Usage: kilnmark-batch [options] MAP...\n"
+         "Compiles each MAP in turn as Start does in Kilnmark, with the options of the\n"
+         "kilnmark.INI in this program's folder. A MAP without a folder lies in that\n"
+         "folder; \"castle\" stands for \"castle.map\".\n"
+         "\n"
+         "  --verbose           copy each tool's output to standard output as it comes\n"
+         "  --view-leak         open a leak trace in the text viewer\n"
+         "  --stop-without-prt  stop a map when QBSP left no portal file\n"
+         "  --game              start the game after each map, as RunQuakeAfter does\n"
+         "  --no-wait           exit at once when another run compiles in this folder\n"
+         "  --help              show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "Exit status: 0 every map complete, 3 complete but some not VISed, 1 a map\n"
+         "failed, 2 a usage or settings error, 4 the folder was busy (--no-wait),\n"
+         "130 or 143 ended by SIGINT or SIGTERM.\n";
+}
+
+}  // namespace kiln

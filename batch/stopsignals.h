@@ -1,0 +1,16 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP stop a terminal run as Abort does. The tools
+// run in process groups of their own, so the terminal's Ctrl-C reaches only
+// us: the run has to end the tool itself.
+namespace kiln {
+
+// From now on the signals are noted instead of ending the process.
+void CatchStopSignals();
+// The first stop signal that came, 0 while none has.
+int StopSignal();
+// 128 + the signal's number, as shells report a process ended by it.
+inline int ExitStatusForSignal(int signo) {
+  return 128 + signo;
+}
+
+}  // namespace kiln
