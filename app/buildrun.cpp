@@ -141,7 +141,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
   WaitHooks hooks;
   hooks.tickMs = kFollowLogMs;
   hooks.onTick = [&] {
-    view.ToolRunning(info.stage);
+    view.FollowTool(info.stage);
     if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
     shown = percent.Latest();
     view.SetStageProgress(ProgressInStage(info.stage, *shown),
@@ -185,6 +185,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   } else {
     end = RunTool(view, info, commandLine);
     waited = true;
+    view.FollowTool(info.stage);
     notices.ToolRan();
   }
   // A tool that could not be started failed too (a missing Light would leave

@@ -79,15 +79,14 @@ void PrintView::SetOutputTitle(Stage, const std::string&) {
 // There is no window to close: the terminal run never hands VIS off.
 void PrintView::CloseMainWindow() {}
 
-void PrintView::ToolRunning(Stage stage) {
+void PrintView::FollowTool(Stage stage) {
   NoteStopSignal();
   FollowLog(stage);
 }
 
-// Comes once the stage's tool has ended: the rest of its output.
-void PrintView::NewOutputWindow(Stage stage) {
+// Comes after the stage's tool has ended and been followed to its end.
+void PrintView::NewOutputWindow(Stage) {
   NoteStopSignal();
-  FollowLog(stage);
   followed_.reset();
 }
 

@@ -39,7 +39,7 @@ class PrintView final : public BuildView {
   void SetOutputTitle(Stage stage, const std::string& title) override;
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
-  void ToolRunning(Stage stage) override;
+  void FollowTool(Stage stage) override;
 
  private:
   // Copies what the stage's log gained since the last look (--verbose only).

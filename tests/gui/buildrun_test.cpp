@@ -15,6 +15,7 @@
 #include "app/buildrun.h"
 #include "app/stage.h"
 #include "support/buildrunfixture.h"
+#include "support/commandcases.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -24,92 +25,8 @@
 namespace kiln::test {
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while ((start = line.find_first_not_of(' ', start)) != std::string::npos) {
-    const std::size_t end = line.find(' ', start);
-    words.push_back(line.substr(start, end - start));
-    start = end;
-  }
-  return words;
-}
-
-struct CommandCase {
-  const char* what;
-  std::map<std::string, std::string> settings;  // on top of all three stages on
-  std::string map;
-  std::vector<std::string> lines;  // each tool's command line, in the order they ran
-  // A further stand-in under this path in the program folder, to name in
-  // QBSPExecutable; "%DIR%" in settings and lines stands for that folder.
-  std::string extraTool = "";
-};
-
-std::string WithFolder(std::string text, const std::string& folder,
-                       const std::string& mark = "%DIR%") {
-  for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-    text.replace(at, mark.size(), folder);
-  }
-  return text;
-}
-
 TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
-  const std::vector<CommandCase> cases = {
-      {"defaults", {}, "castle.map", {"qbsp  castle.map", "light  castle.map", "vis  castle.map"}},
-      {"options",
-       {{"QBSPComLine", "-wadpath /q"}, {"LightOptions", "-soft"}, {"VISOptions", "-v"}},
-       "castle.map",
-       {"qbsp -wadpath /q castle.map", "light -soft castle.map", "vis -v castle.map"}},
-      {"entities only",
-       {{"QBSPEntOnly", "True"}},
-       "castle",
-       {"qbsp  -onlyents castle", "light  castle", "vis  castle"}},
-      {"verbose",
-       {{"QBSPVerbose", "True"}},
-       "castle",
-       {"qbsp  -verbose castle", "light  castle", "vis  castle"}},
-      {"QBSP switches with options",
-       {{"QBSPEntOnly", "True"}, {"QBSPVerbose", "True"}, {"QBSPComLine", "-x"}},
-       "castle",
-       {"qbsp -x -onlyents -verbose castle", "light  castle", "vis  castle"}},
-      {"a flag that is not exactly True",
-       {{"QBSPVerbose", "true"}, {"LightExtra", "1"}},
-       "castle",
-       {"qbsp  castle", "light  castle", "vis  castle"}},
-      {"extra light",
-       {{"LightExtra", "True"}},
-       "castle",
-       {"qbsp  castle", "light  -extra castle", "vis  castle"}},
-      {"fast VIS",
-       {{"FastVIS", "True"}},
-       "castle",
-       {"qbsp  castle", "light  castle", "vis  -fast castle"}},
-      {"level 0", {{"VISLevel", "0"}}, "castle", {"qbsp  castle", "light  castle", "vis  castle"}},
-      {"level -1",
-       {{"VISLevel", "-1"}},
-       "castle",
-       {"qbsp  castle", "light  castle", "vis  castle"}},
-      {"level 3 after fast",
-       {{"VISLevel", "3"}, {"FastVIS", "True"}, {"VISOptions", "-v"}},
-       "castle",
-       {"qbsp  castle", "light  castle", "vis -v -fast -level 3 castle"}},
-      {"level 4",
-       {{"VISLevel", "4"}},
-       "castle",
-       {"qbsp  castle", "light  castle", "vis  -level 4 castle"}},
-      {"an empty map: QBSP only, its checks find no level", {}, "", {"qbsp  "}},
-      {"a QBSP of its own name, found in the program folder",
-       {{"QBSPExecutable", "myqbsp"}, {"QBSPVerbose", "True"}},
-       "castle.map",
-       {"myqbsp  -verbose castle.map", "light  castle.map", "vis  castle.map"},
-       "myqbsp"},
-      {"a QBSP by full path, options and all",
-       {{"QBSPExecutable", "%DIR%tools/qbsp-2"}, {"QBSPComLine", "-x"}},
-       "castle.map",
-       {"%DIR%tools/qbsp-2 -x castle.map", "light  castle.map", "vis  castle.map"},
-       "tools/qbsp-2"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : CommandCases()) {
     SCOPED_TRACE(c.what);
     BuildRunSetup setup;
     const std::string dir = setup.folder.Dir();

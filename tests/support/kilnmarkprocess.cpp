@@ -17,22 +17,6 @@ extern char** environ;
 
 namespace kiln::test {
 
-namespace {
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return lines;
-}
-}  // namespace
-
 KilnmarkProcess::KilnmarkProcess(const std::string& dir, Binary binary, const std::string& program)
     : dir_(dir), program_(program), fixture_(MakeTempDir("kilnmark fixture é-")) {
   home_ = fixture_ + "home";
@@ -127,26 +111,30 @@ void KilnmarkProcess::Signal(int signo) {
   if (pid_ > 0) kill(pid_, signo);
 }
 
-Exit KilnmarkProcess::Wait(int timeoutMs) {
+Exit WaitForExit(pid_t& pid, int timeoutMs) {
   Exit result;
-  if (pid_ <= 0) return result;
+  if (pid <= 0) return result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
   while (true) {
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
     if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      pid_ = -1;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      pid = -1;
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  pid_ = -1;
+  pid = -1;
   result.exited = WIFEXITED(status);
   result.code = result.exited ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+Exit KilnmarkProcess::Wait(int timeoutMs) {
+  return WaitForExit(pid_, timeoutMs);
 }
 
 Exit KilnmarkProcess::RunToEventLoopAndClose(const std::vector<std::string>& args) {
@@ -156,7 +144,7 @@ Exit KilnmarkProcess::RunToEventLoopAndClose(const std::vector<std::string>& arg
 }
 
 std::vector<std::string> KilnmarkProcess::Log() const {
-  return Lines(ReadFile(script_ + ".log"));
+  return SplitLines(ReadFile(script_ + ".log"));
 }
 
 std::vector<std::string> KilnmarkProcess::Messages() const {

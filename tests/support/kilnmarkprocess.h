@@ -13,6 +13,10 @@ struct Exit {
   int code = -1;
 };
 
+// Waits until the child pid has ended, killing it at the time-out; pid is
+// -1 afterwards.
+Exit WaitForExit(pid_t& pid, int timeoutMs);
+
 class KilnmarkProcess {
  public:
   // Which program runs: a copy of the built binary put into dir under the

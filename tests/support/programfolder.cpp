@@ -46,6 +46,20 @@ void InstallOpener(const std::string& dir) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
 bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }

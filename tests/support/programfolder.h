@@ -2,6 +2,7 @@
 // A fresh temporary program folder for one test: Kilnmark's code running in
 // the test's process takes it for the folder of its executable.
 #include <string>
+#include <vector>
 
 namespace kiln::test {
 
@@ -36,6 +37,8 @@ void RemoveTree(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// The text's lines, each without its "\n"; a last line without one is left out.
+std::vector<std::string> SplitLines(const std::string& text);
 // Whether the text holds part somewhere.
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

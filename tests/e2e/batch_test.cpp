@@ -1,0 +1,433 @@
+// kilnmark-batch end to end: the real binary in a fresh program folder with
+// the stand-in tools, no display: what the tools received, what it printed,
+// how it ended.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/standin_fixture.h"
+#include "fixtures/xdg_fixture.h"
+#include "support/batchprocess.h"
+#include "support/buildrunfixture.h"
+#include "support/commandcases.h"
+#include "support/programfolder.h"
+#include "support/runningprocess.h"
+#include "support/scopedenv.h"
+#include "support/waituntil.h"
+#include "util/paths.h"
+
+namespace kiln::test {
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+// A program folder with the stand-in tools, castle.map, and a game folder
+// whose game records each start.
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    gameDir_ = MakeTempDir("kilnmark-game-");
+    std::filesystem::create_directories(gameDir_ + "id1/maps");
+    WriteFile(gameDir_ + "quake",
+              "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/game-runs.txt\"\n");
+    std::filesystem::permissions(gameDir_ + "quake", std::filesystem::perms::owner_all);
+    InstallStandin(dir_);
+    WriteFile(dir_ + "castle.map", "{ }\n");
+  }
+  void TearDown() override {
+    // A tool a failed check left waiting is let go before its folder goes.
+    WriteFile(dir_ + "go", "");
+    for (const char* tool : {"qbsp", "light", "vis"}) WaitUntilNotRunning(dir_ + tool);
+    RemoveTree(dir_);
+    RemoveTree(gameDir_);
+  }
+
+  // All three stages on and the game in the fixture's game folder, then the keys.
+  void WriteSettings(const Settings& keys, const std::string& folder = "") {
+    Settings all = {{"RunQBSP", "True"},
+                    {"LightRun", "True"},
+                    {"RunVis", "True"},
+                    {"QuakePath", gameDir_ + "quake"}};
+    for (const auto& [key, value] : keys) all[key] = value;
+    std::string text = "[Preferences]\r\n";
+    for (const auto& [key, value] : all) text += key + "=" + value + "\r\n";
+    WriteFile((folder.empty() ? dir_ : folder) + "kilnmark.INI", text);
+  }
+  std::vector<std::string> ToolNames() const {
+    std::vector<std::string> names;
+    for (const auto& call : ReadStandinCalls(dir_)) {
+      names.push_back(call.name + " " + (call.args.empty() ? "" : call.args.back()));
+    }
+    return names;
+  }
+  std::string GameRuns() const { return ReadFile(gameDir_ + "game-runs.txt"); }
+
+  std::string dir_;
+  std::string gameDir_;
+};
+
+TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
+  for (const auto& c : CommandCases()) {
+    // An argument always names a map: an empty one would stand for ".map".
+    if (c.map.empty()) continue;
+    SCOPED_TRACE(c.what);
+    ScopedTempDir folder;
+    const std::string dir = folder.Path();
+    InstallStandin(dir);
+    Settings keys;
+    for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir);
+    WriteSettings(keys, dir);
+    std::map<std::string, std::string> control = {{"qbsp.create", "bsp,prt"}};
+    std::string toolDir = dir;
+    if (!c.extraTool.empty()) {
+      toolDir += ExtractFilePath(c.extraTool);
+      const std::string toolName = ExtractFileName(c.extraTool);
+      control[toolName + ".create"] = "bsp,prt";
+      std::filesystem::create_directories(toolDir);
+      InstallStandin(toolDir, {toolName});
+      WriteStandinControl(toolDir, control);
+    }
+    WriteStandinControl(dir, control);
+
+    BatchProcess batch(dir);
+    const Exit exit = batch.Run({c.map});
+    ASSERT_TRUE(exit.exited);
+
+    std::vector<StandinCall> calls;
+    if (toolDir != dir) calls = ReadStandinCalls(toolDir);
+    for (const auto& call : ReadStandinCalls(dir)) calls.push_back(call);
+    // The map as an argument of kilnmark gets ".map" ("castle" is castle.map).
+    const std::string map = MapNameFromArgument(c.map);
+    ASSERT_EQ(calls.size(), c.lines.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      std::string line = WithFolder(c.lines[i], dir);
+      line = line.substr(0, line.size() - c.map.size()) + map;
+      const std::vector<std::string> words = Words(line);
+      EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
+      EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
+      EXPECT_EQ(calls[i].cwd + "/", RealFolder(dir)) << calls[i].name;
+      // Neither the log nor the folder's lock reaches a tool.
+      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2})) << calls[i].name;
+    }
+  }
+}
+
+struct PrintCase {
+  const char* what;
+  Settings settings;
+  std::map<std::string, std::string> control;
+  std::vector<std::string> args;
+  int exitCode;
+  // Standard output, line for line; "%DIR%" is the program folder, "%GAME%"
+  // the game's. Empty: not checked.
+  std::vector<std::string> out;
+  std::vector<std::string> errHas;  // each found in standard error
+  std::vector<std::string> tools;   // "name map" per call
+};
+
+const std::string kUsage = "Usage: kilnmark-batch [options] MAP...";
+
+TEST_F(BatchTest, PrintedLinesAndExitStatus) {
+  const std::vector<std::string> throughLight = {
+      "castle.map: Cleaning up old files...",
+      "castle.map: Executing QBSP...",
+      "castle.map: QBSP finished, writing output file",
+      "castle.map: Executing Light...",
+      "castle.map: Light finished, writing output file",
+  };
+  auto with = [&](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const std::vector<std::string> visAndCopy = {
+      "castle.map: Executing VIS...",
+      "castle.map: VIS finished, writing output file",
+      "castle.map: Copying BSP to %GAME%id1/maps/",
+  };
+  const std::vector<std::string> allTools = {"qbsp castle.map", "light castle.map",
+                                             "vis castle.map"};
+  const std::vector<PrintCase> cases = {
+      {"complete",
+       {},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle"},
+       0,
+       with(with(throughLight, visAndCopy), {"castle.map: Compilation Complete - No errors"}),
+       {},
+       allTools},
+      {"ExitForVis does not apply: VIS is waited for",
+       {{"ExitForVis", "True"}},
+       {{"qbsp.create", "bsp,prt"}, {"vis.sleep_ms", "300"}},
+       {"castle.map"},
+       0,
+       with(with(throughLight, visAndCopy), {"castle.map: Compilation Complete - No errors"}),
+       {},
+       allTools},
+      {"no portal file: goes on as Yes does, not VISed",
+       {},
+       {{"qbsp.create", "bsp"}},
+       {"castle"},
+       3,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: QBSP finished, writing output file",
+        "castle.map: QBSP Completed but no PRT file for VIS...", "castle.map: Executing Light...",
+        "castle.map: Light finished, writing output file", "castle.map: Executing VIS...",
+        "castle.map: VIS finished, writing output file",
+        "castle.map: Copying BSP to %GAME%id1/maps/",
+        "castle.map: Compilation Complete but level not VISed"},
+       {"castle.map: Confirm: The PRT file required to VIS your level has not been created by "
+        "QBSP.  You can still run Light however.  Do you wish to continue? Yes"},
+       allTools},
+      {"--stop-without-prt stops there",
+       {},
+       {{"qbsp.create", "bsp"}},
+       {"--stop-without-prt", "castle"},
+       1,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: QBSP finished, writing output file",
+        "castle.map: QBSP Completed but no PRT file for VIS..."},
+       {"Do you wish to continue? No"},
+       {"qbsp castle.map"}},
+      {"no level",
+       {},
+       {},
+       {"castle"},
+       1,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: QBSP finished, writing output file",
+        "castle.map: Error - No BSP Created, no PTS file created..."},
+       {"castle.map: Error: QBSP was unable to create a BSP file for your level.  View the QBSP "
+        "output for the reason."},
+       {"qbsp castle.map"}},
+      {"a leak: the trace's full path, no viewer",
+       {},
+       {{"qbsp.create", "pts"}},
+       {"castle"},
+       1,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: QBSP finished, writing output file",
+        "castle.map: Error - No BSP Created, PTS file exists...",
+        "castle.map: Leak trace: %DIR%castle.pts"},
+       {"Do you wish to view this file now? No"},
+       {"qbsp castle.map"}},
+      {"the copy fails: the final status, and a failure all the same",
+       {{"QuakePath", "%DIR%nogame/quake"}},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle"},
+       1,
+       with(with(throughLight,
+                 {"castle.map: Executing VIS...", "castle.map: VIS finished, writing output file",
+                  "castle.map: Copying BSP to %DIR%nogame/id1/maps/"}),
+            {"castle.map: Compilation Complete - No errors"}),
+       {"castle.map: Error: Unable to copy file!"},
+       allTools},
+      {"QBSP off: the stages that are on, not VISed",
+       {{"RunQBSP", "False"}},
+       {{"light.create", "bsp"}},
+       {"castle"},
+       3,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: Executing Light...", "castle.map: Light finished, writing output file",
+        "castle.map: Executing VIS...", "castle.map: VIS finished, writing output file",
+        "castle.map: Copying BSP to %GAME%id1/maps/",
+        "castle.map: Compilation Complete but level not VISed"},
+       {},
+       {"light castle.map", "vis castle.map"}},
+      {"several maps in the order given; the worst outcome counts",
+       {},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle", "sub/e1m1", "dm1.map"},
+       1,
+       {},
+       // sub/ is no folder of the game's maps, so that copy fails.
+       {"sub/e1m1.map: Error: Unable to copy file!"},
+       {"qbsp castle.map", "light castle.map", "vis castle.map", "qbsp sub/e1m1.map",
+        "light sub/e1m1.map", "vis sub/e1m1.map", "qbsp dm1.map", "light dm1.map", "vis dm1.map"}},
+      {"not a number for VISLevel: nothing runs",
+       {{"VISLevel", "high"}},
+       {},
+       {"castle"},
+       2,
+       {},
+       {"kilnmark-batch: VISLevel: 'high' is not a valid integer value", kUsage},
+       {}},
+      {"an unknown option: nothing runs",
+       {},
+       {},
+       {"--fast", "castle"},
+       2,
+       {},
+       {"kilnmark-batch: unknown option '--fast'", kUsage},
+       {}},
+      {"no map", {}, {}, {"--verbose"}, 2, {}, {"kilnmark-batch: no map given", kUsage}, {}},
+      {"--help", {}, {}, {"--help"}, 0, {}, {}, {}},
+      {"--version", {}, {}, {"--version", "castle"}, 0, {"kilnmark-batch 1.0"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    std::filesystem::create_directories(dir_ + "sub");
+    Settings keys;
+    for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir_);
+    WriteSettings(keys);
+    WriteStandinControl(dir_, c.control);
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(c.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, c.exitCode);
+    if (!c.out.empty()) {
+      std::vector<std::string> expected;
+      for (const auto& line : c.out) {
+        expected.push_back(WithFolder(WithFolder(line, dir_), gameDir_, "%GAME%"));
+      }
+      EXPECT_EQ(batch.OutLines(), expected);
+    }
+    for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
+    EXPECT_EQ(ToolNames(), c.tools);
+    if (std::string(c.what) == "--help") {
+      EXPECT_TRUE(Contains(batch.Out(), kUsage));
+    }
+  }
+  // The settings are the window's: read, never written or made.
+  EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
+}
+
+TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
+  // Every stage is off by default: only the cleanup and the (failing) copy.
+  BatchProcess batch(dir_);
+  const Exit exit = batch.Run({"castle"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_TRUE(ToolNames().empty());
+  EXPECT_TRUE(Contains(batch.Out(), "castle.map: Compilation Complete but level not VISed"));
+  EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
+  EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
+}
+
+TEST_F(BatchTest, VerboseCopiesEachToolsOutputBetweenItsLines) {
+  WriteSettings({});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"qbsp.stdout", "qbsp says"},
+                             {"qbsp.stderr", "qbsp complains"},
+                             {"light.ticks", "3"},
+                             {"light.tick_ms", "80"},
+                             {"vis.stdout", "vis says"}});
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "plain");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(verbose ? std::vector<std::string>{"--verbose", "castle"}
+                                        : std::vector<std::string>{"castle"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> lines = batch.OutLines();
+    std::vector<std::string> expected = {"castle.map: Cleaning up old files...",
+                                         "castle.map: Executing QBSP..."};
+    if (verbose) expected.push_back("qbsp says");
+    expected.insert(expected.end(), {"castle.map: QBSP finished, writing output file",
+                                     "castle.map: Executing Light..."});
+    if (verbose) expected.insert(expected.end(), {"tick 1", "tick 2", "tick 3"});
+    expected.insert(expected.end(), {"castle.map: Light finished, writing output file",
+                                     "castle.map: Executing VIS..."});
+    if (verbose) expected.push_back("vis says");
+    expected.insert(expected.end(), {"castle.map: VIS finished, writing output file",
+                                     "castle.map: Copying BSP to " + gameDir_ + "id1/maps/",
+                                     "castle.map: Compilation Complete - No errors"});
+    EXPECT_EQ(lines, expected);
+    // The logs are written as always; standard error is the tool's own.
+    EXPECT_EQ(ReadFile(dir_ + "QBSP.txt"), "qbsp says\n");
+    EXPECT_EQ(ReadFile(dir_ + "Light.txt"), "tick 1\ntick 2\ntick 3\n");
+    EXPECT_TRUE(Contains(batch.Err(), "qbsp complains"));
+  }
+}
+
+TEST_F(BatchTest, VerboseShowsOutputWhileTheToolStillRuns) {
+  WriteSettings({{"LightRun", "False"}, {"RunVis", "False"}});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"qbsp.stdout", "before the wait"},
+                             {"qbsp.wait_for", "go"},
+                             {"qbsp.stdout_end", "after the wait"}});
+  BatchProcess batch(dir_);
+  batch.Start({"--verbose", "castle"});
+  EXPECT_TRUE(WaitUntil([&] { return Contains(batch.Out(), "before the wait\n"); }));
+  EXPECT_FALSE(Contains(batch.Out(), "QBSP finished"));
+  WriteFile(dir_ + "go", "");
+  const Exit exit = batch.Wait();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_TRUE(Contains(batch.Out(), "after the wait\ncastle.map: QBSP finished"));
+}
+
+TEST_F(BatchTest, LeakViewerOpensOnlyWithViewLeak) {
+  XdgFixture xdg;
+  const std::string viewer = xdg.AddRecordingProgram("viewer");
+  xdg.AddDefaultApplication("viewer", viewer + " %f", {"text/plain"});
+  WriteSettings({});
+  WriteStandinControl(dir_, {{"qbsp.create", "pts"}});
+  for (const bool viewLeak : {false, true}) {
+    SCOPED_TRACE(viewLeak ? "--view-leak" : "plain");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(viewLeak ? std::vector<std::string>{"--view-leak", "castle"}
+                                         : std::vector<std::string>{"castle"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_TRUE(Contains(batch.Out(), "castle.map: Leak trace: " + dir_ + "castle.pts\n"));
+    EXPECT_TRUE(
+        Contains(batch.Err(), viewLeak ? "view this file now? Yes" : "view this file now? No"));
+  }
+  // The plain run came first, so a viewer it had started would have recorded first.
+  const auto runs = WaitForRecordedRuns(viewer, 1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], std::vector<std::string>{dir_ + "castle.pts"});
+}
+
+TEST_F(BatchTest, GameStartsOnlyWithGame) {
+  // RunQuakeAfter is the window's; at a terminal --game decides.
+  WriteSettings({{"RunQuakeAfter", "True"}, {"QuakeCommand", "-nosound"}});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  for (const bool game : {false, true}) {
+    SCOPED_TRACE(game ? "--game" : "plain");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(game ? std::vector<std::string>{"--game", "castle"}
+                                     : std::vector<std::string>{"castle"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));
+  EXPECT_EQ(GameRuns(), "-nosound +map castle\n");
+  EXPECT_TRUE(Exists(gameDir_ + "id1/maps/castle.bsp"));
+}
+
+TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
+  const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& [signo, code] : cases) {
+    SCOPED_TRACE(signo);
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    WriteSettings({});
+    // QBSP would wait a minute; its helper would outlive it but for its group.
+    WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                               {"qbsp.wait_for", "never"},
+                               {"qbsp.child", "1"},
+                               {"qbsp.record_pid", "1"}});
+    std::filesystem::remove(dir_ + "qbsp.pid");
+    BatchProcess batch(dir_);
+    batch.Start({"castle", "e1m1"});
+    ASSERT_TRUE(WaitUntil([&] { return Exists(dir_ + "qbsp.child.pid"); }));
+    batch.Signal(signo);
+    const Exit exit = batch.Wait(10000);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, code);
+    EXPECT_TRUE(ProcessesRunning(dir_ + "qbsp").empty()) << "the tool or its helper runs on";
+    const std::vector<std::string> lines = batch.OutLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "castle.map: Compilation aborted...");
+    EXPECT_EQ(ToolNames(), std::vector<std::string>{"qbsp castle.map"});
+    std::filesystem::remove(dir_ + "qbsp.child.pid");
+  }
+}
+
+}  // namespace
+}  // namespace kiln::test

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the real kilnmark-batch from a temporary program folder, as from a
+// terminal of a machine without a graphical session: no display variables,
+// its standard output and error caught in files.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/kilnmarkprocess.h"
+
+namespace kiln::test {
+
+class BatchProcess {
+ public:
+  // Copies the binary into dir (with its final "/").
+  explicit BatchProcess(const std::string& dir);
+  ~BatchProcess();
+  BatchProcess(const BatchProcess&) = delete;
+  BatchProcess& operator=(const BatchProcess&) = delete;
+
+  void Start(const std::vector<std::string>& args);
+  void Signal(int signo);
+  Exit Wait(int timeoutMs = 30000);
+  // Start and Wait.
+  Exit Run(const std::vector<std::string>& args, int timeoutMs = 30000);
+  pid_t Pid() const { return pid_; }
+
+  // What it has written so far.
+  std::string Out() const;
+  std::string Err() const;
+  // Standard output cut into lines.
+  std::vector<std::string> OutLines() const;
+
+ private:
+  std::string dir_;
+  std::string capture_;  // a folder outside dir for the two files
+  pid_t pid_ = -1;
+};
+
+}  // namespace kiln::test
