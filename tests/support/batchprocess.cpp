@@ -16,8 +16,9 @@ namespace kiln::test {
 
 BatchProcess::BatchProcess(const std::string& dir)
     : dir_(dir), capture_(MakeTempDir("kilnmark-batch-out-")) {
+  // Another run from the same folder may be running the copy already.
   std::filesystem::copy_file(KILN_BATCH_BINARY, dir_ + "kilnmark-batch",
-                             std::filesystem::copy_options::overwrite_existing);
+                             std::filesystem::copy_options::skip_existing);
 }
 
 BatchProcess::~BatchProcess() {

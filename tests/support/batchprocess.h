@@ -13,7 +13,7 @@ namespace kiln::test {
 
 class BatchProcess {
  public:
-  // Copies the binary into dir (with its final "/").
+  // Copies the binary into dir (with its final "/") unless it is there.
   explicit BatchProcess(const std::string& dir);
   ~BatchProcess();
   BatchProcess(const BatchProcess&) = delete;
