@@ -1,5 +1,6 @@
 // The build run's skeleton through the real process layer and stand-in tools:
 // command lines, logs, the order of the run, abort, and its early ends.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <QTimer>
 
 #include "app/buildrun.h"
+#include "app/folderlock.h"
 #include "app/stage.h"
 #include "support/buildrunfixture.h"
 #include "support/commandcases.h"
+#include "support/foreignlock.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -406,6 +409,48 @@ TEST_F(BuildRunTest, AStartDuringARunDoesNothing) {
   RunBuild(view);
   EXPECT_EQ(ToolCalls().size(), 4u);
   EXPECT_EQ(view.windows, (std::array<int, 3>{2, 2, 0}));
+}
+
+TEST_F(BuildRunTest, WhileAnotherProcessCompilesHereOnlyTheNoticeShows) {
+  Stages(true, true, true);
+  Tools({{"qbsp.create", "bsp,prt"}});
+  view.map = "castle.map";
+  WriteFile("QBSP.txt", "the other run's log\n");
+  WriteFile("castle.bsp", "the other run's level\n");
+  {
+    ForeignLockHolder other(folder.Dir());
+    ASSERT_TRUE(other.Holding());
+    RunBuild(view);
+    // The notice and not one step of the run: the window stays as idle as it was.
+    EXPECT_EQ(view.calls,
+              std::vector<std::string>{"message Kilnmark: " + std::string(kFolderBusyNotice)});
+    const MessageRequest notice{"Kilnmark", kFolderBusyNotice, MsgIcon::None, MsgButtons::Ok};
+    EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{notice});
+    EXPECT_TRUE(ToolCalls().empty());
+    EXPECT_EQ(ReadFile("QBSP.txt"), "the other run's log\n");
+    EXPECT_EQ(ReadFile("castle.bsp"), "the other run's level\n");
+    EXPECT_FALSE(BuildRunning());
+  }
+  // Once the other has gone, the run holds the folder from start to end.
+  std::vector<bool> freeAtPump;
+  view.onPump = [&](int) { freeAtPump.push_back(LockFreeForAnotherProcess(folder.Dir())); };
+  RunBuild(view);
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  ASSERT_FALSE(freeAtPump.empty());
+  EXPECT_EQ(std::count(freeAtPump.begin(), freeAtPump.end(), true), 0);
+  EXPECT_TRUE(LockFreeForAnotherProcess(folder.Dir()));
+}
+
+TEST_F(BuildRunTest, TheFolderIsLetGoAfterAnEarlyEndAndAnEscapingError) {
+  Stages(true, false, true);
+  Tools({});  // no level: the checks end the run early
+  RunBuild(view);
+  EXPECT_EQ(view.status, "Error - No BSP Created, no PTS file created...");
+  EXPECT_TRUE(LockFreeForAnotherProcess(folder.Dir()));
+  Tools({{"qbsp.create", "bsp,prt"}});
+  Set("VISLevel", "x");
+  EXPECT_THROW(RunBuild(view), ConvertError);
+  EXPECT_TRUE(LockFreeForAnotherProcess(folder.Dir()));
 }
 
 TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
