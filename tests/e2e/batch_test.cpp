@@ -82,25 +82,11 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
     Settings keys;
     for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir);
     WriteSettings(keys, dir);
-    std::map<std::string, std::string> control = {{"qbsp.create", "bsp,prt"}};
-    std::string toolDir = dir;
-    if (!c.extraTool.empty()) {
-      toolDir += ExtractFilePath(c.extraTool);
-      const std::string toolName = ExtractFileName(c.extraTool);
-      control[toolName + ".create"] = "bsp,prt";
-      std::filesystem::create_directories(toolDir);
-      InstallStandin(toolDir, {toolName});
-      WriteStandinControl(toolDir, control);
-    }
-    WriteStandinControl(dir, control);
-
+    InstallCaseTools(c, dir);
     BatchProcess batch(dir);
     const Exit exit = batch.Run({c.map});
     ASSERT_TRUE(exit.exited);
-
-    std::vector<StandinCall> calls;
-    if (toolDir != dir) calls = ReadStandinCalls(toolDir);
-    for (const auto& call : ReadStandinCalls(dir)) calls.push_back(call);
+    const std::vector<StandinCall> calls = CaseToolCalls(c, dir);
     // The map as an argument of kilnmark gets ".map" ("castle" is castle.map).
     const std::string map = MapNameFromArgument(c.map);
     ASSERT_EQ(calls.size(), c.lines.size());

@@ -35,24 +35,10 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
     const std::string dir = setup.folder.Dir();
     setup.Stages(true, true, true);
     for (const auto& [key, value] : c.settings) setup.Set(key, WithFolder(value, dir));
-    std::map<std::string, std::string> control = {{"qbsp.create", "bsp,prt"}};
-    std::string toolDir = dir;
-    if (!c.extraTool.empty()) {
-      toolDir += ExtractFilePath(c.extraTool);
-      const std::string toolName = ExtractFileName(c.extraTool);
-      control[toolName + ".create"] = "bsp,prt";
-      std::filesystem::create_directories(toolDir);
-      InstallStandin(toolDir, {toolName});
-      WriteStandinControl(toolDir, control);
-    }
-    setup.Tools(control);
+    InstallCaseTools(c, dir);
     setup.view.map = c.map;
     RunBuild(setup.view);
-
-    // A tool in another folder records its calls there; QBSP runs first.
-    std::vector<StandinCall> calls;
-    if (toolDir != dir) calls = ReadStandinCalls(toolDir);
-    for (const auto& call : setup.ToolCalls()) calls.push_back(call);
+    const std::vector<StandinCall> calls = CaseToolCalls(c, dir);
 
     std::vector<std::string> expected;
     for (const auto& line : c.lines) expected.push_back(WithFolder(line, dir));

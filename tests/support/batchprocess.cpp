@@ -1,7 +1,5 @@
 #include "support/batchprocess.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -9,8 +7,7 @@
 #include <stdexcept>
 
 #include "support/programfolder.h"
-
-extern char** environ;
+#include "support/spawn.h"
 
 namespace kiln::test {
 
@@ -30,32 +27,16 @@ BatchProcess::~BatchProcess() {
 }
 
 void BatchProcess::Start(const std::vector<std::string>& args) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string var = *e;
-    const std::string name = var.substr(0, var.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM") continue;
-    env.push_back(var);
-  }
+  const std::vector<std::string> env =
+      EnvironmentWith({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   std::vector<std::string> argv{dir_ + "kilnmark-batch"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv, cenv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  for (auto& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (capture_ + "out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (capture_ + "err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // Started from another folder, so relative names prove it enters its own.
-  posix_spawn_file_actions_addchdir_np(&actions, capture_.c_str());
-  const int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start kilnmark-batch");
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(capture_);
+  pid_ = Spawn(argv, env, {capture_ + "out", capture_ + "err"});
+  std::filesystem::current_path(here);
+  if (pid_ < 0) throw std::runtime_error("cannot start kilnmark-batch");
 }
 
 void BatchProcess::Signal(int signo) {

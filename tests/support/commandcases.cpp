@@ -1,5 +1,9 @@
 #include "support/commandcases.h"
 
+#include <filesystem>
+
+#include "util/paths.h"
+
 namespace kiln::test {
 
 std::vector<std::string> Words(const std::string& line) {
@@ -70,6 +74,29 @@ const std::vector<CommandCase>& CommandCases() {
        "tools/qbsp-2"},
   };
   return cases;
+}
+
+void InstallCaseTools(const CommandCase& c, const std::string& dir) {
+  std::map<std::string, std::string> control = {{"qbsp.create", "bsp,prt"}};
+  if (!c.extraTool.empty()) {
+    const std::string toolDir = dir + ExtractFilePath(c.extraTool);
+    const std::string toolName = ExtractFileName(c.extraTool);
+    control[toolName + ".create"] = "bsp,prt";
+    std::filesystem::create_directories(toolDir);
+    InstallStandin(toolDir, {toolName});
+    WriteStandinControl(toolDir, control);
+  }
+  WriteStandinControl(dir, control);
+}
+
+std::vector<StandinCall> CaseToolCalls(const CommandCase& c, const std::string& dir) {
+  // A tool in another folder records its calls there; QBSP runs first.
+  std::vector<StandinCall> calls;
+  if (!ExtractFilePath(c.extraTool).empty()) {
+    calls = ReadStandinCalls(dir + ExtractFilePath(c.extraTool));
+  }
+  for (const auto& call : ReadStandinCalls(dir)) calls.push_back(call);
+  return calls;
 }
 
 std::string WithFolder(std::string text, const std::string& folder, const std::string& mark) {

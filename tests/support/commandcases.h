@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/standin_fixture.h"
+
 namespace kiln::test {
 
 // The words of a command line split at blanks.
@@ -21,6 +23,12 @@ struct CommandCase {
 };
 
 const std::vector<CommandCase>& CommandCases();
+
+// Writes the stand-in control in dir, QBSP leaving a level and a portal file,
+// and installs the case's further tool with the same control in its folder.
+void InstallCaseTools(const CommandCase& c, const std::string& dir);
+// Every tool call of the case, oldest first (the further tool is QBSP).
+std::vector<StandinCall> CaseToolCalls(const CommandCase& c, const std::string& dir);
 
 // The text with every mark replaced by the folder.
 std::string WithFolder(std::string text, const std::string& folder,
