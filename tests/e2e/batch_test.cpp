@@ -387,6 +387,23 @@ TEST_F(BatchTest, GameStartsOnlyWithGame) {
   EXPECT_TRUE(Exists(gameDir_ + "id1/maps/castle.bsp"));
 }
 
+TEST_F(BatchTest, LoadsNoWindowLibraryAtAll) {
+  WriteSettings({{"LightRun", "False"}, {"RunVis", "False"}});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.wait_for", "go"}});
+  BatchProcess batch(dir_);
+  batch.Start({"castle"});
+  ASSERT_TRUE(WaitUntil([&] { return !ReadStandinCalls(dir_).empty(); }));
+  // Mapped into the running process: what it linked, and what it loaded since.
+  const std::string maps = ReadFile("/proc/" + std::to_string(batch.Pid()) + "/maps");
+  EXPECT_TRUE(Contains(maps, "libQt6Core"));
+  EXPECT_FALSE(Contains(maps, "libQt6Gui"));
+  EXPECT_FALSE(Contains(maps, "libQt6Widgets"));
+  WriteFile(dir_ + "go", "");
+  const Exit exit = batch.Wait();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+}
+
 TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
   const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}};
   for (const auto& [signo, code] : cases) {
