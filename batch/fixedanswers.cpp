@@ -33,8 +33,9 @@ MsgResult FixedAnswers::Message(const MessageRequest& request) {
   std::fputs(line.c_str(), stderr);
 
   if (request.icon == MsgIcon::Error || request.icon == MsgIcon::Stop) view_.MarkFailed();
-  if (request.text == kLeakQuestion)
+  if (IsLeakQuestion(request.text)) {
     view_.PrintLine("Leak trace: " + LeakTracePath(view_.MapName()));
+  }
   return answer;
 }
 

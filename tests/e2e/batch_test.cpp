@@ -201,6 +201,45 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
         "castle.map: Leak trace: %DIR%castle.pts"},
        {"Do you wish to view this file now? No"},
        {"qbsp castle.map"}},
+      {"a leak that still wrote a level",
+       {},
+       {{"qbsp.create", "bsp,prt,pts"}},
+       {"castle"},
+       1,
+       {"castle.map: Cleaning up old files...", "castle.map: Executing QBSP...",
+        "castle.map: QBSP finished, writing output file",
+        "castle.map: Error - Leak found, PTS file exists...",
+        "castle.map: Leak trace: %DIR%castle.pts"},
+       {"cannot be VISed.  Do you wish to view this file now? No"},
+       {"qbsp castle.map"}},
+      {"a leak of a map by its full path: the trace beside the map",
+       {},
+       {{"qbsp.create", "pts"}},
+       {"%DIR%sub/castle"},
+       1,
+       {"%DIR%sub/castle.map: Cleaning up old files...", "%DIR%sub/castle.map: Executing QBSP...",
+        "%DIR%sub/castle.map: QBSP finished, writing output file",
+        "%DIR%sub/castle.map: Error - No BSP Created, PTS file exists...",
+        "%DIR%sub/castle.map: Leak trace: %DIR%sub/castle.pts"},
+       {},
+       {"qbsp %DIR%sub/castle.map"}},
+      {"a map by its full path goes into the game by its file name",
+       {},
+       {{"qbsp.create", "bsp,prt"}},
+       {"%DIR%sub/castle.map"},
+       0,
+       {},
+       {},
+       {"qbsp %DIR%sub/castle.map", "light %DIR%sub/castle.map", "vis %DIR%sub/castle.map"}},
+      {"a failed tool",
+       {},
+       {{"qbsp.create", "bsp,prt"}, {"light.exit", "2"}},
+       {"castle"},
+       1,
+       with(with(throughLight, visAndCopy),
+            {"castle.map: Compilation Failed - Light exited with code 2"}),
+       {},
+       allTools},
       {"the copy fails: the final status, and a failure all the same",
        {{"QuakePath", "%DIR%nogame/quake"}},
        {{"qbsp.create", "bsp,prt"}},
@@ -263,7 +302,9 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
     WriteSettings(keys);
     WriteStandinControl(dir_, c.control);
     BatchProcess batch(dir_);
-    const Exit exit = batch.Run(c.args);
+    std::vector<std::string> args;
+    for (const auto& arg : c.args) args.push_back(WithFolder(arg, dir_));
+    const Exit exit = batch.Run(args);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, c.exitCode);
     if (!c.out.empty()) {
@@ -274,7 +315,9 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       EXPECT_EQ(batch.OutLines(), expected);
     }
     for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
-    EXPECT_EQ(ToolNames(), c.tools);
+    std::vector<std::string> tools;
+    for (const auto& tool : c.tools) tools.push_back(WithFolder(tool, dir_));
+    EXPECT_EQ(ToolNames(), tools);
     if (std::string(c.what) == "--help") {
       EXPECT_TRUE(Contains(batch.Out(), kUsage));
     }
