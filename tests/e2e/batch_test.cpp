@@ -91,9 +91,10 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
     const std::string map = MapNameFromArgument(c.map);
     ASSERT_EQ(calls.size(), c.lines.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      std::string line = WithFolder(c.lines[i], dir);
-      line = line.substr(0, line.size() - c.map.size()) + map;
-      const std::vector<std::string> words = Words(line);
+      // Split before the folder goes in: its name holds blanks.
+      std::vector<std::string> words = Words(c.lines[i]);
+      for (std::string& word : words) word = WithFolder(word, dir);
+      words.back() = map;
       EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
       EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
       EXPECT_EQ(calls[i].cwd + "/", RealFolder(dir)) << calls[i].name;
@@ -392,8 +393,10 @@ TEST_F(BatchTest, VerboseShowsOutputWhileTheToolStillRuns) {
 
 TEST_F(BatchTest, LeakViewerOpensOnlyWithViewLeak) {
   XdgFixture xdg;
+  // A viewer whose path holds blanks starts through the launcher beside Kilnmark.
+  InstallOpener(dir_);
   const std::string viewer = xdg.AddRecordingProgram("viewer");
-  xdg.AddDefaultApplication("viewer", viewer + " %f", {"text/plain"});
+  xdg.AddDefaultApplication("viewer", ExecWord(viewer) + " %f", {"text/plain"});
   WriteSettings({});
   WriteStandinControl(dir_, {{"qbsp.create", "pts"}});
   for (const bool viewLeak : {false, true}) {
