@@ -30,6 +30,7 @@ MsgResult FixedAnswers::Message(const MessageRequest& request) {
   line += request.text;
   if (request.buttons == MsgButtons::YesNo) line += answer == MsgResult::Yes ? " Yes" : " No";
   line += "\n";
+  view_.ClearPercentLine();
   std::fputs(line.c_str(), stderr);
 
   if (request.icon == MsgIcon::Error || request.icon == MsgIcon::Stop) view_.MarkFailed();

@@ -1,13 +1,15 @@
 #pragma once
 // The terminal face of a build run: each status the run sets becomes a line
-// on standard output, prefixed with the map, and with --verbose each tool's
-// output follows as it comes. It also keeps what the exit status needs.
-#include <sys/types.h>
-
+// on standard output, prefixed with the map; with --verbose each tool's
+// output follows as it comes, and otherwise on a terminal one rewritten line
+// shows the tool's percent marks. It also keeps what the exit status needs.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/buildview.h"
+#include "util/logfollower.h"
 
 namespace kiln {
 
@@ -15,12 +17,17 @@ enum class MapOutcome { Complete, NotVised, Failed, Aborted };
 
 class PrintView final : public BuildView {
  public:
-  explicit PrintView(bool verbose) : verbose_(verbose) {}
+  explicit PrintView(bool verbose);
+  ~PrintView() override;
+  PrintView(const PrintView&) = delete;
+  PrintView& operator=(const PrintView&) = delete;
 
   // The next map: its name, and nothing of the last map's outcome.
   void BeginMap(const std::string& map);
   // A line of the current map on standard output: "castle.map: text".
   void PrintLine(const std::string& text);
+  // Takes the percent line off the terminal, so other output starts afresh.
+  void ClearPercentLine();
   // Something went wrong that the final status does not tell (a failed copy).
   void MarkFailed() { failed_ = true; }
   // By the last status the run set and what was marked.
@@ -28,29 +35,39 @@ class PrintView final : public BuildView {
 
   std::string MapName() const override { return map_; }
   void SetStatus(const std::string& text) override;
-  void SetProgress(int position) override;
+  void SetProgress(int) override {}
   void SetStageProgress(int position, const std::string& text) override;
-  void SetMark(Stage stage, MarkKind kind) override;
-  void SetStartEnabled(bool enabled) override;
-  void SetAbortEnabled(bool enabled) override;
-  void SetViewEnabled(Stage stage, bool enabled) override;
-  void RepaintNow() override;
+  void SetMark(Stage, MarkKind) override {}
+  void SetStartEnabled(bool) override {}
+  void SetAbortEnabled(bool) override {}
+  void SetViewEnabled(Stage, bool) override {}
+  void RepaintNow() override {}
   void NewOutputWindow(Stage stage) override;
-  void SetOutputTitle(Stage stage, const std::string& title) override;
+  void SetOutputTitle(Stage, const std::string&) override {}
   bool LoadOutput(Stage stage, const std::string& logPath) override;
-  void CloseMainWindow() override;
+  // There is no window to close: the terminal run never hands VIS off.
+  void CloseMainWindow() override {}
+  // A stop signal ends the run as Abort does.
+  bool Ending() const override;
   void FollowTool(Stage stage) override;
 
  private:
-  // Copies what the stage's log gained since the last look (--verbose only).
-  void FollowLog(Stage stage);
+  // Hands what a followed log gained to standard output.
+  class Copy final : public LogReader {
+   public:
+    void Read(std::string_view bytes) override;
+    void Restart() override {}
+  };
 
   bool verbose_;
+  bool terminal_;  // standard output is a terminal
   std::string map_;
   std::string status_;
   bool failed_ = false;
+  bool percentShown_ = false;
   std::optional<Stage> followed_;
-  off_t followedUpTo_ = 0;
+  std::unique_ptr<LogFollower> follower_;
+  Copy copy_;
 };
 
 }  // namespace kiln

@@ -391,6 +391,51 @@ TEST_F(BatchTest, VerboseShowsOutputWhileTheToolStillRuns) {
   EXPECT_TRUE(Contains(batch.Out(), "after the wait\ncastle.map: QBSP finished"));
 }
 
+TEST_F(BatchTest, PercentMarksShowOnOneRewrittenLineOnlyOnATerminal) {
+  WriteSettings({{"LightRun", "False"}, {"RunVis", "False"}});
+  // Marks further apart than the run looks at the log, so it sees each one.
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"qbsp.percent_list", "10,50,90"},
+                             {"qbsp.percent_ms", "400"},
+                             {"qbsp.sleep_ms", "400"}});
+  struct Case {
+    const char* what;
+    BatchProcess::Output output;
+    std::vector<std::string> args;
+    bool percentLine;
+  };
+  const std::vector<Case> cases = {
+      {"a terminal", BatchProcess::Output::Terminal, {"castle"}, true},
+      {"a file", BatchProcess::Output::File, {"castle"}, false},
+      {"a terminal with --verbose: the tool's own marks",
+       BatchProcess::Output::Terminal,
+       {"--verbose", "castle"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess batch(dir_);
+    batch.Start(c.args, c.output);
+    const Exit exit = batch.Wait();
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+    const std::string out = batch.Out();
+    const std::string finished = "castle.map: QBSP finished, writing output file\n";
+    if (c.percentLine) {
+      // Each mark rewrites the one line; the next status takes it away first.
+      for (const char* mark : {"10", "50", "90"}) {
+        EXPECT_TRUE(Contains(out, "\rcastle.map: QBSP " + std::string(mark) + "%\x1b[K")) << out;
+      }
+      EXPECT_TRUE(Contains(out, "90%\x1b[K\r\x1b[K" + finished)) << out;
+      EXPECT_EQ(batch.OutLines().back(), "castle.map: Compilation Complete - No errors");
+    } else {
+      EXPECT_FALSE(Contains(out, "castle.map: QBSP 10%")) << out;
+      EXPECT_FALSE(Contains(out, "\x1b[K")) << out;
+      EXPECT_TRUE(Contains(out, finished));
+    }
+  }
+}
+
 TEST_F(BatchTest, LeakViewerOpensOnlyWithViewLeak) {
   XdgFixture xdg;
   // A viewer whose path holds blanks starts through the launcher beside Kilnmark.

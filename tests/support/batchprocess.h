@@ -4,7 +4,9 @@
 // its standard output and error caught in files.
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/kilnmarkprocess.h"
@@ -19,7 +21,10 @@ class BatchProcess {
   BatchProcess(const BatchProcess&) = delete;
   BatchProcess& operator=(const BatchProcess&) = delete;
 
-  void Start(const std::vector<std::string>& args);
+  // Standard output into a file, or onto a pseudo-terminal whose output is
+  // copied into that file as it comes.
+  enum class Output { File, Terminal };
+  void Start(const std::vector<std::string>& args, Output output = Output::File);
   void Signal(int signo);
   Exit Wait(int timeoutMs = 30000);
   // Start and Wait.
@@ -36,6 +41,13 @@ class BatchProcess {
   std::string dir_;
   std::string capture_;  // a folder outside dir for the two files
   pid_t pid_ = -1;
+  // While a terminal is in use: its two sides and the copy from it.
+  int terminal_ = -1;
+  int terminalSide_ = -1;
+  std::atomic<bool> ended_{false};
+  std::thread copy_;
+  std::string OpenTerminal();  // the path of its far side
+  void StopCopying();
 };
 
 }  // namespace kiln::test
