@@ -55,7 +55,7 @@ class BuildView {
   // The run has ended (its final status is set) or waits at a box for the
   // user: the moment to tell a user who is elsewhere.
   virtual void RunStopped() {}
-  // Called every few milliseconds while the stage's tool runs and once more
+  // Called at each look at the log while the stage's tool runs and once more
   // when it has ended, so a face can follow its log to the last byte; the
   // window needs nothing here.
   virtual void FollowTool(Stage /*stage*/) {}
