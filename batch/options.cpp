@@ -64,7 +64,7 @@ std::string BatchUsage() {
          "\n"
          "Exit status: 0 every map complete, 3 complete but some not VISed, 1 a map\n"
          "failed, 2 a usage or settings error, 4 the folder was busy (--no-wait),\n"
-         "130 or 143 ended by SIGINT or SIGTERM.\n";
+         "128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE).\n";
 }
 
 }  // namespace kiln

@@ -19,7 +19,9 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in poll wakes at once and looks at the flag.
   action.sa_flags = 0;
-  for (int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &action, nullptr);
+  // SIGPIPE too: a reader that went away ("| head") would otherwise end us
+  // on our next line and leave the running tool behind.
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signo, &action, nullptr);
 }
 
 int StopSignal() {

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP stop a terminal run as Abort does. The tools
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE stop a terminal run as Abort does. The tools
 // run in process groups of their own, so the terminal's Ctrl-C reaches only
 // us: the run has to end the tool itself (the view tells it: Ending()).
 namespace kiln {

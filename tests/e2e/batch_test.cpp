@@ -496,7 +496,8 @@ TEST_F(BatchTest, LoadsNoWindowLibraryAtAll) {
 }
 
 TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
-  const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}};
+  const std::vector<std::pair<int, int>> cases = {
+      {SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGPIPE, 141}};
   for (const auto& [signo, code] : cases) {
     SCOPED_TRACE(signo);
     std::filesystem::remove(dir_ + "standin-calls.log");
