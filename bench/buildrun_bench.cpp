@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/buildrun.h"
+#include "bench/benchsupport.h"
 #include "util/dialogs.h"
 #include "util/filecopy.h"
 #include "util/files.h"
@@ -44,18 +45,6 @@ double CpuSeconds() {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-class QuietDialogs final : public kiln::Dialogs {
- public:
-  kiln::MsgResult Message(const kiln::MessageRequest& request) override {
-    ++shown;
-    return request.buttons == kiln::MsgButtons::YesNo ? kiln::MsgResult::Yes : kiln::MsgResult::Ok;
-  }
-  std::optional<kiln::ChooserResult> ChooseFile(const kiln::ChooserRequest&) override {
-    return std::nullopt;
-  }
-  int shown = 0;
-};
 
 // The least a main window does: it loads the log for real.
 class BenchView final : public kiln::BuildView {
@@ -220,20 +209,14 @@ void RetryCpu(const std::string&) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  QuietDialogs dialogs;
-  kiln::InstallDialogs(&dialogs);
-
-  char pattern[] = "/tmp/kilnmark-buildrun-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string dir = std::string(pattern) + "/";
-  kiln::OverrideProgramPath(dir + "kilnmark");
+  const kiln::bench::QuietDialogs dialogs;
+  const kiln::bench::BenchFolder folder("kilnmark-buildrun-bench");
+  if (!folder.Made()) return 1;
+  const std::string& dir = folder.Dir();
 
   RunOverhead(dir);
   CopyThroughput(dir);
   RetryCpu(dir);
 
-  kiln::InstallDialogs(nullptr);
-  fs::current_path("/");
-  fs::remove_all(dir);
   return 0;
 }

@@ -122,7 +122,7 @@ Figures Run(const StandinFolder& folder, bool open, PaintWatch* watch) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  QuietDialogs dialogs;
+  QuietDialogs dialogs(/*tell=*/true);
   const StandinFolder folder("kilnmark-liveoutput-bench");
   if (!folder.Made()) return 1;
 

@@ -13,6 +13,7 @@
 
 #include "app/buildrun.h"
 #include "app/mainunit.h"
+#include "bench/benchsupport.h"
 #include "util/dialogs.h"
 #include "util/programpath.h"
 #include "util/settings.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr int kRuns = 50;
 constexpr std::size_t kLogBytes = 6u << 20;
-
-class QuietDialogs final : public kiln::Dialogs {
- public:
-  kiln::MsgResult Message(const kiln::MessageRequest& request) override {
-    return request.buttons == kiln::MsgButtons::YesNo ? kiln::MsgResult::Yes : kiln::MsgResult::Ok;
-  }
-  std::optional<kiln::ChooserResult> ChooseFile(const kiln::ChooserRequest&) override {
-    return std::nullopt;
-  }
-};
 
 double ResidentMb() {
   std::ifstream statm("/proc/self/statm");
@@ -57,13 +48,10 @@ void BackToTheEventLoop() {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  QuietDialogs dialogs;
-  kiln::InstallDialogs(&dialogs);
-
-  char pattern[] = "/tmp/kilnmark-memory-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string dir = std::string(pattern) + "/";
-  kiln::OverrideProgramPath(dir + "kilnmark");
+  const kiln::bench::QuietDialogs dialogs;
+  const kiln::bench::BenchFolder folder("kilnmark-memory-bench");
+  if (!folder.Made()) return 1;
+  const std::string& dir = folder.Dir();
 
   // A compiler-like log: lines of 63 letters.
   {
@@ -100,8 +88,5 @@ int main(int argc, char** argv) {
                 afterAll - afterFirst, static_cast<double>(kLogBytes) / (1 << 20));
   }
 
-  kiln::InstallDialogs(nullptr);
-  fs::current_path("/");
-  fs::remove_all(dir);
   return 0;
 }

@@ -121,7 +121,7 @@ void Delay(const StandinFolder& folder) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  QuietDialogs dialogs;
+  QuietDialogs dialogs(/*tell=*/true);
   const StandinFolder folder("kilnmark-progress-bench");
   if (!folder.Made()) return 1;
 

@@ -1,0 +1,60 @@
+#pragma once
+// What every benchmark shares: boxes answered without a person, and a fresh
+// program folder of its own that is removed again at the end.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "util/dialogs.h"
+#include "util/programpath.h"
+
+namespace kiln::bench {
+
+// Yes to a question, OK to anything else. With tell, each box is printed, for
+// the benchmarks where none should come.
+class QuietDialogs final : public Dialogs {
+ public:
+  explicit QuietDialogs(bool tell = false) : tell_(tell) { InstallDialogs(this); }
+  ~QuietDialogs() override { InstallDialogs(nullptr); }
+  QuietDialogs(const QuietDialogs&) = delete;
+  QuietDialogs& operator=(const QuietDialogs&) = delete;
+
+  MsgResult Message(const MessageRequest& request) override {
+    if (tell_) std::printf("unexpected box: %s\n", request.text.c_str());
+    return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+  }
+  std::optional<ChooserResult> ChooseFile(const ChooserRequest&) override { return std::nullopt; }
+
+ private:
+  bool tell_;
+};
+
+// /tmp/<name>-XXXXXX/ as the program's folder while it lives.
+class BenchFolder {
+ public:
+  explicit BenchFolder(const char* name) {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    dir_ = pattern + "/";
+    OverrideProgramPath(dir_ + "kilnmark");
+  }
+  ~BenchFolder() {
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  bool Made() const { return !dir_.empty(); }
+  const std::string& Dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace kiln::bench
