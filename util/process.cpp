@@ -88,6 +88,11 @@ int Spawn(const std::string& path, const std::vector<std::string>& words, Detach
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (gStdOutput >= 0) posix_spawn_file_actions_adddup2(&actions, gStdOutput, 1);
+  // A waited-for tool reads nothing; in a group of its own a read from our
+  // terminal would stop it for good (SIGTTIN).
+  if (detach == Detach::OwnGroup) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   // Whatever else we hold open (a log, a pidfd, Qt's own descriptors) stays ours.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -168,21 +173,24 @@ bool GroupAlive(pid_t group) {
 // Sleeps until the child may have changed or timeoutMs has passed; true
 // when it may have. With a running application on this thread the event
 // loop serves everything but the user's input meanwhile; otherwise the
-// thread sleeps in poll (a signal cuts the sleep short).
+// thread sleeps in poll (a signal cuts the sleep short). Once the child has
+// been reaped the sleep is a plain timed one: the descriptor stays readable.
 class ChildWatch {
  public:
   explicit ChildWatch(pid_t pid) : pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
     const QCoreApplication* app = QCoreApplication::instance();
-    if (pidfd_ >= 0 && app && QThread::currentThread() == app->thread()) {
+    if (app && QThread::currentThread() == app->thread()) {
       held_ = HoldInput();
-      notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
-      QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-        readable_ = true;
-        notifier_->setEnabled(false);
-      });
       timer_ = std::make_unique<QTimer>();
       timer_->setSingleShot(true);
       QObject::connect(timer_.get(), &QTimer::timeout, [] {});
+      if (pidfd_ >= 0) {
+        notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+          readable_ = true;
+          notifier_->setEnabled(false);
+        });
+      }
     }
   }
   ~ChildWatch() {
@@ -193,8 +201,12 @@ class ChildWatch {
   ChildWatch& operator=(const ChildWatch&) = delete;
 
   bool Sleep(int timeoutMs) {
-    if (notifier_) {
-      if (!readable_) {
+    // Without a pidfd (kernels before 5.3) the child is looked at every few
+    // milliseconds instead.
+    const bool watching = pidfd_ >= 0 && !reaped_;
+    if (!watching) timeoutMs = std::min(timeoutMs, reaped_ ? timeoutMs : kLookAgainMs);
+    if (timer_) {
+      if (!readable_ || !watching) {
         timer_->start(timeoutMs);
         const bool sorted = held_ && held_->SortsInput();
         QCoreApplication::processEvents(
@@ -202,28 +214,49 @@ class ChildWatch {
             QEventLoop::WaitForMoreEvents);
         timer_->stop();
       }
-      return readable_;
+      return watching ? readable_ : !reaped_;
     }
-    if (pidfd_ >= 0) {
+    if (watching) {
       pollfd one{pidfd_, POLLIN, 0};
       return poll(&one, 1, timeoutMs) > 0;
     }
-    // No pidfd from this kernel: look again every few milliseconds.
-    usleep(static_cast<useconds_t>(std::min(timeoutMs, 5)) * 1000);
-    return true;
+    poll(nullptr, 0, timeoutMs);
+    return !reaped_;
   }
-  // Once the child has been reaped the descriptor stays readable.
   void Reaped() {
     if (notifier_) notifier_->setEnabled(false);
-    readable_ = true;
+    reaped_ = true;
   }
 
  private:
+  static constexpr int kLookAgainMs = 5;
   int pidfd_;
   std::unique_ptr<InputHold> held_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QTimer> timer_;
   bool readable_ = false;
+  bool reaped_ = false;
+};
+
+// A tool must not outlive a wait that an error leaves: its whole group is
+// killed and the leader reaped on the way out.
+class UnwindGuard {
+ public:
+  explicit UnwindGuard(pid_t pid) : pid_(pid) {}
+  ~UnwindGuard() {
+    if (done_) return;
+    kill(-pid_, SIGKILL);
+    if (!reaped_) WaitBlocking(pid_);
+  }
+  UnwindGuard(const UnwindGuard&) = delete;
+  UnwindGuard& operator=(const UnwindGuard&) = delete;
+  void Reaped() { reaped_ = true; }
+  void Done() { done_ = true; }
+
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
+  bool done_ = false;
 };
 
 // Waits for the group's leader, serving the hooks; ends the whole group when
@@ -231,31 +264,38 @@ class ChildWatch {
 // nothing of it is left.
 ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
   constexpr int kGroupPollMs = 20;
+  // SIGKILL is delivered at once, but a process in the kernel's hands dies
+  // when it comes out; this long is waited for it at most.
+  constexpr auto kAfterKill = std::chrono::seconds(1);
+  UnwindGuard guard(pid);
   ChildWatch watch(pid);
   std::optional<ToolEnd> end;
   std::optional<Clock::time_point> endAsked;
-  bool killed = false;
+  std::optional<Clock::time_point> killedAt;
   const auto tick = std::chrono::milliseconds(hooks.tickMs);
+  const auto grace = std::chrono::milliseconds(kEndGraceMs);
   Clock::time_point nextTick = Clock::now() + tick;
   for (;;) {
     if (!endAsked && hooks.endRequested && hooks.endRequested()) {
       kill(-pid, SIGTERM);
+      // A stopped process acts on SIGTERM only once it runs again.
+      kill(-pid, SIGCONT);
       endAsked = Clock::now();
     }
     const Clock::time_point now = Clock::now();
-    if (endAsked && !killed && now - *endAsked >= std::chrono::milliseconds(kEndGraceMs)) {
+    if (endAsked && !killedAt && now - *endAsked >= grace) {
       kill(-pid, SIGKILL);
-      killed = true;
+      killedAt = now;
     }
-    if (end && (!endAsked || killed || !GroupAlive(pid))) break;
+    if (end && (!endAsked || !GroupAlive(pid) || (killedAt && now - *killedAt >= kAfterKill))) {
+      break;
+    }
 
     // How long to sleep: until the next tick, the end of the grace, or a
     // short look at a group whose leader has gone.
     Clock::duration sleep = std::chrono::hours(1);
     if (hooks.tickMs > 0 && hooks.onTick) sleep = std::max(Clock::duration::zero(), nextTick - now);
-    if (endAsked && !killed) {
-      sleep = std::min(sleep, *endAsked + std::chrono::milliseconds(kEndGraceMs) - now);
-    }
+    if (endAsked && !killedAt) sleep = std::min(sleep, *endAsked + grace - now);
     if (end) sleep = std::min<Clock::duration>(sleep, std::chrono::milliseconds(kGroupPollMs));
     const int sleepMs = static_cast<int>(
         std::chrono::ceil<std::chrono::milliseconds>(std::max(sleep, Clock::duration::zero()))
@@ -268,10 +308,14 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
       }
       if (got == pid) {
         end = EndOf(status);
-        watch.Reaped();
       } else if (got < 0) {
-        end = ToolEnd{ToolEnd::How::Exited, 0};  // not ours to reap after all
+        // Reaped by someone else (SIGCHLD ignored after all): how it ended
+        // is not known, and a failure must not read as success.
+        end = ToolEnd{ToolEnd::How::Exited, -1};
+      }
+      if (end) {
         watch.Reaped();
+        guard.Reaped();
       }
     }
     if (hooks.tickMs > 0 && hooks.onTick && !end && Clock::now() >= nextTick) {
@@ -279,7 +323,18 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
       nextTick = Clock::now() + tick;
     }
   }
+  guard.Done();
   return *end;
+}
+
+// A parent that ignores SIGCHLD hands that on across exec, and the kernel
+// then reaps our children itself, so waitpid could not tell how a tool
+// ended. The default is put back before the first tool starts.
+void TakeChildEnds() {
+  struct sigaction current {};
+  if (sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    signal(SIGCHLD, SIG_DFL);
+  }
 }
 
 // posix_spawn reports only an errno, so what is missing is found out first:
@@ -477,6 +532,7 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks) {
   const std::string path = ResolveProgram(words.front());
   // An unresolved bare name would be taken relative to the working directory.
   if (path.find('/') == std::string::npos) return {};
+  TakeChildEnds();
   pid_t pid = 0;
   if (Spawn(path, words, Detach::OwnGroup, &pid) != kStarted) return {};
   return WaitForTool(pid, hooks);

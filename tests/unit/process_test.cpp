@@ -196,6 +196,51 @@ TEST_F(ProcessTest, AnEndRequestEndsTheToolsWholeGroup) {
   }
 }
 
+TEST_F(ProcessTest, AGroupThatOutlivesItsLeaderIsWaitedForCalmlyThenKilled) {
+  // The tool goes on SIGTERM; its helper ignores it and is left to the grace.
+  WriteStandinControl(folder.Dir(), {{"vis.record_pid", "1"},
+                                     {"vis.child", "1"},
+                                     {"vis.child_ignore_term", "1"},
+                                     {"vis.sleep_ms", "60000"}});
+  WaitHooks hooks = EndOnceStarted(folder.Dir(), "vis");
+  int asked = 0;
+  const auto ready = hooks.endRequested;
+  hooks.endRequested = [&asked, ready] {
+    ++asked;
+    return ready();
+  };
+  const auto started = std::chrono::steady_clock::now();
+  const ToolEnd end = RunAndWait("vis castle", hooks);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(end.how, ToolEnd::How::Signalled);
+  EXPECT_EQ(end.code, SIGTERM);
+  EXPECT_TRUE(ProcessesRunning(folder.Path("vis")).empty()) << "the helper runs on";
+  // The helper had its whole grace before it was killed...
+  EXPECT_GE(waited, std::chrono::milliseconds(kEndGraceMs));
+  // ...and the wait looked at it now and then, not in a busy loop (a look
+  // every 20 ms makes about 150 in the grace).
+  EXPECT_LT(asked, 2000);
+}
+
+TEST_F(ProcessTest, AWaitedToolReadsNothingFromOurInput) {
+  // Our standard input is a pipe that never ends; the tool must see its end
+  // at once instead of taking whatever we are given (or, from a terminal,
+  // being stopped for reading it).
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(0);
+  dup2(fds[0], 0);
+  WriteStandinControl(folder.Dir(), {{"qbsp.read_stdin", "1"}});
+  const ToolEnd end = RunAndWait("qbsp castle.map");
+  dup2(saved, 0);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(end.how, ToolEnd::How::Exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(ReadFile(folder.Path("qbsp.stdin")), "");
+}
+
 TEST_F(ProcessTest, ATickCountsWhileTheToolRunsAndNoEndIsAskedUnlessWanted) {
   WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "300"}, {"qbsp.create", "bsp"}});
   int ticks = 0;
