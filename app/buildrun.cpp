@@ -76,7 +76,8 @@ class StopNotices final : public Dialogs {
   }
   void ToolRan() { told_ = false; }
   void Stopped() {
-    if (told_) return;
+    // A run stopped because the program is ending is nobody's news.
+    if (told_ || view_.Ending()) return;
     told_ = true;
     view_.RunStopped();
   }

@@ -1,6 +1,7 @@
 // The build run while a tool runs, through the real process layer and the
 // stand-in tools: Abort ends the tool's whole group, and the bar follows the
 // percent marks the tool writes.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -114,6 +115,8 @@ TEST_F(BuildRunTest, AViewThatIsEndingEndsTheToolAndStartsNoOther) {
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_FALSE(AbortRequested()) << "the abort flag belongs to the Abort button";
   EXPECT_EQ(view.status, "Compilation aborted...");
+  // The user ended the program: nothing tells them the run has stopped.
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "stopped"), 0);
 }
 
 TEST(StageShares, TheBarMovesInsideTheStagesShare) {
