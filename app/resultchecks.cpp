@@ -4,7 +4,6 @@
 #include "app/gamelaunch.h"
 #include "app/stage.h"
 #include "util/association.h"
-#include "util/defaults.h"
 #include "util/dialogs.h"
 #include "util/filecopy.h"
 #include "util/files.h"

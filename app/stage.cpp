@@ -34,8 +34,7 @@ int ProgressInStage(Stage stage, int percent) {
 }
 
 std::string StageProgressText(Stage stage, int percent) {
-  static constexpr std::array<const char*, 3> kNames = {"QBSP", "Light", "VIS"};
-  return std::string(kNames[static_cast<std::size_t>(stage)]) + " " + std::to_string(percent) + "%";
+  return std::string(StageOf(stage).name) + " " + std::to_string(percent) + "%";
 }
 
 std::string StageExecutable(Stage stage) {

@@ -1,10 +1,14 @@
 #pragma once
-// What every benchmark shares: boxes answered without a person, and a fresh
-// program folder of its own that is removed again at the end.
+// What every benchmark shares: clocks, resident memory, boxes answered
+// without a person, and a fresh program folder of its own that is removed
+// again at the end.
 #include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -12,6 +16,28 @@
 #include "util/programpath.h"
 
 namespace kiln::bench {
+
+inline long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// This process's processor time, every thread counted; its children not.
+inline double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// This process's resident memory now, in MB.
+inline double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
 
 // Yes to a question, OK to anything else. With tell, each box is printed, for
 // the benchmarks where none should come.

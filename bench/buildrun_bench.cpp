@@ -26,6 +26,7 @@
 #include "util/settings.h"
 
 namespace fs = std::filesystem;
+using kiln::bench::CpuSeconds;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -37,13 +38,6 @@ double MsSince(Clock::time_point start) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The least a main window does: it loads the log for real.

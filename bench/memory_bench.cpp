@@ -19,18 +19,12 @@
 #include "util/settings.h"
 
 namespace fs = std::filesystem;
+using kiln::bench::ResidentMb;
 
 namespace {
 
 constexpr int kRuns = 50;
 constexpr std::size_t kLogBytes = 6u << 20;
-
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 void WriteScript(const std::string& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body;

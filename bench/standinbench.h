@@ -1,7 +1,6 @@
 #pragma once
-// What the benchmarks that run the stand-in compile tool share: clocks and a
-// program folder with the stand-in as qbsp.
-#include <time.h>
+// What the benchmarks that run the stand-in compile tool share: a program
+// folder with the stand-in as qbsp.
 
 #include <cstdio>
 #include <filesystem>
@@ -13,19 +12,6 @@
 #include "util/settings.h"
 
 namespace kiln::bench {
-
-inline long long MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-// This process's processor time, every thread counted; its children not.
-inline double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // A fresh program folder with the stand-in tool as qbsp, QBSP alone on, and a
 // game folder to deploy to; removed again at the end.

@@ -284,19 +284,19 @@ bool WriteInPlace(const std::string& target, const std::string& bytes) {
 // lock on the old one would not keep out a writer that opened the new one,
 // and the folder exists before the file does. Where the folder cannot be
 // locked the write goes ahead unlocked, as it would without this.
-class FolderLock {
+class SettingsWriteLock {
  public:
-  explicit FolderLock(const std::string& folder)
+  explicit SettingsWriteLock(const std::string& folder)
       : fd_(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  ~FolderLock() {
+  ~SettingsWriteLock() {
     if (fd_ >= 0) close(fd_);  // closing releases the lock
   }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
+  SettingsWriteLock(const SettingsWriteLock&) = delete;
+  SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
 
  private:
   int fd_;
@@ -334,7 +334,7 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
 void WriteSettings(const std::vector<SettingWrite>& writes) {
   const auto target = WriteTarget(SettingsFilePath());
   if (!target) FailWrite();
-  const FolderLock lock(ExtractFilePath(*target));
+  const SettingsWriteLock lock(ExtractFilePath(*target));
   std::string bytes;
   mode_t mode = 0;
   const auto found = ReadWholeFile(*target, bytes, &mode);

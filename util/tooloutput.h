@@ -18,7 +18,6 @@ class ToolOutputFile {
 
   bool IsOpen() const { return fd_ >= 0; }
   int Error() const { return error_; }
-  int Fd() const { return fd_; }
 
   // Programs started from now on write their standard output here.
   void Designate();

@@ -15,6 +15,7 @@
 
 #include "fixtures/package_fixture.h"
 #include "fixtures/xdg_fixture.h"
+#include "support/procfs.h"
 #include "support/programfolder.h"
 #include "support/runningprocess.h"
 #include "support/scopedenv.h"
@@ -415,15 +416,6 @@ TEST_F(DesktopLookupTest, KilnmarkHandlesQuakeMapsAndPlainTextKeepsItsEditor) {
   EXPECT_EQ(registry.ReadString(""), "Quake map source");
   ASSERT_TRUE(registry.OpenKey("shell\\open\\command"));
   EXPECT_EQ(registry.ReadString(""), "\"" + prefix_ + "kilnmark\" %f");
-}
-
-// Whether the process has a handler of its own for the signal (its "SigCgt" mask).
-bool CatchesSignal(pid_t pid, int signo) {
-  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-  const auto at = status.find("SigCgt:\t");
-  if (at == std::string::npos) return false;
-  const unsigned long long mask = std::stoull(status.substr(at + 8, 16), nullptr, 16);
-  return (mask >> (signo - 1)) & 1u;
 }
 
 TEST_F(DesktopLookupTest, OpeningAMapStartsTheInstalledKilnmarkWithIt) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests read from /proc: the processes on the system, the program a
-// process runs, and the descriptors open in this one. Plain C++ and POSIX in
-// one header, so the stand-in tool reads its own the same way.
+// process runs, the signals it catches, and the descriptors open in this one. Plain C++ and POSIX
+// in one header, so the stand-in tool reads its own the same way.
 #include <dirent.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -87,6 +87,18 @@ inline std::string ExecutableOf(const std::string& pid) {
   char buffer[4096];
   const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), buffer, sizeof buffer - 1);
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Whether the process has a handler of its own for the signal (its "SigCgt" mask).
+inline bool CatchesSignal(pid_t pid, int signo) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigCgt:\t", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(8), nullptr, 16);
+    return (mask >> (signo - 1)) & 1u;
+  }
+  return false;
 }
 
 // The descriptors open in this process, in order; the one used to read them left out.

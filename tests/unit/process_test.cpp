@@ -638,8 +638,8 @@ TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
     return !sleepers.empty();
   }));
   const pid_t sleeper = sleepers[0];
-  // Its launcher is gone, yet it runs on in a session of its own.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Its launcher was gone before it was looked for, yet it runs on in a
+  // session of its own.
   const auto info = ReadProcessStat(sleeper);
   const bool alive = info && info->state != 'Z';
   const pid_t session = info ? info->session : 0;
