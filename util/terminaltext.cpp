@@ -109,37 +109,41 @@ class Terminal {
   void CarriageReturn() { rewrite_ = true; }
 
   void Sgr(std::u16string_view parameters) {
-    std::vector<int> args;
-    // A group with ':' is one attribute with its own sub-parameters
-    // ("38:2::R:G:B" has a colour-space field before the three parts).
+    // Each ';'-separated group in order; a group with ':' is one attribute
+    // with its own sub-parameters ("38:2::R:G:B" has a colour-space field
+    // before the three parts).
+    std::vector<std::vector<int>> groups;
     for (std::size_t from = 0; from <= parameters.size();) {
       std::size_t to = parameters.find(u';', from);
       if (to == std::u16string_view::npos) to = parameters.size();
-      const std::u16string_view group = parameters.substr(from, to - from);
+      groups.push_back(Numbers(parameters.substr(from, to - from), u':'));
       from = to + 1;
-      if (group.find(u':') == std::u16string_view::npos) {
-        args.push_back(Numbers(group, u';').front());
-        continue;
-      }
-      std::vector<int> sub = Numbers(group, u':');
-      if (sub.size() == 6 && sub[1] == 2) sub.erase(sub.begin() + 2);
-      std::size_t at = 1;
-      if (sub[0] == 38) {
-        if (auto colour = ExtendedColour(sub, at)) SetColour(*colour);
-      }
     }
-    for (std::size_t at = 0; at < args.size();) {
-      const int code = args[at++];
-      if (code == 0 || code == 39) {
+    for (std::size_t at = 0; at < groups.size();) {
+      const std::vector<int>& group = groups[at++];
+      const int code = group.front();
+      if (group.size() > 1) {
+        std::vector<int> sub(group.begin() + 1, group.end());
+        if (sub.size() == 5 && sub[0] == 2) sub.erase(sub.begin() + 1);
+        std::size_t used = 0;
+        const auto colour = ExtendedColour(sub, used);
+        if (code == 38 && colour) SetColour(*colour);
+      } else if (code == 0 || code == 39) {
         colour_.reset();
       } else if (code >= 30 && code <= 37) {
         SetColour(BasicColour(code - 30));
       } else if (code >= 90 && code <= 97) {
         SetColour(BasicColour(code - 90 + 8));
-      } else if (code == 38) {
-        if (auto colour = ExtendedColour(args, at)) SetColour(*colour);
-      } else if (code == 48 || code == 58) {
-        ExtendedColour(args, at);  // background and underline colours: skipped
+      } else if (code == 38 || code == 48 || code == 58) {
+        // The colour's numbers are the plain groups after it (at most four);
+        // background and underline colours are read past and skipped.
+        std::vector<int> rest;
+        for (std::size_t k = at; k < groups.size() && groups[k].size() == 1 && rest.size() < 4; ++k)
+          rest.push_back(groups[k].front());
+        std::size_t used = 0;
+        const auto colour = ExtendedColour(rest, used);
+        at += used;
+        if (code == 38 && colour) SetColour(*colour);
       }
     }
   }
