@@ -22,6 +22,8 @@
 #include "output/outform.h"
 #include "platform/application.h"
 #include "util/dialogs.h"
+#include "util/logtext.h"
+#include "util/terminaltext.h"
 
 namespace {
 
@@ -226,6 +228,22 @@ void CompareColoured(const char* self, const std::string& dir) {
   std::printf("  coloured / uncoloured: time %.2f x, memory %.2f x, peak %.2f x\n",
               p.seconds > 0 ? c.seconds / p.seconds : 0,
               p.growthMb > 0 ? c.growthMb / p.growthMb : 0, p.peakMb > 0 ? c.peakMb / p.peakMb : 0);
+  // The terminal reading alone, best of three: the share of the time above
+  // that the colours' escape sequences and their colours cost.
+  if (const auto bytes = kiln::ReadLogBytes(coloured)) {
+    const QString text = kiln::DecodeLogKeepingBreaks(*bytes).text;
+    qint64 best = 0;
+    std::size_t runs = 0;
+    for (int round = 0; round < 3; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      runs = kiln::RenderTerminal(text, 0xFFFFFF).runs.size();
+      const qint64 ns = timer.nsecsElapsed();
+      if (round == 0 || ns < best) best = ns;
+    }
+    std::printf("  terminal reading of the coloured log alone: %.3f s (%zu colour runs)\n",
+                static_cast<double>(best) / 1e9, runs);
+  }
   std::filesystem::remove(coloured);
   std::filesystem::remove(plain);
 }

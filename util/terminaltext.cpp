@@ -175,7 +175,21 @@ class Terminal {
   }
 
  private:
-  void SetColour(Rgb colour) { colour_ = ReadableColour(colour, background_); }
+  // A log repeats a handful of colours thousands of times, and making one
+  // readable takes up to a few dozen luminance sums: the latest few are kept.
+  void SetColour(Rgb colour) {
+    const auto end = known_.begin() + static_cast<std::ptrdiff_t>(knownCount_);
+    const auto found =
+        std::find_if(known_.begin(), end, [&](const Known& k) { return k.raw == colour; });
+    if (found != end) {
+      colour_ = found->readable;
+      return;
+    }
+    colour_ = ReadableColour(colour, background_);
+    known_[nextKnown_] = {colour, *colour_};
+    nextKnown_ = (nextKnown_ + 1) % known_.size();
+    knownCount_ = std::min(knownCount_ + 1, known_.size());
+  }
 
   void Rewind() {
     out_.text.truncate(lineStart_);
@@ -189,6 +203,13 @@ class Terminal {
   TerminalText out_;
   Rgb background_;
   std::optional<Rgb> colour_;
+  struct Known {
+    Rgb raw = 0;
+    Rgb readable = 0;
+  };
+  std::array<Known, 16> known_{};
+  std::size_t knownCount_ = 0;
+  std::size_t nextKnown_ = 0;
   qsizetype lineStart_ = 0;
   bool rewrite_ = false;
 };

@@ -49,9 +49,22 @@ struct Case {
   std::string shown;   // as Marked() puts it
 };
 
+// Twenty colours of the cube, then the first five again: more than a
+// few colours, each coming back after others.
+Case ManyColoursInTurn() {
+  Case c{"many colours, the first ones again", "", ""};
+  for (int i = 0; i < 25; ++i) {
+    const int index = 16 + 11 * (i % 20);
+    c.output += "\x1b[38;5;" + std::to_string(index) + "mx\x1b[0m ";
+    c.shown += In(IndexedColour(index), "x") + " ";
+  }
+  return c;
+}
+
 std::vector<Case> ToolOutputs() {
   const Rgb red = BasicColour(1);
   return {
+      ManyColoursInTurn(),
       {"plain text", "qbsp 2.0\nbrushes: 12\n", "qbsp 2.0\nbrushes: 12\n"},
       {"a warning in yellow", "\x1b[33mWARNING: bad plane\x1b[0m\n",
        In(BasicColour(3), "WARNING: bad plane") + "\n"},
