@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMetaObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <QWidget>
+#include <utility>
 
 #include "platform/programicon.h"
 
@@ -42,8 +45,6 @@ QVariant IconPixels() {
   return QVariant::fromValue(pixels);
 }
 
-int g_connections = 0;
-
 // A session bus is named by the environment or lies at the usual place in
 // the runtime folder. Without either the bus library would start one of its
 // own (autolaunch), forking and waiting: a desktop without a bus gets no
@@ -57,48 +58,79 @@ bool SessionBusNamed() {
 
 }  // namespace
 
-DesktopNotifier::DesktopNotifier(QWidget* window, QString busAddress)
-    : window_(window), address_(std::move(busAddress)) {}
-
-DesktopNotifier::~DesktopNotifier() {
-  if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+QDBusConnection OpenSessionBus() {
+  if (!SessionBusNamed()) return QDBusConnection(QString());
+  return QDBusConnection::sessionBus();
 }
 
-bool DesktopNotifier::Connect(QDBusConnection& bus) {
-  if (!address_.isEmpty() && connectionName_.isEmpty()) {
-    connectionName_ = QString("kilnmark-notices-%1").arg(++g_connections);
-    bus = QDBusConnection::connectToBus(address_, connectionName_);
+// Shared with the thread that makes the connection, which may outlive the
+// notifier; the pointer is read on the GUI thread only.
+struct DesktopNotifier::Opening {
+  QPointer<DesktopNotifier> notifier;
+};
+
+DesktopNotifier::DesktopNotifier(QWidget* window, BusOpener open)
+    : window_(window), open_(std::move(open)) {}
+
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::StartOpening() {
+  opening_ = std::make_shared<Opening>();
+  opening_->notifier = this;
+  // Connecting registers with the bus and waits for its answer, up to the
+  // bus library's time-out of about 25 s on a bus that hangs.
+  QThreadPool::globalInstance()->start([opening = opening_, open = open_] {
+    const QDBusConnection bus = open();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [opening, bus] {
+          if (opening->notifier) opening->notifier->Opened(bus);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void DesktopNotifier::Opened(const QDBusConnection& bus) {
+  opening_.reset();
+  if (!bus.isConnected()) {
+    noBus_ = true;
+    waiting_.reset();
+    return;
   }
-  if (!bus.isConnected()) return false;
-  if (!listening_) {
-    // Any sender: naming the service would make Qt ask the bus for its
-    // owner, and wait for the answer.
-    bus.connect(QString(), kPath, kInterface, "ActionInvoked", this,
+  bus_ = bus;
+  // Any sender: naming the service would make Qt ask the bus for its
+  // owner, and wait for the answer.
+  bus_->connect(QString(), kPath, kInterface, "ActionInvoked", this,
                 SLOT(ActionInvoked(uint, QString)));
-    bus.connect(QString(), kPath, kInterface, "NotificationClosed", this,
+  bus_->connect(QString(), kPath, kInterface, "ActivationToken", this,
+                SLOT(ActivationToken(uint, QString)));
+  bus_->connect(QString(), kPath, kInterface, "NotificationClosed", this,
                 SLOT(NotificationClosed(uint, uint)));
-    listening_ = true;
-  }
-  return true;
+  if (waiting_) Send(*std::exchange(waiting_, std::nullopt));
 }
 
 bool DesktopNotifier::NoticeIfInactive(const QString& summary, const QString& body) {
   if (QApplication::activeWindow()) return false;
   if (window_) QApplication::alert(window_);
-  if (address_.isEmpty() && !SessionBusNamed()) return false;
-  QDBusConnection bus =
-      address_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName_);
-  if (!Connect(bus)) return false;
+  if (noBus_) return false;
+  if (bus_) {
+    Send({summary, body});
+    return true;
+  }
+  waiting_ = Notice{summary, body};
+  if (!opening_) StartOpening();
+  return true;
+}
 
+void DesktopNotifier::Send(const Notice& notice) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
   QVariantMap hints;
   hints.insert("desktop-entry", QString("kilnmark"));
   hints.insert("image-data", IconPixels());
-  call << QString("Kilnmark") << 0u << QString("kilnmark") << summary << body
+  call << QString("Kilnmark") << 0u << QString("kilnmark") << notice.summary << notice.body
        << QStringList{kDefaultAction, "Show Kilnmark"} << hints << kServerTimeout;
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::Answered);
-  return true;
 }
 
 void DesktopNotifier::Answered(QDBusPendingCallWatcher* call) {
@@ -107,8 +139,16 @@ void DesktopNotifier::Answered(QDBusPendingCallWatcher* call) {
   call->deleteLater();
 }
 
+void DesktopNotifier::ActivationToken(uint id, const QString& token) {
+  if (ours_.contains(id)) tokens_.insert(id, token);
+}
+
 void DesktopNotifier::ActionInvoked(uint id, const QString& actionKey) {
   if (!ours_.contains(id) || actionKey != kDefaultAction || !window_) return;
+  // On Wayland a window is raised only with the token the server got for
+  // the click; Qt takes it from the environment when it activates.
+  const QString token = tokens_.take(id);
+  if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
   window_->show();
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->raise();
@@ -117,6 +157,7 @@ void DesktopNotifier::ActionInvoked(uint id, const QString& actionKey) {
 
 void DesktopNotifier::NotificationClosed(uint id, uint) {
   ours_.remove(id);
+  tokens_.remove(id);
 }
 
 }  // namespace kiln

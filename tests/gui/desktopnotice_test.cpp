@@ -8,11 +8,13 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QLineEdit>
 #include <QTest>
 #include <QVariantMap>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,9 +23,25 @@
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "support/sessionbus.h"
+#include "support/waituntil.h"
 
 namespace kiln::test {
 namespace {
+
+// Calls seen() when the window is activated.
+class WhenActivated final : public QObject {
+ public:
+  WhenActivated(QWidget& window, std::function<void()> seen) : seen_(std::move(seen)) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
 
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
@@ -56,6 +74,12 @@ class NotificationServer final : public QObject {
   void Click(uint id) {
     QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, "ActionInvoked");
     signal << id << QString("default");
+    bus_.send(signal);
+  }
+  // What a server on Wayland sends just before a click's ActionInvoked.
+  void Token(uint id, const QString& token) {
+    QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, "ActivationToken");
+    signal << id << token;
     bus_.send(signal);
   }
 
@@ -91,15 +115,30 @@ class DesktopNoticeTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
   }
+  void TearDown() override {
+    for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
+  }
+  // Connections of the test's own, made as the session bus is: off the GUI
+  // thread, by the notifier.
+  BusOpener BusAt(const std::string& address) {
+    const QString name = QString("notices-%1").arg(connections_.size());
+    connections_.push_back(name);
+    return [address = QString::fromStdString(address), name] {
+      return QDBusConnection::connectToBus(address, name);
+    };
+  }
   QWindow elsewhere;
   SessionBus bus;
+
+ private:
+  std::vector<QString> connections_;
 };
 
 TEST_F(DesktopNoticeTest, ANoticeWhileNoWindowIsActiveCarriesTheRunsWords) {
   NotificationServer server(bus.Address());
   ASSERT_TRUE(server.registered);
   QWidget window;
-  DesktopNotifier notifier(&window, QString::fromStdString(bus.Address()));
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
   NoneActive();
   EXPECT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation Complete - No errors"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
@@ -139,7 +178,7 @@ TEST_F(DesktopNoticeTest, NoneIsSentWhileAWindowOfOursIsActive) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  DesktopNotifier notifier(&window, QString::fromStdString(bus.Address()));
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
   EXPECT_FALSE(notifier.NoticeIfInactive("castle.map", "while active"));
   // A later notice arrives after anything sent earlier: only it is there.
   NoneActive();
@@ -156,7 +195,7 @@ TEST_F(DesktopNoticeTest, TheDefaultActionRaisesAndActivatesTheWindow) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.showMinimized();
-  DesktopNotifier notifier(&window, QString::fromStdString(bus.Address()));
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
   NoneActive();
   ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
@@ -174,8 +213,9 @@ TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
   NoneActive();
   ScriptedDialogs dialogs;
   {
-    // A bus that nobody answers notices on: the call fails by itself later.
-    DesktopNotifier notifier(&window, QString::fromStdString(bus.Address()));
+    // A bus that nobody answers notices on: the notice fails by itself
+    // later, or gives way to the next one while the connection is made.
+    DesktopNotifier notifier(&window, BusAt(bus.Address()));
     EXPECT_TRUE(notifier.NoticeIfInactive("castle.map", "nobody listens"));
     // Once a server is there the same notifier reaches it: the failure left
     // nothing behind that stands in the way.
@@ -187,8 +227,10 @@ TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
     EXPECT_EQ(server.calls[0].body, "now heard");
   }
   // No bus at that address at all.
-  DesktopNotifier nowhere(&window, "unix:path=/nonexistent/kilnmark-bus");
-  EXPECT_FALSE(nowhere.NoticeIfInactive("castle.map", "no bus"));
+  DesktopNotifier nowhere(&window, BusAt("unix:path=/nonexistent/kilnmark-bus"));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !nowhere.NoticeIfInactive("castle.map", "no bus"); }, kCapMs))
+      << "the failed connection was not seen";
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_FALSE(window.isVisible());
 }
@@ -218,11 +260,110 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
     NoneActive();
     w.startbtnClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
-    // One notice per stop.
-    EXPECT_EQ(server.calls.size(), 1u);
+    // One notice per stop: a marker sent after the run on the same
+    // connection arrives after anything the run sent.
+    QDBusMessage marker = QDBusMessage::createMethodCall(kInterface, kPath, kInterface, "Notify");
+    marker << QString("test") << 0u << QString() << QString("marker") << QString() << QStringList()
+           << QVariantMap() << -1;
+    QDBusConnection::sessionBus().asyncCall(marker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.back().summary == "marker"; }, kCapMs));
+    ASSERT_EQ(server.calls.size(), 2u);
     EXPECT_EQ(server.calls[0].summary, "castle.map");
     EXPECT_EQ(server.calls[0].body, c.body);
   }
+}
+
+// The session bus as a desktop names it, and the places where none is named:
+// there the notifier sends nothing and starts no bus of its own.
+TEST_F(DesktopNoticeTest, TheSessionBusIsTheOneTheDesktopNames) {
+  // The daemon listens on "bus" in a folder of its own: a runtime folder.
+  const std::string prefix = "unix:path=";
+  const std::string& address = bus.Address();
+  ASSERT_EQ(address.rfind(prefix, 0), 0u) << address;
+  const std::string busFolder =
+      address.substr(prefix.size(), address.find("/bus,") - prefix.size());
+  ScopedTempDir empty;
+  NotificationServer server(bus.Address());
+  ASSERT_TRUE(server.registered);
+  const struct {
+    const char* what;
+    const char* address;  // nullptr: not set
+    const char* runtime;  // nullptr: not set
+    bool noticed;
+  } cases[] = {
+      {"nothing set", nullptr, nullptr, false},
+      {"a runtime folder without a bus", nullptr, "empty", false},
+      {"autolaunch", "autolaunch:", "bus", false},
+      // Last: the session bus is one connection for the whole process.
+      {"the bus in the runtime folder", nullptr, "bus", true},
+  };
+  QWidget window;
+  NoneActive();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv named("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : "");
+    if (!c.address) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string runtime = !c.runtime                        ? ""
+                                : std::string(c.runtime) == "bus" ? busFolder
+                                                                  : empty.Path();
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
+    if (!c.runtime) unsetenv("XDG_RUNTIME_DIR");
+    server.calls.clear();
+    DesktopNotifier notifier(&window);
+    if (c.noticed) {
+      EXPECT_TRUE(notifier.NoticeIfInactive("castle.map", c.what));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
+      EXPECT_EQ(server.calls[0].body, c.what);
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.NoticeIfInactive("castle.map", c.what); },
+                                  kCapMs));
+      EXPECT_TRUE(server.calls.empty());
+    }
+  }
+}
+
+// A bus that takes the connection and never answers: the notice waits for
+// it off the GUI thread, and nothing else does.
+TEST_F(DesktopNoticeTest, ABusThatNeverAnswersHoldsNothingUp) {
+  SilentBus silent;
+  QWidget window;
+  DesktopNotifier notifier(&window, BusAt(silent.Address()));
+  NoneActive();
+  EXPECT_TRUE(notifier.NoticeIfInactive("castle.map", "first"));
+  ASSERT_TRUE(WaitUntil([&] { return silent.Accept(); })) << "no connection was tried";
+  EXPECT_TRUE(notifier.NoticeIfInactive("castle.map", "second"));
+  // The connection still waits for the bus's answer: neither call waited.
+  EXPECT_TRUE(silent.ClientWaits());
+  // Once the bus goes, the connection fails and the notices are given up.
+  silent.Close();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !notifier.NoticeIfInactive("castle.map", "third"); }, kCapMs));
+}
+
+// On Wayland the server hands the click's activation token over just before
+// the action: the window is activated with it.
+TEST_F(DesktopNoticeTest, TheClicksActivationTokenActivatesTheWindow) {
+  ScopedEnv noToken("XDG_ACTIVATION_TOKEN", "");
+  NotificationServer server(bus.Address());
+  ASSERT_TRUE(server.registered);
+  QWidget window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.showMinimized();
+  // The environment as Qt finds it when the window is activated.
+  QByteArray tokenAtActivation = "none seen";
+  WhenActivated activated(window, [&] { tokenAtActivation = qgetenv("XDG_ACTIVATION_TOKEN"); });
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
+  NoneActive();
+  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
+
+  // Another program's notice and its token are not ours.
+  server.Token(NotificationServer::kFirstId + 7, "someone-elses");
+  server.Token(NotificationServer::kFirstId, "kilnmark-click");
+  server.Click(NotificationServer::kFirstId);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kCapMs));
+  EXPECT_EQ(tokenAtActivation, "kilnmark-click");
 }
 
 }  // namespace

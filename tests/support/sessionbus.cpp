@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +96,41 @@ SessionBus::~SessionBus() {
     waitpid(pid_, nullptr, 0);
   }
   RemoveTree(dir_);
+}
+
+SilentBus::SilentBus() : dir_(ShortBusDir()) {
+  const std::string path = dir_ + "silent";
+  address_ = "unix:path=" + path;
+  listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  std::memcpy(where.sun_path, path.c_str(), path.size() + 1);
+  if (listening_ < 0 || bind(listening_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+      listen(listening_, 4) != 0) {
+    throw std::runtime_error("no socket for the silent bus");
+  }
+}
+
+SilentBus::~SilentBus() {
+  Close();
+  RemoveTree(dir_);
+}
+
+bool SilentBus::Accept() {
+  if (client_ < 0 && listening_ >= 0) client_ = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+  return client_ >= 0;
+}
+
+bool SilentBus::ClientWaits() const {
+  pollfd hangup{client_, POLLRDHUP, 0};
+  return client_ >= 0 && poll(&hangup, 1, 0) == 0;
+}
+
+void SilentBus::Close() {
+  for (int* fd : {&client_, &listening_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
 }
 
 }  // namespace kiln::test
