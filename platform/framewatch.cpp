@@ -9,14 +9,9 @@
 namespace kiln {
 
 namespace {
-std::optional<bool>& LateForTests() {
-  static std::optional<bool> late;
+std::function<bool()>& LateHook() {
+  static std::function<bool()> late;
   return late;
-}
-
-int& WatchCount() {
-  static int started = 0;
-  return started;
 }
 
 // Long enough for any window manager to frame a window; one that frames
@@ -28,6 +23,7 @@ class FrameWatch final : public QObject {
  public:
   FrameWatch(QWidget& window, FrameAct act)
       : QObject(&window), window_(window), act_(std::move(act)) {
+    setObjectName(kFrameWatchName);
     window.installEventFilter(this);
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
@@ -93,25 +89,17 @@ class FrameWatch final : public QObject {
 }  // namespace
 
 bool FramesComeLate() {
-  if (LateForTests()) return *LateForTests();
+  if (LateHook()) return LateHook()();
   return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-FramesComeLateForTests::FramesComeLateForTests(bool late)
-    : previous_(std::exchange(LateForTests(), late)) {}
-
-FramesComeLateForTests::~FramesComeLateForTests() {
-  LateForTests() = previous_;
+void SetFramesComeLate(std::function<bool()> late) {
+  LateHook() = std::move(late);
 }
 
 QObject* WatchFrame(QWidget& window, FrameAct act) {
   if (!FramesComeLate()) return nullptr;
-  ++WatchCount();
   return new FrameWatch(window, std::move(act));
-}
-
-int FrameWatchesStarted() {
-  return WatchCount();
 }
 
 }  // namespace kiln

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
-#include <optional>
 
 namespace kiln {
 
@@ -17,18 +16,12 @@ namespace kiln {
 // mapped (X11, Qt's "xcb" platform); false elsewhere.
 bool FramesComeLate();
 
-// Plays a platform whose frames do or do not come late while it lives, for
-// tests of both kinds on one platform.
-class FramesComeLateForTests {
- public:
-  explicit FramesComeLateForTests(bool late);
-  ~FramesComeLateForTests();
-  FramesComeLateForTests(const FramesComeLateForTests&) = delete;
-  FramesComeLateForTests& operator=(const FramesComeLateForTests&) = delete;
+// Replaces what FramesComeLate asks (so one platform can play both kinds);
+// an empty function restores the question to the platform.
+void SetFramesComeLate(std::function<bool()> late);
 
- private:
-  std::optional<bool> previous_;
-};
+// The object name of a running watch, a child of its window.
+inline constexpr const char* kFrameWatchName = "framewatch";
 
 // Called with the platform window and its frame; true to be called again.
 using FrameAct = std::function<bool(QWindow& handle, const QMargins& frame)>;
@@ -40,8 +33,5 @@ using FrameAct = std::function<bool(QWindow& handle, const QMargins& frame)>;
 // since the showing. Returns the watch, which ends with it, or nullptr where
 // frames do not come late: nothing is watched there.
 QObject* WatchFrame(QWidget& window, FrameAct act);
-
-// How many watches WatchFrame has started in this process.
-int FrameWatchesStarted();
 
 }  // namespace kiln

@@ -11,6 +11,7 @@
 #include "app/mainunit.h"
 #include "output/outform.h"
 #include "platform/framewatch.h"
+#include "support/framescomelate.h"
 #include "support/programfolder.h"
 #include "util/settings.h"
 
@@ -19,8 +20,10 @@ namespace {
 
 struct Showing {
   const char* name;
-  std::function<void()> run;  // shows a window and checks where it stands
-  int watchesWhereLate;       // watches started where frames come late
+  // Shows a window and checks where it stands; the watches its window had
+  // once shown.
+  std::function<int()> run;
+  int watchesWhereLate;  // watches started where frames come late
 };
 
 const Showing kShowings[] = {
@@ -31,31 +34,38 @@ const Showing kShowings[] = {
        WriteSetting(kPositions, "MainForm", "0 120 96 400 350");
        Tmain window;
        window.show();
-       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+       const int watches = FrameWatches(window);
+       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
        EXPECT_EQ(window.frameGeometry(), QRect(96, 120, 400, 350));
+       return watches;
      },
      0},
     {"output window shown again after Close",
      [] {
        Toutputform window;
        window.show();
-       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+       int watches = FrameWatches(window);
+       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
        window.setGeometry(120, 90, 510, 330);
        const QRect frame = window.frameGeometry();
        window.close();
        window.show();
-       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+       watches += FrameWatches(window);
+       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
        EXPECT_EQ(window.frameGeometry(), frame);
+       return watches;
      },
      1},
     {"about dialog shown",
      [] {
        Taboutbox window;
        window.show();
-       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+       const int watches = FrameWatches(window);
+       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
        const QPoint offCentre =
            window.frameGeometry().center() - window.screen()->geometry().center();
        EXPECT_LE(offCentre.manhattanLength(), 1);
+       return watches;
      },
      1},
 };
@@ -65,22 +75,18 @@ TEST(FrameWatch, NothingIsWatchedWhereFramesDoNotComeLate) {
   TempProgramFolder folder;
   for (const Showing& showing : kShowings) {
     SCOPED_TRACE(showing.name);
-    const int watches = FrameWatchesStarted();
-    showing.run();
-    EXPECT_EQ(FrameWatchesStarted(), watches);
+    EXPECT_EQ(showing.run(), 0);
   }
 }
 
 // The same showings where frames come late: the windows wait for the frame
 // and still stand where they should.
 TEST(FrameWatch, WhereFramesComeLateTheWindowsWaitForTheirFrame) {
-  const FramesComeLateForTests x11(true);
+  const FramesComeLateHere x11(true);
   TempProgramFolder folder;
   for (const Showing& showing : kShowings) {
     SCOPED_TRACE(showing.name);
-    const int watches = FrameWatchesStarted();
-    showing.run();
-    EXPECT_EQ(FrameWatchesStarted(), watches + showing.watchesWhereLate);
+    EXPECT_EQ(showing.run(), showing.watchesWhereLate);
   }
 }
 

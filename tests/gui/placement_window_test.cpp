@@ -13,6 +13,7 @@
 
 #include "platform/framewatch.h"
 #include "platform/widgetplacement.h"
+#include "support/framescomelate.h"
 #include "support/programfolder.h"
 #include "util/errors.h"
 #include "util/placement.h"
@@ -95,7 +96,7 @@ TEST_F(PlacementWindowTest, RestoredBeforeShowTheWindowOpensAsStored) {
 // frame arriving late is played here by a window created without one, whose
 // frame comes with the platform window made when it is shown.
 TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
-  const FramesComeLateForTests x11(true);
+  const FramesComeLateHere x11(true);
   const struct {
     const char* text;
     QRect frame;
@@ -115,11 +116,10 @@ TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
       } else {
         window.resize(300, 200);
       }
-      const int watches = FrameWatchesStarted();
       WidgetPlacement placed(window);
       RestoreFormPlacement(placed, "MainForm");
       ASSERT_EQ(window.frameGeometry().size(), window.size()) << "the frame was known already";
-      EXPECT_EQ(FrameWatchesStarted(), watches + 1) << "one watch for the four numbers";
+      EXPECT_EQ(FrameWatches(window), 1) << "one watch for the four numbers";
       window.setWindowFlags(Qt::Window);
       window.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
