@@ -53,9 +53,6 @@ class Tmain : public QWidget, public BuildView {
 
   // The stage's current output window; null until a stage has run.
   Toutputform* OutputWindow(Stage stage) const;
-  Toutputform* QBSPOutput() const { return OutputWindow(Stage::QBSP); }
-  Toutputform* LightOutput() const { return OutputWindow(Stage::Light); }
-  Toutputform* VISOutput() const { return OutputWindow(Stage::VIS); }
 
   // Fills the map field, as typing the name would.
   void SetMapName(const std::string& name);

@@ -238,7 +238,7 @@ TEST_F(LiveOutputTest, ShowsTheLogAsTheToolWritesItAndHandsOverAtTheEnd) {
   EXPECT_TRUE(othersDisabled) << "a stage that has not run offered its output";
   EXPECT_EQ(fieldDuringWait.toStdString(), "castle.map") << "typing acted during the wait";
   EXPECT_TRUE(live.isNull()) << "the live window stayed";
-  Toutputform* output = window.QBSPOutput();
+  Toutputform* output = window.OutputWindow(Stage::QBSP);
   ASSERT_NE(output, nullptr);
   EXPECT_TRUE(output->isVisible());
   EXPECT_EQ(output->windowTitle().toStdString(), kTitle);
@@ -310,7 +310,7 @@ TEST(LiveOutput, ALogStartedOverOrReplacedStartsTheTextOver) {
     run.window.startbtnClick();
 
     EXPECT_EQ(script.Missed(), "") << "the live window is at " << Text(live);
-    EXPECT_EQ(Text(run.window.QBSPOutput()), "new line\n");
+    EXPECT_EQ(Text(run.window.OutputWindow(Stage::QBSP)), "new line\n");
   }
 }
 
@@ -360,7 +360,7 @@ TEST(LiveOutput, NeverOpenedOrClosedBeforeTheEndTheRunGoesAsBefore) {
     EXPECT_TRUE(enabled);
     EXPECT_EQ(OutputWindowsOnScreen(), 0);
     EXPECT_EQ(OutputWindows(), windowsBefore + 1) << "a live window stayed behind";
-    Toutputform* output = run.window.QBSPOutput();
+    Toutputform* output = run.window.OutputWindow(Stage::QBSP);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->windowTitle().toStdString(), kTitle);
     EXPECT_EQ(Text(output), "compiling\n[100%]\n");
@@ -407,7 +407,7 @@ TEST_F(LiveOutputTest, AbortLeavesTheLiveWindowWithAllTheToolWrote) {
   // user closes it, it goes.
   Tools({{"qbsp.stdout", "second run"}, {"qbsp.create", "bsp,prt"}});
   window.startbtnClick();
-  EXPECT_EQ(Text(window.QBSPOutput()), "second run\n");
+  EXPECT_EQ(Text(window.OutputWindow(Stage::QBSP)), "second run\n");
   ASSERT_FALSE(live.isNull());
   EXPECT_TRUE(live->isVisible());
   QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);

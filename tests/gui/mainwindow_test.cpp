@@ -517,14 +517,13 @@ struct StageCase {
   Stage stage;
   const char* button;
   const char* mark;
-  std::function<Toutputform*(const Tmain&)> window;
 };
 
 const std::vector<StageCase>& StageCases() {
   static const std::vector<StageCase> cases = {
-      {Stage::QBSP, "viewqbsp", "qcheck", &Tmain::QBSPOutput},
-      {Stage::Light, "viewlight", "lcheck", &Tmain::LightOutput},
-      {Stage::VIS, "viewvis", "vcheck", &Tmain::VISOutput},
+      {Stage::QBSP, "viewqbsp", "qcheck"},
+      {Stage::Light, "viewlight", "lcheck"},
+      {Stage::VIS, "viewvis", "vcheck"},
   };
   return cases;
 }
@@ -535,7 +534,7 @@ TEST_F(MainWindowTest, BuildViewReachesEachStagesOwnControls) {
   Tmain w;
   for (const StageCase& c : StageCases()) {
     SCOPED_TRACE(static_cast<int>(c.stage));
-    EXPECT_EQ(c.window(w), nullptr);
+    EXPECT_EQ(w.OutputWindow(c.stage), nullptr);
     EXPECT_FALSE(w.LoadOutput(c.stage, folder.Path("missing.txt")));
     w.SetMark(c.stage, MarkKind::Done);
     w.SetViewEnabled(c.stage, true);
@@ -584,7 +583,7 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
   for (const StageCase& c : StageCases()) {
     SCOPED_TRACE(static_cast<int>(c.stage));
     w.NewOutputWindow(c.stage);
-    Toutputform* window = c.window(w);
+    Toutputform* window = w.OutputWindow(c.stage);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->parent(), nullptr);
@@ -597,8 +596,8 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
     Find<QPushButton>(w, c.button)->click();
     EXPECT_TRUE(window->isVisible());
     for (const StageCase& other : StageCases()) {
-      if (other.stage != c.stage && other.window(w)) {
-        EXPECT_TRUE(other.window(w)->isHidden());
+      if (other.stage != c.stage && w.OutputWindow(other.stage)) {
+        EXPECT_TRUE(w.OutputWindow(other.stage)->isHidden());
       }
     }
 
@@ -608,7 +607,7 @@ TEST_F(MainWindowTest, ViewOutputShowsTheStagesCurrentWindow) {
     EXPECT_TRUE(window->isHidden());
     Find<QPushButton>(w, c.button)->click();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(c.window(w), window);
+    EXPECT_EQ(w.OutputWindow(c.stage), window);
     EXPECT_TRUE(OutboxText(*window).startsWith("first line\nsecond line"));
     EXPECT_TRUE(OutboxText(*window).endsWith("an edit"));
     window->close();
@@ -623,19 +622,19 @@ TEST_F(MainWindowTest, NewRunsWindowReplacesTheOldOneWithoutDestroyingIt) {
     Tmain w;
     w.NewOutputWindow(Stage::Light);
     ASSERT_TRUE(w.LoadOutput(Stage::Light, folder.Path("first.txt")));
-    Toutputform& first = *w.LightOutput();
+    Toutputform& first = *w.OutputWindow(Stage::Light);
     old = &first;
     w.viewlightClick();
     ASSERT_TRUE(first.isVisible());
 
     w.NewOutputWindow(Stage::Light);
-    ASSERT_NE(w.LightOutput(), &first);
+    ASSERT_NE(w.OutputWindow(Stage::Light), &first);
     ASSERT_TRUE(w.LoadOutput(Stage::Light, folder.Path("second.txt")));
     ASSERT_FALSE(old.isNull());
     EXPECT_TRUE(first.isVisible());
     EXPECT_EQ(OutboxText(first), "first run");
-    EXPECT_EQ(OutboxText(*w.LightOutput()), "second run");
-    EXPECT_TRUE(w.LightOutput()->isHidden());
+    EXPECT_EQ(OutboxText(*w.OutputWindow(Stage::Light)), "second run");
+    EXPECT_TRUE(w.OutputWindow(Stage::Light)->isHidden());
   }
   // Both went with the main window.
   EXPECT_TRUE(old.isNull());
@@ -709,7 +708,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
   Tmain w;
   w.show();
   w.NewOutputWindow(Stage::QBSP);
-  Toutputform& window = *w.QBSPOutput();
+  Toutputform& window = *w.OutputWindow(Stage::QBSP);
   const QPointer<Toutputform> output = &window;
   w.viewqbspClick();
   ASSERT_TRUE(window.isVisible());
