@@ -188,24 +188,35 @@ TEST_F(DesktopNoticeTest, NoneIsSentWhileAWindowOfOursIsActive) {
   EXPECT_EQ(server.calls[0].body, "while inactive");
 }
 
-TEST_F(DesktopNoticeTest, TheDefaultActionRaisesAndActivatesTheWindow) {
+// The click on the notice. On Wayland the server hands the click's
+// activation token over just before the action: the window is activated
+// with it.
+TEST_F(DesktopNoticeTest, TheDefaultActionRaisesAndActivatesTheWindowWithTheClicksToken) {
+  ScopedEnv noToken("XDG_ACTIVATION_TOKEN", "");
   NotificationServer server(bus.Address());
   ASSERT_TRUE(server.registered);
   QWidget window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.showMinimized();
+  // The environment as Qt finds it when the window is activated.
+  QByteArray tokenAtActivation = "none seen";
+  WhenActivated activated(window, [&] { tokenAtActivation = qgetenv("XDG_ACTIVATION_TOKEN"); });
   DesktopNotifier notifier(&window, BusAt(bus.Address()));
   NoneActive();
   ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
   ASSERT_EQ(QApplication::activeWindow(), nullptr);
 
+  // Another program's notice and its token are not ours.
+  server.Token(NotificationServer::kFirstId + 7, "someone-elses");
+  server.Token(NotificationServer::kFirstId, "kilnmark-click");
   server.Click(NotificationServer::kFirstId);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }, kCapMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kCapMs));
   EXPECT_FALSE(window.isMinimized());
   EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(tokenAtActivation, "kilnmark-click");
 }
 
 TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
@@ -338,32 +349,6 @@ TEST_F(DesktopNoticeTest, ABusThatNeverAnswersHoldsNothingUp) {
   silent.Close();
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return !notifier.NoticeIfInactive("castle.map", "third"); }, kCapMs));
-}
-
-// On Wayland the server hands the click's activation token over just before
-// the action: the window is activated with it.
-TEST_F(DesktopNoticeTest, TheClicksActivationTokenActivatesTheWindow) {
-  ScopedEnv noToken("XDG_ACTIVATION_TOKEN", "");
-  NotificationServer server(bus.Address());
-  ASSERT_TRUE(server.registered);
-  QWidget window;
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.showMinimized();
-  // The environment as Qt finds it when the window is activated.
-  QByteArray tokenAtActivation = "none seen";
-  WhenActivated activated(window, [&] { tokenAtActivation = qgetenv("XDG_ACTIVATION_TOKEN"); });
-  DesktopNotifier notifier(&window, BusAt(bus.Address()));
-  NoneActive();
-  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.calls.empty(); }, kCapMs));
-
-  // Another program's notice and its token are not ours.
-  server.Token(NotificationServer::kFirstId + 7, "someone-elses");
-  server.Token(NotificationServer::kFirstId, "kilnmark-click");
-  server.Click(NotificationServer::kFirstId);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kCapMs));
-  EXPECT_EQ(tokenAtActivation, "kilnmark-click");
 }
 
 }  // namespace
