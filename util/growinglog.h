@@ -1,7 +1,15 @@
 #pragma once
-// A stage log read while its tool still writes it, shown as a whole log is
-// shown once loaded: decoded alike, and read as a terminal would show it.
+// A stage log read while its tool still writes it, read as a terminal would
+// show it, as a whole log is once loaded.
+//
+// The decoding is the same whatever the reads' lengths: UTF-8 up to the first
+// byte no UTF-8 text holds, Latin-1 from that byte on. A whole loaded log
+// decides its encoding for the whole file instead, so a log with such a byte
+// late in it shows its earlier non-ASCII characters differently here until
+// the loaded window takes over; a log that is UTF-8 throughout, or plain
+// ASCII, shows alike.
 #include <QStringDecoder>
+#include <string>
 #include <string_view>
 
 #include "util/logfollower.h"
@@ -21,14 +29,16 @@ class GrowingLogText : public LogReader {
     TerminalText lines;      // lines ended since the last take
     TerminalText openLine;   // the line still being written, as it is now
   };
-  // What changed since the last take.
+  // What changed since the last take. A character the last read cut off is
+  // not shown until its rest has been read.
   Shown Take();
 
  private:
   Rgb background_;
-  // UTF-8 while the log is; from its first byte that is not, Latin-1 (as a
-  // whole log is read), so every byte still shows.
+  // Handed whole characters only: the bytes of one that the end of a read
+  // cut off are held until the next read.
   QStringDecoder utf8_;
+  std::string held_;
   bool latin1_ = false;
   TerminalStream stream_;
   bool restarted_ = false;

@@ -1,10 +1,12 @@
-// A log read while its tool writes it: decoded and shown as the whole log is.
+// A log read while its tool writes it: decoded, and read as a terminal shows it.
 #include "util/growinglog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "util/logtext.h"
 
 namespace kiln::test {
 namespace {
@@ -23,7 +25,7 @@ std::string ShownAfter(const std::vector<std::string>& reads) {
   return (shown + last.lines.text + last.openLine.text).toStdString();
 }
 
-TEST(GrowingLogText, ShowsTheReadsAsTheWholeLogShows) {
+TEST(GrowingLogText, ShowsTheReadsAsATerminalShowsThem) {
   const struct {
     const char* what;
     std::vector<std::string> reads;
@@ -44,6 +46,73 @@ TEST(GrowingLogText, ShowsTheReadsAsTheWholeLogShows) {
   }
 }
 
+// The ways to cut the log into reads: whole, at any one or two places, and
+// byte by byte.
+std::vector<std::vector<std::string>> Cuts(const std::string& log) {
+  std::vector<std::vector<std::string>> cuts{{log}};
+  const std::size_t n = log.size();
+  for (std::size_t a = 1; a < n; ++a) {
+    cuts.push_back({log.substr(0, a), log.substr(a)});
+    for (std::size_t b = a + 1; b < n; ++b) {
+      cuts.push_back({log.substr(0, a), log.substr(a, b - a), log.substr(b)});
+    }
+  }
+  std::vector<std::string> bytes;
+  for (char c : log) bytes.emplace_back(1, c);
+  cuts.push_back(bytes);
+  return cuts;
+}
+
+std::string Cut(const std::vector<std::string>& reads) {
+  std::string shown;
+  for (const std::string& read : reads) shown += (shown.empty() ? "" : " | ") + read;
+  return shown;
+}
+
+// UTF-8 up to the first byte that no UTF-8 text holds, Latin-1 from that
+// byte on (the bytes of a character it cut off included), however the reads
+// fall. A loaded log decides for the whole file, so the two agree only for a
+// log that is UTF-8 throughout or has nothing but ASCII before that byte.
+TEST(GrowingLogText, DecodesUtf8UpToTheFirstInvalidByteThenLatin1WhereverTheReadsFall) {
+  const struct {
+    const char* what;
+    std::string log;
+    std::string shown;  // UTF-8
+    bool asLoaded;      // shown as the loaded log shows
+  } cases[] = {
+      {"two- and four-byte characters", "caf\xc3\xa9 \xf0\x9f\x8f\xb0\n", "café 🏰\n", true},
+      {"a leading byte-order mark", "\xef\xbb\xbfhall\n", "\xef\xbb\xbfhall\n", true},
+      {"a character cut off by a byte it cannot hold", "caf\xc3x\xb5\n", "caf\xc3\x83x\xc2\xb5\n",
+       true},
+      {"a three-byte start cut off", "ab\xe2\x82x\n", "ab\xc3\xa2\xc2\x82x\n", true},
+      {"an overlong form", "a\xc0\xaf\n", "a\xc3\x80\xc2\xaf\n", true},
+      {"a surrogate", "a\xed\xa0\xbf\n", "a\xc3\xad\xc2\xa0\xc2\xbf\n", true},
+      {"past the last code point", "a\xf4\xa0\xa1\xa2\n", "a\xc3\xb4\xc2\xa0\xc2\xa1\xc2\xa2\n",
+       true},
+      {"a byte beyond UTF-8 after UTF-8 text", "\xc3\xa9t\xc3\xa9\n\xb5m \xc3\xa9\n",
+       "été\nµm Ã©\n", false},
+      {"a character the tool left cut off", "done \xc3", "done ", false},
+      {"escapes, rewrites and CR LF", "a\x1b[31mred\x1b[0m\n[ 10%]\r[100%] \xc3\xa9\r\nz\n",
+       "ared\n[100%] é\nz\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asLoaded) {
+      const QByteArray bytes = QByteArray::fromStdString(c.log);
+      EXPECT_EQ(RenderTerminal(DecodeLogKeepingBreaks(bytes).text, kWhite).text.toStdString(),
+                c.shown)
+          << "not as the loaded log shows";
+    }
+    for (const auto& reads : Cuts(c.log)) {
+      const std::string shown = ShownAfter(reads);
+      if (shown != c.shown) {
+        ADD_FAILURE() << "read as " << Cut(reads) << ": shown " << shown << ", not " << c.shown;
+        break;
+      }
+    }
+  }
+}
+
 TEST(GrowingLogText, ARestartDropsWhatWasShownAndTheEncodingFoundSoFar) {
   GrowingLogText log(kWhite);
   log.Read("old \xb5 text\nopen");
@@ -61,6 +130,11 @@ TEST(GrowingLogText, ARestartDropsWhatWasShownAndTheEncodingFoundSoFar) {
   EXPECT_TRUE(second.lines.runs.empty()) << "the old log's cut-off colour coloured the new one";
   EXPECT_TRUE(second.openLine.text.isEmpty());
   EXPECT_FALSE(log.Take().restarted) << "a restart was told twice";
+
+  log.Read("caf\xc3");  // a character the old log left cut off
+  log.Restart();
+  log.Read("\xa9\n");
+  EXPECT_EQ(log.Take().lines.text.toStdString(), "\xc2\xa9\n") << "the old log's bytes were kept";
 }
 
 }  // namespace
