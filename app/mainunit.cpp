@@ -253,7 +253,7 @@ void Tmain::RetireOutputWindow(Toutputform* window) {
     DestroyOutputWindow(window);
     return;
   }
-  // Queued: the window is inside its own hide when it tells of the close.
+  // Queued: the window is inside its own close when it tells of it.
   const QPointer<Toutputform> retired(window);
   connect(
       window, &Toutputform::closedByUser, this,

@@ -247,6 +247,7 @@ void Toutputform::closeEvent(QCloseEvent* event) {
   // also give up the platform window, and with it where the window stood.
   event->ignore();
   hide();
+  emit closedByUser();
 }
 
 void Toutputform::hideEvent(QHideEvent* event) {
@@ -255,7 +256,6 @@ void Toutputform::hideEvent(QHideEvent* event) {
     hiddenAt_ = handle->frameGeometry().topLeft();
   }
   QWidget::hideEvent(event);
-  if (!event->spontaneous()) emit closedByUser();
 }
 
 void Toutputform::setVisible(bool visible) {

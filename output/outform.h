@@ -103,7 +103,8 @@ class Toutputform : public QWidget {
   void setVisible(bool visible) override;
 
  signals:
-  // Hidden by Close or the title bar's close box (not by being minimised).
+  // Closed, and so hidden, by Close or the title bar's close box; a hide by
+  // the program, or being minimised, is no close.
   void closedByUser();
 
  protected:

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -448,6 +449,7 @@ TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
       {"title bar close box", [&] { form->close(); }},
   };
   QPointer<Toutputform> alive(form.get());
+  QSignalSpy closes(form.get(), &Toutputform::closedByUser);
   for (const auto& [name, closeIt] : ways) {
     ShowAndWait();
     form->activateWindow();
@@ -467,6 +469,8 @@ TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !form->isVisible(); }, 2000))
         << name;
     ASSERT_FALSE(alive.isNull()) << name;
+    EXPECT_EQ(closes.count(), 1) << name << ": not told once as a close";
+    closes.clear();
     ShowAndWait();
     EXPECT_EQ(form->frameGeometry(), frame) << name;
     // The same platform window: a new one would be placed anew by an X11
@@ -474,6 +478,7 @@ TEST_F(OutputWindow, ClosingHidesAndKeepsEverything) {
     EXPECT_EQ(form->winId(), platformWindow) << name;
     EXPECT_EQ(form->outbox()->toPlainText(), QString("text before ") + name + "\ntyped") << name;
     form->hide();
+    EXPECT_EQ(closes.count(), 0) << "the program's hide was told as a close";
   }
 }
 

@@ -82,6 +82,11 @@ TEST_F(OutputReleaseTest, AReplacedWindowGoesOnceItIsHidden) {
     ASSERT_NE(kept, nullptr);
     EXPECT_FALSE(kept->isHidden());
     EXPECT_EQ(Text(*kept), "first run");
+    // Hidden by the program, it is not closed by the user.
+    kept->hide();
+    Settle();
+    ASSERT_FALSE(old.isNull()) << "a hide by the program destroyed it";
+    kept->show();
     kept->close();
     Settle();
     EXPECT_TRUE(old.isNull());
