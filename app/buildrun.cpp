@@ -1,5 +1,7 @@
 #include "app/buildrun.h"
 
+#include <exception>
+
 #include "app/folderlock.h"
 #include "app/resultchecks.h"
 #include "app/stage.h"
@@ -119,16 +121,23 @@ std::string OutputTitle(const BuildView& view, const StageInfo& info) {
 class LiveOffer {
  public:
   LiveOffer(BuildView& view, const StageInfo& info, LogFollower& follower)
-      : view_(view), info_(info) {
+      : view_(view), info_(info), errors_(std::uncaught_exceptions()) {
     view.OfferLiveOutput(info.stage, OutputTitle(view, info) + "  (running)", follower);
   }
-  ~LiveOffer() { view_.EndLiveOutput(info_.stage, OutputTitle(view_, info_)); }
+  ~LiveOffer() {
+    // The stage's window loads the log unless the run stops, an error left
+    // the wait, or the log is too big for any window.
+    const bool logLoads =
+        std::uncaught_exceptions() == errors_ && !StopRequested(view_) && !OversizedLog(info_.log);
+    view_.EndLiveOutput(info_.stage, OutputTitle(view_, info_), logLoads);
+  }
   LiveOffer(const LiveOffer&) = delete;
   LiveOffer& operator=(const LiveOffer&) = delete;
 
  private:
   BuildView& view_;
   const StageInfo& info_;
+  int errors_;  // the errors already under way when the offer was made
 };
 
 // Runs the stage's tool and waits for it: the bar follows the percent marks

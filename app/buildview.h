@@ -45,10 +45,12 @@ class BuildView {
   // that shows the log as the follower reads it (which it joins only then).
   virtual void OfferLiveOutput(Stage /*stage*/, const std::string& /*title*/,
                                LogFollower& /*follower*/) {}
-  // The tool has ended: a live window shows the rest of the log and takes
-  // title; the button is disabled until the stage's new window has loaded,
-  // which then takes the live window's place on the screen.
-  virtual void EndLiveOutput(Stage /*stage*/, const std::string& /*title*/) {}
+  // The tool has ended: a live window takes title, and the button is
+  // disabled until the stage's new window has loaded. logLoads: that window
+  // will load the log and take the live window's place on the screen;
+  // otherwise (Abort, a log too big to load) the live window stays, showing
+  // the whole log itself.
+  virtual void EndLiveOutput(Stage /*stage*/, const std::string& /*title*/, bool /*logLoads*/) {}
   // True once the program is ending (its main window closed, a termination
   // signal): the run then stops as if Abort had been pressed.
   virtual bool Ending() const { return false; }

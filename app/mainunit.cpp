@@ -292,18 +292,25 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
 }
 
 // A live window left on screen stays until the user closes it, as a replaced
-// output window does; one hidden goes at once.
+// output window does (see ReleaseLiveOnClose); one hidden goes at once.
 void Tmain::RetireLiveOutput() {
   if (!live_ || !live_->OnScreen()) {
     live_.reset();
     return;
   }
-  LiveOutput* kept = live_.get();
   keptLive_.push_back(std::move(live_));
+}
+
+// Once its tool has ended a live window cannot be shown again after a close.
+void Tmain::ReleaseLiveOnClose(LiveOutput& live) {
+  if (!live.Window()) return;
+  LiveOutput* const closing = &live;
+  // Queued: the window is inside its own close when it tells of it.
   connect(
-      kept->Window(), &Toutputform::closedByUser, this,
-      [this, kept] {
-        std::erase_if(keptLive_, [kept](const auto& held) { return held.get() == kept; });
+      live.Window(), &Toutputform::closedByUser, this,
+      [this, closing] {
+        if (live_.get() == closing) live_.reset();
+        std::erase_if(keptLive_, [closing](const auto& held) { return held.get() == closing; });
         malloc_trim(0);
       },
       Qt::QueuedConnection);
@@ -311,7 +318,7 @@ void Tmain::RetireLiveOutput() {
 
 void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) {
   RetireLiveOutput();
-  live_ = std::make_unique<LiveOutput>(follower, title);
+  live_ = std::make_unique<LiveOutput>(follower, title, follower.Path());
   liveStage_ = stage;
   liveOffered_ = true;
   SetViewEnabled(stage, true);
@@ -319,12 +326,16 @@ void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& 
   MarkActsDuringWait(ViewButton(stage));
 }
 
-void Tmain::EndLiveOutput(Stage stage, const std::string& title) {
+void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
   if (!live_ || liveStage_ != stage) return;
   liveOffered_ = false;
   MarkActsDuringWait(ViewButton(stage), false);
   SetViewEnabled(stage, false);
-  live_->End(title);
+  // A program that is ending shows nobody the rest of the log.
+  live_->End(title, logLoads || closed_);
+  ReleaseLiveOnClose(*live_);
+  // No window will take its place.
+  if (!logLoads) RetireLiveOutput();
 }
 
 void Tmain::RunStopped() {

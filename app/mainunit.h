@@ -72,7 +72,7 @@ class Tmain : public QWidget, public BuildView {
   bool LoadOutput(Stage stage, const std::string& logPath) override;
   void CloseMainWindow() override;
   void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
-  void EndLiveOutput(Stage stage, const std::string& title) override;
+  void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
   bool Ending() const override { return closed_; }
   void RunStopped() override;
 
@@ -86,6 +86,7 @@ class Tmain : public QWidget, public BuildView {
   void EnableControl(QWidget* control, bool enabled);
   void RetireOutputWindow(Toutputform* window);
   void RetireLiveOutput();
+  void ReleaseLiveOnClose(LiveOutput& live);
   void DestroyOutputWindow(Toutputform* window);
 
   std::unique_ptr<Ui::Tmain> ui_;
@@ -96,12 +97,14 @@ class Tmain : public QWidget, public BuildView {
   // ones, and replaced ones still on screen. Destroyed with the main window.
   std::vector<std::unique_ptr<Toutputform>> ownedOutputs_;
   // The live output of the stage whose tool runs, or ran last; offered while
-  // it runs. It goes once the stage's new window has loaded.
+  // it runs. It goes once the stage's new window has loaded, or once the
+  // user closes it after its tool has ended.
   std::unique_ptr<LiveOutput> live_;
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
-  // Live windows a run left on screen (an aborted stage loads no log to
-  // hand over to); each stays until the user closes it.
+  // Live windows a run left on screen (an aborted stage, or a log too big to
+  // load, gives no window to hand over to); each stays until the user
+  // closes it.
   std::vector<std::unique_ptr<LiveOutput>> keptLive_;
   // What Browse chose last since the program started: its next start.
   std::string lastChosen_;

@@ -1,5 +1,6 @@
 #include "output/liveoutput.h"
 
+#include <QScrollBar>
 #include <QString>
 #include <utility>
 
@@ -15,11 +16,11 @@ namespace {
 constexpr int kEndLooks = 64;
 }  // namespace
 
-LiveOutput::LiveOutput(LogFollower& follower, std::string title)
-    : follower_(&follower), title_(std::move(title)) {}
+LiveOutput::LiveOutput(LogFollower& follower, std::string title, std::string log)
+    : follower_(&follower), title_(std::move(title)), log_(std::move(log)) {}
 
 LiveOutput::~LiveOutput() {
-  if (follower_ && window_) follower_->Remove(*this);
+  Leave();
 }
 
 void LiveOutput::Show() {
@@ -30,26 +31,55 @@ void LiveOutput::Show() {
       window_->SetGrowing(true);
       // Scrolled, resized and closed while the rest of the program waits.
       MarkWindowActsDuringWait(window_.get());
-      text_.emplace(window_->TextBackground());
-      follower_->AddFromStart(*this);
     }
+    QObject::connect(window_.get(), &Toutputform::closedByUser, window_.get(),
+                     [this] { Closed(); });
+  }
+  if (follower_ && !text_) {
+    text_.emplace(window_->TextBackground());
+    follower_->AddFromStart(*this);
   }
   window_->show();
   window_->raise();
   window_->activateWindow();
 }
 
-void LiveOutput::End(const std::string& title) {
+void LiveOutput::Closed() {
+  // Out of sight it would read and decode the whole log for nobody.
+  if (!follower_ || !text_) return;
+  Leave();
+  window_->ShowGrowth(true, {}, {});
+}
+
+void LiveOutput::Leave() {
+  if (follower_ && text_) follower_->Remove(*this);
+  text_.reset();
+}
+
+void LiveOutput::End(const std::string& title, bool replaced) {
   if (!follower_) return;
   if (window_) {
-    for (int look = 0; look < kEndLooks && follower_->Follow(); ++look) {
-    }
-    follower_->Remove(*this);
+    if (!replaced && text_ && OnScreen()) ReadToTheEnd();
+    Leave();
     MarkWindowActsDuringWait(window_.get(), false);
     window_->SetGrowing(false);
     window_->setWindowTitle(QString::fromStdString(title));
   }
   follower_ = nullptr;
+}
+
+// Loaded whole, as the stage's window would load it, where the user was in
+// the text; a log too big for that is read on from where the view stands.
+void LiveOutput::ReadToTheEnd() {
+  QScrollBar* bar = window_->outbox()->verticalScrollBar();
+  const bool following = bar->value() >= bar->maximum();
+  const int at = bar->value();
+  if (window_->LoadLog(log_)) {
+    bar->setValue(following ? bar->maximum() : at);
+    return;
+  }
+  for (int look = 0; look < kEndLooks && follower_->Follow(); ++look) {
+  }
 }
 
 bool LiveOutput::OnScreen() const {
@@ -65,9 +95,18 @@ void LiveOutput::HandOver(QWidget& next) {
   to.SetWidth(from.Width());
   to.SetHeight(from.Height());
   to.SetState(from.State());
-  next.show();
-  next.raise();
-  next.activateWindow();
+  // The focus goes with the window only when the user was in it: one who has
+  // gone elsewhere keeps working there, and is told when the run stops.
+  if (window_->isActiveWindow()) {
+    next.show();
+    next.raise();
+    next.activateWindow();
+  } else {
+    const bool quiet = next.testAttribute(Qt::WA_ShowWithoutActivating);
+    next.setAttribute(Qt::WA_ShowWithoutActivating);
+    next.show();
+    next.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  }
   window_->hide();
 }
 

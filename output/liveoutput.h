@@ -1,8 +1,9 @@
 #pragma once
 // A stage's output window while its tool runs: the stage log as the tool
-// writes it, shown as every output window shows a log. It is made, and
-// joins the log's follower, only when the user first asks for it, so a run
-// in which nobody looks reads no more of the log than the progress needs.
+// writes it, shown as every output window shows a log. It reads the log only
+// while it is on screen: it joins the log's follower when the user opens it
+// and leaves it, dropping its text, when the user closes it, so a run in
+// which nobody looks reads no more of the log than the progress needs.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,35 +20,47 @@ class Toutputform;
 
 class LiveOutput final : public LogReader {
  public:
-  // title: the caption while the tool runs.
-  LiveOutput(LogFollower& follower, std::string title);
+  // title: the caption while the tool runs. log: the file the follower reads.
+  LiveOutput(LogFollower& follower, std::string title, std::string log);
   ~LiveOutput() override;
   LiveOutput(const LiveOutput&) = delete;
   LiveOutput& operator=(const LiveOutput&) = delete;
 
-  // Shows the window and brings it to the front; the first time it is made
-  // and joins the log, whose text it is handed from the start.
+  // Shows the window and brings it to the front. While the tool runs, a
+  // window not yet reading joins the log and is handed it from the start.
   void Show();
-  // The tool has ended: the rest of the log is shown, the log left, and the
-  // window, editable again, takes the stage's title.
-  void End(const std::string& title);
+  // The tool has ended: the log is left, and the window, editable again,
+  // takes the stage's title. replaced: the stage's new window will load the
+  // log and take this one's place, so nothing more is read here; otherwise
+  // a window on screen shows the whole log (loaded whole, or read on to the
+  // end when it is too big to load).
+  void End(const std::string& title, bool replaced);
   // The stage's new window, loaded, takes this one's place and size on the
-  // screen, and this one closes. Nothing when this one is not on screen.
+  // screen, and this one closes; the focus goes with it only when this one
+  // had it. Nothing when this one is not on screen.
   void HandOver(QWidget& next);
 
   // Null until the first Show.
   Toutputform* Window() const { return window_.get(); }
   bool OnScreen() const;
+  // Reading the log as the tool writes it.
+  bool Reading() const { return text_.has_value(); }
 
   void Read(std::string_view bytes) override;
   void Restart() override;
   void Looked() override;
 
  private:
+  void Closed();
+  void ReadToTheEnd();
+  // Leaves the follower, dropping the text read.
+  void Leave();
+
   LogFollower* follower_;  // null once the tool has ended
   std::string title_;
+  std::string log_;
   std::unique_ptr<Toutputform> window_;
-  std::optional<GrowingLogText> text_;
+  std::optional<GrowingLogText> text_;  // while it follows the log
 };
 
 }  // namespace kiln

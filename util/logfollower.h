@@ -42,6 +42,7 @@ class LogFollower {
   // then keeps up.
   void AddFromStart(LogReader& reader);
   void Remove(LogReader& reader);
+  const std::string& Path() const { return path_; }
 
   // Reads what was added since the last look; true when anything was. A log
   // that is missing or cannot be read gives nothing, and is looked for again.

@@ -1,9 +1,12 @@
 // The build run's skeleton through the real process layer and stand-in tools:
 // command lines, logs, the order of the run, abort, and its early ends.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "support/foreignlock.h"
 #include "util/errors.h"
 #include "util/files.h"
+#include "util/logtext.h"
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/programpath.h"
@@ -529,6 +533,41 @@ TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
   EXPECT_FALSE(view.views[0]);
   EXPECT_EQ(ToolCalls().size(), 1u);
   EXPECT_EQ(view.status, "Compilation aborted...");
+}
+
+// Whether the stage's window will load the log decides what the live output
+// does when the tool ends: replaced by that window, it reads nothing more;
+// after Abort, or with a log too big for any window, it stays and shows the
+// rest itself.
+TEST(BuildRunLiveOutput, IsToldWhetherTheLogWillLoad) {
+  const struct {
+    const char* what;
+    std::function<void(BuildRunSetup&)> whileToolRuns;
+    const char* told;
+  } rows[] = {
+      {"the log loads", [](BuildRunSetup&) {}, "live end QBSP "},
+      {"Abort pressed", [](BuildRunSetup&) { AbortRequested() = true; }, "live kept QBSP "},
+      {"a log too big to load",
+       [](BuildRunSetup& setup) {
+         // Sparse: no disk.
+         ASSERT_EQ(truncate(setup.folder.Path("QBSP.txt").c_str(), kMaxLogBytes + 1), 0);
+       },
+       "live kept QBSP "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    BuildRunSetup setup;
+    setup.Stages(true, false, false);
+    setup.Tools({{"qbsp.create", "bsp,prt"}});
+    setup.view.onCall = [&](const std::string& entry) {
+      if (entry.starts_with("live QBSP ")) row.whileToolRuns(setup);
+    };
+    RunBuild(setup.view);
+    EXPECT_EQ(setup.view.CallsStartingWith("live "),
+              (std::vector<std::string>{
+                  "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
+                  std::string(row.told) + "Output from QBSP for MAP castle.map  File: QBSP.txt"}));
+  }
 }
 
 TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -371,47 +374,154 @@ TEST(LiveOutput, NeverOpenedOrClosedBeforeTheEndTheRunGoesAsBefore) {
   }
 }
 
+// Whether each output window, as it was shown, asked not to be activated.
+class ShowingWatch final : public QObject {
+ public:
+  ShowingWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  std::map<const QObject*, bool> quiet;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* form = qobject_cast<Toutputform*>(object)) {
+        quiet[form] = form->testAttribute(Qt::WA_ShowWithoutActivating);
+      }
+    }
+    return false;
+  }
+};
+
+// The stage's new window takes the live one's place, and the focus with it
+// only when the user was in the live window: one who has gone to another
+// program keeps working there, and no window of ours being active is what
+// lets the run's end be told on the desktop. Qt's offscreen platform
+// activates every window it shows, so there the test sees what the window
+// asked for as it was shown.
+TEST(LiveOutput, TheHandOverTakesTheFocusOnlyFromTheLiveWindow) {
+  const struct {
+    const char* where;
+    bool elsewhere;  // the user went to another program's window
+  } rows[] = {{"in the live window", false}, {"in another program", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.where);
+    LiveRun run;
+    run.Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "\r[100%]\n"})},
+               {"qbsp.piece_go", "1"},
+               {"qbsp.create", "bsp,prt"}});
+    QWindow other;  // no widget of Kilnmark's
+    QPointer<Toutputform> live;
+    QRect placed;
+    WhileToolRuns* steps = nullptr;
+    WhileToolRuns script(
+        run, {
+                 {"the tool writes",
+                  [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+                  [&] {
+                    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+                    live = WindowTitled(kRunningTitle);
+                  }},
+                 {"the live window shows it, active",
+                  [&] {
+                    return Text(live) == "compiling\n[ 10%]" &&
+                           QApplication::activeWindow() == live;
+                  },
+                  [&] {
+                    if (!row.elsewhere) return;
+                    other.show();
+                    other.requestActivate();
+                  }},
+                 {"the user is where the row puts him",
+                  [&] {
+                    return row.elsewhere ? QGuiApplication::focusWindow() == &other &&
+                                               QApplication::activeWindow() == nullptr
+                                         : QApplication::activeWindow() == live;
+                  },
+                  [&] {
+                    placed = live->frameGeometry();
+                    steps->Go(2);
+                  }},
+             });
+    steps = &script;
+    ShowingWatch showings;
+
+    run.window.startbtnClick();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(script.Missed(), "");
+    Toutputform* output = run.window.OutputWindow(Stage::QBSP);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(live.isNull()) << "the live window stayed";
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_EQ(output->frameGeometry(), placed) << "not where the live window stood";
+    ASSERT_EQ(showings.quiet.count(output), 1u);
+    EXPECT_EQ(showings.quiet[output], row.elsewhere)
+        << (row.elsewhere ? "shown to take the focus" : "shown not to take the focus");
+    if (!row.elsewhere) {
+      EXPECT_EQ(QApplication::activeWindow(), output) << "the focus did not go with the window";
+    }
+    EXPECT_FALSE(output->testAttribute(Qt::WA_ShowWithoutActivating))
+        << "shown again later, it would not come to the front";
+  }
+}
+
+// On screen with all the tool wrote, under the stage's title, editable.
+void ExpectKeptAsAnyOutputWindow(const Toutputform& kept) {
+  EXPECT_TRUE(kept.isVisible());
+  EXPECT_EQ(kept.windowTitle().toStdString(), kTitle);
+  EXPECT_EQ(Text(&kept), "compiling\n[ 10%]");
+  EXPECT_FALSE(kept.outbox()->isReadOnly());
+  EXPECT_TRUE(Find<QPushButton>(kept, "BitBtn2")->isEnabled());
+}
+
 // Abort while the live window is open ends the tool; with no log loaded
 // there is nothing to hand over to, so the live window stays on screen with
-// all the tool wrote, under the stage's title, editable like any other.
-TEST_F(LiveOutputTest, AbortLeavesTheLiveWindowWithAllTheToolWrote) {
-  Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "never written\n"})},
-         {"qbsp.piece_go", "1"},
-         {"qbsp.create", "bsp,prt"}});
-  QPointer<Toutputform> live;
-  WhileToolRuns script(
-      *this,
-      {
-          {"the tool writes", [&] { return ReadFile(folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
-           [&] {
-             QTest::mouseClick(View("viewqbsp"), Qt::LeftButton);
-             live = WindowTitled(kRunningTitle);
-           }},
-          {"the live window shows it", [&] { return Text(live) == "compiling\n[ 10%]"; },
-           [&] { QTest::mouseClick(View("abortbtn"), Qt::LeftButton); }},
-      });
+// all the tool wrote, under the stage's title, editable like any other. A
+// next run leaves it as a stage's old window; once the user closes it, before
+// a next run or after, it goes.
+TEST(LiveOutput, AbortLeavesTheLiveWindowWithAllTheToolWroteUntilTheUserClosesIt) {
+  const struct {
+    const char* when;
+    bool nextRun;
+  } rows[] = {{"closed after the aborted run", false}, {"closed after the next run", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.when);
+    LiveRun run;
+    run.Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "never written\n"})},
+               {"qbsp.piece_go", "1"},
+               {"qbsp.create", "bsp,prt"}});
+    QPointer<Toutputform> live;
+    WhileToolRuns script(
+        run, {
+                 {"the tool writes",
+                  [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+                  [&] {
+                    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+                    live = WindowTitled(kRunningTitle);
+                  }},
+                 {"the live window shows it", [&] { return Text(live) == "compiling\n[ 10%]"; },
+                  [&] { QTest::mouseClick(run.View("abortbtn"), Qt::LeftButton); }},
+             });
 
-  window.startbtnClick();
+    run.window.startbtnClick();
 
-  ASSERT_EQ(script.Missed(), "");
-  EXPECT_EQ(Find<QLabel>(window, "StatusCaption")->text().toStdString(), "Compilation aborted...");
-  ASSERT_FALSE(live.isNull());
-  EXPECT_TRUE(live->isVisible());
-  EXPECT_EQ(live->windowTitle().toStdString(), kTitle);
-  EXPECT_EQ(Text(live), "compiling\n[ 10%]");
-  EXPECT_FALSE(live->outbox()->isReadOnly());
-  EXPECT_TRUE(Find<QPushButton>(*live, "BitBtn2")->isEnabled());
-  EXPECT_FALSE(View("viewqbsp")->isEnabled()) << "no log was loaded, yet View Output is on";
+    ASSERT_EQ(script.Missed(), "");
+    EXPECT_EQ(Find<QLabel>(run.window, "StatusCaption")->text().toStdString(),
+              "Compilation aborted...");
+    Toutputform* const kept = live.data();
+    ASSERT_NE(kept, nullptr);
+    ExpectKeptAsAnyOutputWindow(*kept);
+    EXPECT_FALSE(run.View("viewqbsp")->isEnabled()) << "no log was loaded, yet View Output is on";
 
-  // The next run leaves it on screen, as a stage's old window; once the
-  // user closes it, it goes.
-  Tools({{"qbsp.stdout", "second run"}, {"qbsp.create", "bsp,prt"}});
-  window.startbtnClick();
-  EXPECT_EQ(Text(window.OutputWindow(Stage::QBSP)), "second run\n");
-  ASSERT_FALSE(live.isNull());
-  EXPECT_TRUE(live->isVisible());
-  QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return live.isNull(); })) << "a closed live window stayed";
+    if (row.nextRun) {
+      run.Tools({{"qbsp.stdout", "second run"}, {"qbsp.create", "bsp,prt"}});
+      run.window.startbtnClick();
+      EXPECT_EQ(Text(run.window.OutputWindow(Stage::QBSP)), "second run\n");
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(live.isNull()) << "went while on screen";
+    QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.isNull(); })) << "a closed live window stayed";
+  }
 }
 
 }  // namespace

@@ -149,9 +149,9 @@ void RecordingView::OfferLiveOutput(Stage stage, const std::string& title, LogFo
   Record(std::string("live ") + StageName(stage) + " " + title);
 }
 
-void RecordingView::EndLiveOutput(Stage stage, const std::string& title) {
+void RecordingView::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
   liveFollower = nullptr;
-  Record(std::string("live end ") + StageName(stage) + " " + title);
+  Record(std::string(logLoads ? "live end " : "live kept ") + StageName(stage) + " " + title);
 }
 
 }  // namespace kiln::test

@@ -42,9 +42,10 @@ class RecordingView final : public BuildView {
   bool Ending() const override { return closed; }
   // Recorded as "stopped".
   void RunStopped() override;
-  // Recorded as "live QBSP <title>" and "live end QBSP <title>".
+  // Recorded as "live QBSP <title>", then "live end QBSP <title>" when the
+  // log loads after it and "live kept QBSP <title>" when it does not.
   void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
-  void EndLiveOutput(Stage stage, const std::string& title) override;
+  void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);

@@ -1,0 +1,122 @@
+// The live output window against a log the test writes itself: what it reads
+// while closed, and what it shows once the tool has ended.
+#include "output/liveoutput.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <fstream>
+#include <string>
+
+#include "output/outform.h"
+#include "support/findcontrol.h"
+#include "support/programfolder.h"
+#include "util/logfollower.h"
+
+namespace kiln::test {
+namespace {
+
+std::string Lines(int from, int to) {
+  std::string lines;
+  for (int k = from; k < to; ++k) lines += "line " + std::to_string(k) + "\n";
+  return lines;
+}
+
+class LiveOutputWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(log, ""); }
+  void Append(const std::string& bytes) const {
+    std::ofstream(log, std::ios::binary | std::ios::app) << bytes;
+  }
+  std::string Text() const {
+    return live.Window() ? live.Window()->outbox()->toPlainText().toStdString() : "<no window>";
+  }
+  void CloseByUser() const {
+    QTest::mouseClick(Find<QPushButton>(*live.Window(), "BitBtn1"), Qt::LeftButton);
+    ASSERT_FALSE(live.OnScreen());
+  }
+
+  TempProgramFolder folder;
+  std::string log = folder.Path("QBSP.txt");
+  LogFollower follower{log};
+  LiveOutput live{follower, "QBSP (running)", log};
+};
+
+// Closed by the user while the tool runs, the window stops reading: the
+// follower holds it no more and its text goes. Opened again, it reads the
+// log anew from its start.
+TEST_F(LiveOutputWindow, ClosedItLeavesTheLogAndReopenedReadsItFromTheStart) {
+  Append(Lines(0, 3));
+  live.Show();
+  follower.Follow();
+  ASSERT_EQ(Text(), Lines(0, 3));
+  const Toutputform* window = live.Window();
+
+  CloseByUser();
+  EXPECT_FALSE(live.Reading());
+  EXPECT_EQ(Text(), "") << "the closed window kept its text";
+  Append(Lines(3, 6));
+  EXPECT_FALSE(follower.Follow()) << "the log was read for the closed window";
+  EXPECT_EQ(Text(), "");
+
+  // A hide by the program is no close: the window reads on.
+  live.Show();
+  EXPECT_TRUE(live.Reading());
+  follower.Follow();
+  EXPECT_EQ(live.Window(), window);
+  EXPECT_EQ(Text(), Lines(0, 6));
+  live.Window()->hide();
+  Append(Lines(6, 8));
+  EXPECT_TRUE(follower.Follow());
+  EXPECT_EQ(Text(), Lines(0, 8));
+}
+
+// Once the tool has ended: a window the stage's new one replaces reads
+// nothing more; one that stays (the run aborted) shows the whole log, still
+// at the end it followed; one the user had closed reads nothing. Each takes
+// the stage's title and is editable again.
+TEST_F(LiveOutputWindow, AtTheEndOnlyAWindowThatStaysOnScreenShowsTheRest) {
+  const struct {
+    const char* what;
+    bool replaced;
+    bool closed;
+    std::string shown;
+  } rows[] = {
+      {"replaced", true, false, Lines(0, 100)},
+      {"staying", false, false, Lines(0, 200)},
+      {"staying, closed", false, true, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteFile(log, "");
+    LogFollower ending(log);
+    LiveOutput output(ending, "QBSP (running)", log);
+    output.Show();
+    output.Window()->resize(400, 200);
+    Append(Lines(0, 100));
+    ending.Follow();
+    ASSERT_EQ(output.Window()->outbox()->toPlainText().toStdString(), Lines(0, 100));
+    if (row.closed) output.Window()->close();
+    Append(Lines(100, 200));  // written after the last look
+
+    output.End("QBSP", row.replaced);
+
+    const QPlainTextEdit& view = *output.Window()->outbox();
+    EXPECT_EQ(view.toPlainText().toStdString(), row.shown);
+    EXPECT_FALSE(output.Reading());
+    EXPECT_FALSE(ending.Follow()) << "the log is still read";
+    EXPECT_EQ(output.Window()->windowTitle().toStdString(), "QBSP");
+    EXPECT_FALSE(view.isReadOnly());
+    if (!row.replaced && !row.closed) {
+      const QScrollBar& bar = *view.verticalScrollBar();
+      EXPECT_GT(bar.maximum(), 0);
+      EXPECT_EQ(bar.value(), bar.maximum()) << "no longer at the end it followed";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiln::test
