@@ -159,6 +159,20 @@ struct LiveRun : BuildRunSetup {
     window.show();
   }
   QPushButton* View(const char* name) { return Find<QPushButton>(window, name); }
+  // The stand-in QBSP writes the pieces as the test sets them going.
+  void PiecedQbsp(const std::vector<std::string>& pieces) {
+    Tools({{"qbsp.pieces", Pieces(pieces)}, {"qbsp.piece_go", "1"}, {"qbsp.create", "bsp,prt"}});
+  }
+  // Once the tool has written its first piece, ending "[ 10%]": View Output
+  // pressed, and the live window it opened.
+  WhileToolRuns::Step OpenOnceWritten(QPointer<Toutputform>& live) {
+    return {"the tool writes",
+            [this] { return ReadFile(folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
+            [this, &live] {
+              QTest::mouseClick(View("viewqbsp"), Qt::LeftButton);
+              live = WindowTitled(kRunningTitle);
+            }};
+  }
   Tmain window;
 };
 
@@ -405,42 +419,35 @@ TEST(LiveOutput, TheHandOverTakesTheFocusOnlyFromTheLiveWindow) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.where);
     LiveRun run;
-    run.Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "\r[100%]\n"})},
-               {"qbsp.piece_go", "1"},
-               {"qbsp.create", "bsp,prt"}});
+    run.PiecedQbsp({"compiling\n[ 10%]", "\r[100%]\n"});
     QWindow other;  // no widget of Kilnmark's
     QPointer<Toutputform> live;
     QRect placed;
     WhileToolRuns* steps = nullptr;
-    WhileToolRuns script(
-        run, {
-                 {"the tool writes",
-                  [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
-                  [&] {
-                    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
-                    live = WindowTitled(kRunningTitle);
-                  }},
-                 {"the live window shows it, active",
-                  [&] {
-                    return Text(live) == "compiling\n[ 10%]" &&
-                           QApplication::activeWindow() == live;
-                  },
-                  [&] {
-                    if (!row.elsewhere) return;
-                    other.show();
-                    other.requestActivate();
-                  }},
-                 {"the user is where the row puts him",
-                  [&] {
-                    return row.elsewhere ? QGuiApplication::focusWindow() == &other &&
-                                               QApplication::activeWindow() == nullptr
-                                         : QApplication::activeWindow() == live;
-                  },
-                  [&] {
-                    placed = live->frameGeometry();
-                    steps->Go(2);
-                  }},
-             });
+    WhileToolRuns script(run, {
+                                  run.OpenOnceWritten(live),
+                                  {"the live window shows it, active",
+                                   [&] {
+                                     return Text(live) == "compiling\n[ 10%]" &&
+                                            QApplication::activeWindow() == live;
+                                   },
+                                   [&] {
+                                     if (!row.elsewhere) return;
+                                     other.show();
+                                     other.requestActivate();
+                                   }},
+                                  {"the user is where the row puts him",
+                                   [&] {
+                                     return row.elsewhere
+                                                ? QGuiApplication::focusWindow() == &other &&
+                                                      QApplication::activeWindow() == nullptr
+                                                : QApplication::activeWindow() == live;
+                                   },
+                                   [&] {
+                                     placed = live->frameGeometry();
+                                     steps->Go(2);
+                                   }},
+                              });
     steps = &script;
     ShowingWatch showings;
 
@@ -486,18 +493,11 @@ TEST(LiveOutput, AbortLeavesTheLiveWindowWithAllTheToolWroteUntilTheUserClosesIt
   for (const auto& row : rows) {
     SCOPED_TRACE(row.when);
     LiveRun run;
-    run.Tools({{"qbsp.pieces", Pieces({"compiling\n[ 10%]", "never written\n"})},
-               {"qbsp.piece_go", "1"},
-               {"qbsp.create", "bsp,prt"}});
+    run.PiecedQbsp({"compiling\n[ 10%]", "never written\n"});
     QPointer<Toutputform> live;
     WhileToolRuns script(
         run, {
-                 {"the tool writes",
-                  [&] { return ReadFile(run.folder.Path("QBSP.txt")).ends_with("[ 10%]"); },
-                  [&] {
-                    QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
-                    live = WindowTitled(kRunningTitle);
-                  }},
+                 run.OpenOnceWritten(live),
                  {"the live window shows it", [&] { return Text(live) == "compiling\n[ 10%]"; },
                   [&] { QTest::mouseClick(run.View("abortbtn"), Qt::LeftButton); }},
              });
