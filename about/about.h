@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The about dialog: name, version, contact line and links to pages for map
 // makers. A click on a link opens it in the program registered for "htm".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as the end-to-end tests and the start-up benchmark run it: the
 // same start-up with the autopilot, which answers boxes and dialogs from a
 // file and records milestones. Never part of the shipped program.

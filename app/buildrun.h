@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The build run: what one press of Start does, against the main window's
 // BuildView so the whole run can be driven without widgets.

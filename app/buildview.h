@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the build run needs of the main window. Tmain implements it; tests
 // drive the whole run through a recording implementation.

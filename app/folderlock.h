@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One build run at a time in a program folder: two runs there would share
 // the stage logs, the artefacts and the standard-output designation. The lock

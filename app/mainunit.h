@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the map field, the run's status, marks, progress and
 // buttons, and the stages' current output windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fills the preferences dialog from the settings file and stores it back.
 class QWidget;

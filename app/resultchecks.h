@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The decisions the build run takes on its results: the checks after QBSP,
 // handing VIS off to run on after Kilnmark has gone, and putting the level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end Kilnmark as if its main window had been
 // closed, so the shutdown steps run when the desktop session ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three compile stages: what differs between them, and how a stage's
 // command line is put together from the settings of the moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // kilnmark-batch: the build run of each map named on the command line,
 // one after the other, in the program folder of the kilnmark beside it.

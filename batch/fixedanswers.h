@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run's questions answered without a user: notices and errors go to
 // standard error in the run's own words, each question gets its fixed answer.

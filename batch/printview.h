@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal face of a build run: each status the run sets becomes a line
 // on standard output, prefixed with the map; with --verbose each tool's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE stop a terminal run as Abort does. The tools
 // run in process groups of their own, so the terminal's Ctrl-C reaches only

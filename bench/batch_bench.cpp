@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kilnmark-batch costs per map beyond its tools: a folder of maps
 // compiled by it with tools that exit at once, against a shell script that
 // runs the same tools with the same logs and copies the same levels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every benchmark shares: clocks, resident memory, boxes answered
 // without a person, and a fresh program folder of its own that is removed

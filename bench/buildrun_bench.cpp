@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the build run costs beyond its tools: the whole run's overhead per
 // stage with tools that exit at once, the block copy against cp, and the CPU
 // burnt while a log that cannot be loaded is retried.

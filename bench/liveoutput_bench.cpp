@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What watching a running tool costs: Kilnmark's processor time while a
 // stand-in tool writes about 1 MB a second for 10 s with the stage's live
 // output window open, against the same run with the window never opened, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast a stage log's text turns back into bytes for Save As: the encoder
 // alone in memory, and the writer into a file, on a 50 MB log of the lines
 // the compile tools print (plain ASCII, with Latin-1 accents, with UTF-8).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All-day use: the main window's resident memory after one build run and
 // after fifty, each stage writing a 6 MB log that its output window loads.
 // The windows of each run replace the last run's, which nobody can show again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the output window takes to load and show a big stage log, the
 // memory it holds then, and how fast Save As writes compared with cp; and the
 // same for a log in which every line is coloured, against that log without

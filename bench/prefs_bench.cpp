@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog's background: the cost of one tick (the offsets and
 // the paint of the back buffer) and of one resize step at the designed size,
 // and the number of allocations a tick makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long starting a program costs: RunAndWait on a program that ends at
 // once, with and without a running application, against a bare
 // posix_spawn + waitpid of the same program; the time of a launch; and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What following a tool's progress costs: Kilnmark's processor time while a
 // stand-in tool prints a percent mark every 10 ms for 10 s, against the same
 // wait with no marks, and the delay from a mark written to the main window's

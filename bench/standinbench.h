@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks that run the stand-in compile tool share: a program
 // folder with the stand-in as qbsp.

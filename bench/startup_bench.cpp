@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from process start to the main window shown, and the peak memory, of
 // the program on the offscreen platform: its test build, whose autopilot
 // records the milestones; the start-up it measures is the shipped one's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lines of the kinds the compile tools print, from which the benchmarks make
 // stage logs of any size: line i is ToolLine(i) followed by " #i".

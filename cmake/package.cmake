@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The portable Kilnmark folder: `cmake --install` lays it out, CPack packs it
 # as kilnmark-<version>-Linux-<arch>.tar.gz, which unpacks into one folder.
 # Included after every program target is defined.

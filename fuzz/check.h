@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target shares: the entry point libFuzzer calls, a check
 // that stops the run with a message when an invariant breaks, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line splitter and its writer: split words join and split back,
 // and any texts written as words come back as they were.
 #include <string>

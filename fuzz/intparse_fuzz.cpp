@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer parser of VISLevel and placement numbers: it takes exactly an
 // optional sign and decimal digits that fit 32 bits, gives the number the C
 // library reads, and a refusal names the whole text, NUL bytes included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage-log decoder: every line break becomes one LF, valid UTF-8 (as a
 // plain check of the bytes here finds it) reads as UTF-8 and anything else as
 // Latin-1 byte for byte, and saving what was loaded, in the view's grouped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path rules, in the Windows-era form and in ours: folder and file-name
 // parts make up the path, an extension is cut from the file-name part only,
 // and DirectoryPart never looks at the final character.

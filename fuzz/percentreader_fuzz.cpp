@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The percent-mark reader: however the log is cut into reads, after each read
 // the newest mark is that of the text read so far, found here by a plain
 // search of each stretch between gaps; a mark cut by a gap is no mark.

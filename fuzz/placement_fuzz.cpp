@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The placement text of a window: what parses comes back the same through
 // its own text, a refusal names a piece of the text whole, and a placement
 // written as text reads back as it was.

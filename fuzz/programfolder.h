@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program folder of the fuzz run's own, so the settings targets read and
 // write a kilnmark.INI there; removed when the run ends.

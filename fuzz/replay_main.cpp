@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs fuzz targets without libFuzzer: every file named on the command line,
 // or found in a folder named there, is one input. The normal test run
 // replays the seed corpus this way, with any compiler.

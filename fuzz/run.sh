@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang's libFuzzer (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and fuzzes each for the given time.
 # Usage: [JOBS=N] fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]

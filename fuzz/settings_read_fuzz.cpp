@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one value from any file: at most 1023 characters or the default,
 // and the file stays as it was.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing values into any file: the other lines stay byte for byte, a value
 // written under a well-formed name reads back, and a batch leaves what the
 // same writes one at a time leave.

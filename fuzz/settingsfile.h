@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file of the fuzz run's program folder, as bytes and as lines.
 #include <fstream>

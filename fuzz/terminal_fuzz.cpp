@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal reading of a tool's output: fed in pieces cut anywhere, the
 // lines taken after each piece and the open line at the end are the text and
 // colour runs of the whole output read at once; the runs are never empty,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kilnmark-open COMMAND [FILE-OR-ADDRESS...]
 //
 // Starts a desktop entry's command line on files or web addresses the way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stage's output window while its tool runs: the stage log as the tool
 // writes it, shown as every output window shows a log. It reads the log only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The output window: one compile stage's log in an editable view, with Save
 // As. The build run creates it hidden, titles it and loads the log; Close and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: an error that escapes any event handler is handed
 // to the program-wide error hook, and the program goes on.

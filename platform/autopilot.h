@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the end-to-end tests drive the program: built only into
 // kilnmark-autopilot, the test build, never into the shipped kilnmark. On Qt's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide cursor table: cursors registered under a number.
 #include <QCursor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells a user who is working elsewhere that a run has stopped: one desktop
 // notification through the freedesktop Notifications service on the session

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls that take the room their caption needs, as a label sizes itself.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An X11 window manager frames a window only once it is mapped, and may
 // place it as it likes while doing so. What must be done with the frame known

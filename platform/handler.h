@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Connects a control's signal to a form's handler. An error escaping the
 // handler goes to the program-wide error hook right there, so it never

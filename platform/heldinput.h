@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the user may not do while a tool runs: the windows keep painting and
 // answering the window manager, but the user's input waits for the run's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Kilnmark's own icon, for every window that stands on its own.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures from the program's resources drawn for the screen's density.
 #include <QPixmap>

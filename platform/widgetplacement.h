@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Qt window seen through the placement's eyes: the outer frame and state.
 #include <QRect>

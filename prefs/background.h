@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the preferences dialog's drifting background: the scroll
 // offsets and their wraps, and the grid of tiles that covers the back buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences dialog: the options' controls, the drifting tiled
 // background, and the exception notice that reports every escaped error

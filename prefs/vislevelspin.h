@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The VIS level field: a spin box that accepts one typed character and reads
 // its text as it stands. Values set by the program or the arrows are pulled

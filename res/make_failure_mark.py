@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the failure mark (a red cross on the tick's light grey square) as
 res/mainwindow/cross.png and, twice the size, cross@2x.png.
 

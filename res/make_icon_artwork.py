@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Kilnmark's program icon at the desktop's icon sizes.
 
 Run from anywhere: python3 res/make_icon_artwork.py. Writes

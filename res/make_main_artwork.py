@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Kilnmark's main-window pictures as PNG files into res/mainwindow/.
 
 Run from anywhere: python3 res/make_main_artwork.py. Standard library only, so the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the @2x versions of Kilnmark's pixel-art pictures, for screens scaled by 2.
 
 The pictures drawn pixel by pixel (the output window's glyphs, the link cursor,

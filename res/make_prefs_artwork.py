@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the preferences dialog's artwork for Kilnmark.
 
 bitmap_20.bmp          64x64, 16 colours (4 bits per pixel): the background tile, a

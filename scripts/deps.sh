@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Kilnmark needs to build and run, when missing.
 # --tests adds what only the tests use: a Wayland compositor of their own and
 # the validators of the desktop files.

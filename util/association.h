@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which program the desktop opens files of a kind with. The walk reads a
 // registry-shaped view; its real backend answers from the freedesktop MIME

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one seam for everything that asks the user: message boxes and file
 // choosers. The application installs the Qt implementation; tests install a

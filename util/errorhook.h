@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide hook for errors that escape an event handler. At most one
 // hook is installed (by a preferences dialog while it exists); without one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Errors that travel up to the event handler that caused them, where the
 // program-wide error hook reports them by their message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where long operations (the build run, the block copy) let the
 // user interface handle its waiting events, so tests can count or drive them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry view of the desktop's file types: the freedesktop MIME system
 // laid out as HKEY_CLASSES_ROOT lays out file types.

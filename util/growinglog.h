@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stage log read while its tool still writes it, read as a terminal would
 // show it, as a whole log is once loaded.

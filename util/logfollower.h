@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Follows a log that another process writes: each look reads only the bytes
 // added since the last one and hands them to the readers that follow it (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The output window's file rules, kept apart from the widgets: how a stage log
 // becomes the view's text, and how the view's text goes back to a file.

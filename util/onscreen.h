@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window's outer frame brought back onto the screens that exist now.
 #include <QRect>

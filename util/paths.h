@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Path rules shared by the whole program. The separator set is a parameter so
 // the same rules serve both the Windows-era form ("\" and ":") and ours ("/").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the percent marks the compile tools print while they work ("[ 45%]",
 // "[100%]", each rewritten in place after a carriage return) and keeps the

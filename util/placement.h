@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window placement: position, size and state of a window as one text value
 // in the "Positions" section.

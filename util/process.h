@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting other programs from one command-line text. Nothing ever goes
 // through a shell: the text is split into words, the first names the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything relative to the executable (settings file, stage logs, tools) is
 // computed from here, so a test can run Kilnmark from a fresh program folder.

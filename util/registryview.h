@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only access to a registry-shaped tree below HKEY_CLASSES_ROOT, with at
 // most one open key. Names match regardless of letter case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: one INI text beside the executable, read and written one
 // value at a time. Nothing is cached; every call goes to the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a terminal would show of a compile tool's output. Today's tools write
 // colour codes and percent lines rewritten with a lone carriage return even

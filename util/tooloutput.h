@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stage log opened as the standard output of the programs started while it
 // is open. One owner for both, so every way out (an error included) closes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kilnmark-batch end to end: the real binary in a fresh program folder with
 // the stand-in tools, no display: what the tools received, what it printed,
 // how it ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first start, with no settings file beside the binary.
 #include <gtest/gtest.h>
 

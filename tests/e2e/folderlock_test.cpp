@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run at a time in a program folder, between real processes: a second
 // kilnmark-batch waits (or with --no-wait refuses), the window refuses with
 // its notice, a killed holder blocks nobody, a read-only folder blocks nothing.

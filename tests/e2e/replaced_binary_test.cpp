@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running Kilnmark whose binary is replaced underneath it, as a rebuild
 // relinks it in place and an upgrade installs a new one, keeps its own
 // settings file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped program holds nothing that exists only for tests: the autopilot
 // that answers boxes and dialogs from a file is in the test build alone.
 #include <gtest/gtest.h>

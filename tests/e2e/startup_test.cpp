@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the real binary in a fresh program folder.
 #include <gtest/gtest.h>
 

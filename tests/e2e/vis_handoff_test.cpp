@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ExitForVis with the real binary: Kilnmark hands VIS off and ends, and VIS
 // goes on writing its log after Kilnmark has gone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kilnmark as a native Wayland client of a real compositor: Weston's headless
 // back end, run by the test with a runtime folder and a socket of its own.
 #include <gtest/gtest.h>

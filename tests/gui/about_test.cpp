@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about dialog: its layout, the hand cursor over its links, and what a
 // click on a link starts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the run does with QBSP's results, and the VIS hand-off when VIS
 // cannot be started: every end leaves the window in its own state.
 #include <algorithm>

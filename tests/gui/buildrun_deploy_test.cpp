@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a run that was not aborted: the level copied into the game's
 // maps folder, the final status, and the game started on the level.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tool that exits with a code other than 0 or is ended by a signal: the
 // final status names the first such tool, its mark shows the cross, and the
 // level is still deployed and the game started.

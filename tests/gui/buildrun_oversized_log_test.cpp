@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stage log bigger than an output window takes can never load: the run
 // says so once and goes on as a loading that Abort ended.
 #include <gtest/gtest.h>

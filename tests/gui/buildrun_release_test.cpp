@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // However a stage is left between creating its log and closing it, an error
 // on the way included, the log is closed and stops being the standard output
 // of programs started afterwards: the game started next never writes into it.

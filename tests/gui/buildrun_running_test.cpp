@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build run while a tool runs, through the real process layer and the
 // stand-in tools: Abort ends the tool's whole group, and the bar follows the
 // percent marks the tool writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build run's skeleton through the real process layer and stand-in tools:
 // command lines, logs, the order of the run, abort, and its early ends.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every caption of every window fits the place it was designed for, at the
 // font DPI this run was started with: CTest runs it at 96, 120 and 144.
 #include <gtest/gtest.h>

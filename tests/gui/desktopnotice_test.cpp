@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notice when a run stops, against a session bus of the test's own with
 // a small notification server on it.
 #include "platform/desktopnotice.h"

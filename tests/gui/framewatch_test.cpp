@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait for a window manager's frame runs only where frames come late
 // (X11); elsewhere (offscreen here, Wayland) nothing is watched, and the
 // windows still open as stored or designed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a screen scaled by 2 every picture of the forms is drawn from its
 // version made for that density, never blown up from the design size, and
 // every window keeps its designed look at twice the size.

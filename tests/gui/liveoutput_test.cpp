@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stage's live output window while its tool runs, through the real process
 // layer with the stand-in tool printing in steps the test sets going.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live output window against a log the test writes itself: what it reads
 // while closed, and what it shows once the tool has ended.
 #include "output/liveoutput.h"

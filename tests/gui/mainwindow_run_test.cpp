@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window while a run is under way.
 #include <gtest/gtest.h>
 

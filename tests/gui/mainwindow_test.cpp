@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its designed controls, Browse, View Output, Abort, and the
 // placement and map name it restores and stores.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An output window showing a log that grows while its tool runs: the same
 // text, blocks, colours and scroll range as the whole log loaded, following
 // the end only while the user has not scrolled away from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output window: its designed layout, loading a log, Save As with its
 // chooser and failures, and Close hiding the window without losing anything.
 #include "output/outform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's replaced output windows: one that can no longer be seen goes with
 // its whole log; one on screen stays as it was until the user closes it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placement on real (offscreen) Qt windows: the four numbers are the outer
 // frame's, whether the window is placed before it is shown or after.
 #include <gtest/gtest.h>

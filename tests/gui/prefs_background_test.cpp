@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog's drifting background and its exception notice.
 #include <gtest/gtest.h>
 #include <QImage>

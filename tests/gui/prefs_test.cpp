@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog: its controls, the VIS level field, the filling and
 // storing of the options, the opening sequence and the two Browse buttons.
 #include <gtest/gtest.h>

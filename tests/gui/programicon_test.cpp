@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program icon holds a picture drawn for each size a desktop asks for,
 // so that no size, at scale 1 or 2, is a smaller picture blown up.
 #include <gtest/gtest.h>

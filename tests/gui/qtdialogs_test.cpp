@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt message boxes and file chooser that stand behind the dialogs seam
 // when a person answers them.
 #include "platform/qtdialogs.h"

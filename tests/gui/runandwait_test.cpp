@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunAndWait inside a running application: windows keep painting while a
 // tool runs, but user input waits for the caller's next event pump.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a termination signal does to the windows: the open modal dialogs
 // close, the topmost first, then the main window.
 #include <gtest/gtest.h>

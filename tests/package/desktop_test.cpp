@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kilnmark-desktop install and remove against fixture data folders: the files
 // it writes, what the desktop's validators and GIO make of them, the menu
 // entry's command line, and a removal that leaves the folder as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portable package: the folder `cmake --install` lays out, the archive
 // CPack makes of it, and Kilnmark run from where the archive was unpacked.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real kilnmark-batch from a temporary program folder, as from a
 // terminal of a machine without a graphical session: no display variables,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file or folder bind-mounted over another one in the test process's
 // private mount namespace (the one TinyTmpfs uses): a file that stays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ground every build-run test stands on: a fresh program folder with the
 // stand-in tool as qbsp, light and vis, a game folder with a stand-in game,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the captions of a form that do not fit the place they were designed
 // for: a button or check box narrower than its text, a label or check box

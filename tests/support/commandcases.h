@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tools' command lines for a table of settings: one table for every face
 // of the build run (the window's run in-process, kilnmark-batch end to end).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds a window's control by the object name its form gives it, so tests
 // reach the controls the way a form names them and the windows need no

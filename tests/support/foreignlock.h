@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Another process holding a program folder's lock, as a second Kilnmark run
 // there would, for as long as this object lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames that come late (X11) played on the offscreen platform, and the
 // frame watches a window has running.

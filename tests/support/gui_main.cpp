@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for widget tests: Qt's offscreen platform, never a display.
 #include <gtest/gtest.h>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program with a fixture home and XDG folders of its own, so no
 # test ever reads or writes the real user's files, and tests running side by
 # side share none. Usage: isolated-env.sh BASE PROGRAM [ARGS]

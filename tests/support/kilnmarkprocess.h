@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real kilnmark binary from a temporary program folder on Qt's
 // offscreen platform, answering its boxes and dialogs through the autopilot.

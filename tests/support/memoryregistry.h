@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A registry-shaped tree held in memory, and read-only views of it. Tests
 // build a tree, then hand LookupAssociation views of it through

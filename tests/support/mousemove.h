@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A mouse moved over a widget, with no button held, as the window system sends it.
 #include <QApplication>

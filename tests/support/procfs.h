@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests read from /proc: the processes on the system, the program a
 // process runs, the signals it catches, and the descriptors open in this one. Plain C++ and POSIX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary program folder for one test: Kilnmark's code running in
 // the test's process takes it for the folder of its executable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A BuildView that records every call in order and keeps the state the calls
 // leave, so tests can follow a whole build run without widgets.

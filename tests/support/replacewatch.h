@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counts how often a file in a folder is replaced by a rename, and how many
 // files are created beside it, from the kernel's own notices (inotify): a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells whether a program file in a test's folder is being run, by looking
 // for processes whose executable it is. This sees programs the test did not

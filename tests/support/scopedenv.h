@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Process-wide state a test changes for a while and must give back even when
 // a check fails or the code under test throws.

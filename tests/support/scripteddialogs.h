@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the program's message boxes and file choosers without a person and
 // records what was shown. Installed for as long as it lives.

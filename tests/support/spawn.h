@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting other programs from a test: an environment to give them, a start
 // that sends their output to a file, and a run to the end that keeps it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour an output window's view gives its text.
 #include <QPlainTextEdit>

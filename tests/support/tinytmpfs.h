@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tiny tmpfs mounted over a test's folder, for file systems that are full or
 // read-only: permission bits do not stop root, a read-only mount does. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The association walk on an in-memory registry: which keys it reads, where
 // it stops, which errors it swallows and how the program part is cut.
 #include <gtest/gtest.h>

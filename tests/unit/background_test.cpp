@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drifting background's arithmetic: offsets, wraps and the tile grid.
 #include "prefs/background.h"
 

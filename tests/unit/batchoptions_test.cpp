@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of kilnmark-batch: its options anywhere among the maps,
 // "--" to end them, and the one-line reasons for a bad line.
 #include <gtest/gtest.h>

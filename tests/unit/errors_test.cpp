@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Error messages travel whole from where they are made to the box that shows
 // them, a NUL byte from a hand-damaged settings value included.
 #include "util/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CopyFileBlocks and DirectoryPart.
 #include <sys/resource.h>
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder lock inside one process: holders share it, the last one lets
 // go, a wait tells once and can be given up, and a folder that cannot hold a
 // lock file is no reason to refuse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The freedesktop view of file types against fixture XDG folders: the
 // system's MIME database, and applications registered by the test alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log read while its tool writes it: decoded, and read as a terminal shows it.
 #include "util/growinglog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output window's file rules: line breaks and encoding on load, CR LF and
 // the two failure messages on save, and the name Save As writes to.
 #include "util/logtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame that lies on no screen that exists comes back onto the nearest one.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placement text both ways, and saving and restoring a window through it.
 #include "util/placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a write replaces the settings file: whole or not at all, never torn,
 // never leaving the old text damaged when the file or its folder refuses it.
 #include <fcntl.h>

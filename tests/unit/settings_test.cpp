@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing single values of the settings file: where it lies, how
 // names match, how values are spelled, and which bytes a write may change.
 #include "util/settings.h"
