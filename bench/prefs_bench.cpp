@@ -16,6 +16,7 @@
 #include "platform/application.h"
 #include "prefs/background.h"
 #include "prefs/prefsunit.h"
+#include "tests/support/prefsprobe.h"
 
 // Every allocation of the process is counted: operator new, and (outside the
 // sanitizer build, whose allocator must stay in charge) malloc itself.
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const QRect frame = dialog.frameGeometry();
   std::printf("dialog outer size %dx%d, back buffer %dx%d, tile %dx%d\n", frame.width(),
-              frame.height(), dialog.BackBuffer().width(), dialog.BackBuffer().height(),
-              dialog.TileBitmap().width(), dialog.TileBitmap().height());
+              frame.height(), kiln::TprefsProbe::BackBuffer(dialog).width(),
+              kiln::TprefsProbe::BackBuffer(dialog).height(),
+              kiln::TprefsProbe::TileBitmap(dialog).width(),
+              kiln::TprefsProbe::TileBitmap(dialog).height());
 
   int x = 0;
   int y = 0;

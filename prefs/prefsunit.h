@@ -51,13 +51,6 @@ class Tprefs : public QDialog {
   QLineEdit* quakepath() const;
   QLineEdit* quakecommand() const;
 
-  // Background state.
-  int ScrollX() const { return scrollX_; }
-  int ScrollY() const { return scrollY_; }
-  bool Resizing() const { return resizing_; }
-  const QPixmap& TileBitmap() const { return tileBitmap_; }
-  const QImage& BackBuffer() const { return backBuffer_; }
-
   // Handlers.
   // Draws the back buffer at (-ScrollX, -ScrollY) into the area; paintEvent
   // hands it the window and the region to paint.
@@ -77,6 +70,8 @@ class Tprefs : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The tests read the background's state through it (tests/support/prefsprobe.h).
+  friend class TprefsProbe;
   void FormCreate();
   void FormDestroy();
   // Runs the shared chooser; the chosen path, or empty when cancelled.

@@ -25,6 +25,7 @@
 #include "platform/cursors.h"
 #include "prefs/prefsunit.h"
 #include "support/findcontrol.h"
+#include "support/prefsprobe.h"
 #include "support/programfolder.h"
 
 namespace kiln::test {
@@ -172,8 +173,8 @@ TEST_F(HighDensity, TheLinkCursorIsTheDenseHand) {
 // with four buffer pixels to each window pixel.
 TEST_F(HighDensity, ThePreferencesBackgroundTilesTheDenseTileAtItsDesignedSize) {
   Tprefs dialog;
-  ExpectDense(dialog.TileBitmap(), ":/BITMAP_20@2x");
-  const QImage& buffer = dialog.BackBuffer();
+  ExpectDense(TprefsProbe::TileBitmap(dialog), ":/BITMAP_20@2x");
+  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
   EXPECT_EQ(buffer.devicePixelRatio(), 2.0);
   EXPECT_EQ(buffer.size(), (dialog.frameGeometry().size() + QSize(64, 64)) * 2);
   const QImage tile = Pixels(":/BITMAP_20@2x").convertToFormat(buffer.format());
@@ -183,19 +184,19 @@ TEST_F(HighDensity, ThePreferencesBackgroundTilesTheDenseTileAtItsDesignedSize) 
   Find<QTimer>(dialog, "backtimer")->stop();  // ticks are driven here
   for (int ticks : {0, 5, 64}) {
     for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
-    SCOPED_TRACE(testing::Message()
-                 << "at offsets (" << dialog.ScrollX() << ", " << dialog.ScrollY() << ")");
-    EXPECT_LE(dialog.ScrollX(), 63);
-    EXPECT_LE(dialog.ScrollY(), 64);
+    SCOPED_TRACE(testing::Message() << "at offsets (" << TprefsProbe::ScrollX(dialog) << ", "
+                                    << TprefsProbe::ScrollY(dialog) << ")");
+    EXPECT_LE(TprefsProbe::ScrollX(dialog), 63);
+    EXPECT_LE(TprefsProbe::ScrollY(dialog), 64);
     QImage target(QSize(200, 150) * 2, QImage::Format_RGB32);
     target.setDevicePixelRatio(2);
     target.fill(Qt::white);
     QPainter painter(&target);
     dialog.FormPaint(painter, QRect(0, 0, 200, 150));
     painter.end();
-    EXPECT_EQ(
-        PixelDifference(target, buffer.copy(dialog.ScrollX() * 2, dialog.ScrollY() * 2, 400, 300)),
-        "");
+    EXPECT_EQ(PixelDifference(target, buffer.copy(TprefsProbe::ScrollX(dialog) * 2,
+                                                  TprefsProbe::ScrollY(dialog) * 2, 400, 300)),
+              "");
   }
 }
 

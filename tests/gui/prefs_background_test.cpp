@@ -13,6 +13,7 @@
 
 #include "prefs/prefsunit.h"
 #include "support/findcontrol.h"
+#include "support/prefsprobe.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "util/errorhook.h"
@@ -36,13 +37,15 @@ QTimer& BackTimer(const Tprefs& dialog) {
 void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
   const QImage shown =
       dialog.screen()->grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage& buffer = dialog.BackBuffer();
+  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
   ASSERT_EQ(shown.size(), QSize(627, 407));
   int differing = 0;
   int compared = 0;
   auto check = [&](int x, int y) {
     ++compared;
-    if (shown.pixel(x, y) != buffer.pixel(x + dialog.ScrollX(), y + dialog.ScrollY())) ++differing;
+    if (shown.pixel(x, y) !=
+        buffer.pixel(x + TprefsProbe::ScrollX(dialog), y + TprefsProbe::ScrollY(dialog)))
+      ++differing;
   };
   for (int y = 0; y < 292; ++y) {
     for (int x = 506; x < 530; ++x) check(x, y);
@@ -50,14 +53,15 @@ void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 627; ++x) check(x, y);
   }
-  EXPECT_EQ(differing, 0) << "of " << compared << " pixels, at offsets (" << dialog.ScrollX()
-                          << ", " << dialog.ScrollY() << ")";
+  EXPECT_EQ(differing, 0) << "of " << compared << " pixels, at offsets ("
+                          << TprefsProbe::ScrollX(dialog) << ", " << TprefsProbe::ScrollY(dialog)
+                          << ")";
 }
 
 TEST(PrefsBackground, TileIsTheDesignedSixtyFourSquareEmblem) {
   TempProgramFolder folder;
   Tprefs dialog;
-  const QImage tile = dialog.TileBitmap().toImage();
+  const QImage tile = TprefsProbe::TileBitmap(dialog).toImage();
   ASSERT_EQ(tile.size(), QSize(64, 64));
   EXPECT_EQ(tile.pixelColor(0, 0), QColor(Qt::black));
   const QColor centre = tile.pixelColor(32, 34);
@@ -77,12 +81,12 @@ TEST(PrefsBackground, TileIsTheDesignedSixtyFourSquareEmblem) {
 TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFrame) {
   TempProgramFolder folder;
   Tprefs dialog;
-  EXPECT_EQ(dialog.ScrollX(), 0);
-  EXPECT_EQ(dialog.ScrollY(), 0);
-  EXPECT_FALSE(dialog.Resizing());
+  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 0);
+  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 0);
+  EXPECT_FALSE(TprefsProbe::Resizing(dialog));
   EXPECT_TRUE(BackTimer(dialog).isActive());
   EXPECT_EQ(BackTimer(dialog).interval(), 100);
-  EXPECT_EQ(dialog.BackBuffer().size(), dialog.frameGeometry().size() + QSize(64, 64));
+  EXPECT_EQ(TprefsProbe::BackBuffer(dialog).size(), dialog.frameGeometry().size() + QSize(64, 64));
   EXPECT_TRUE(ErrorHookOwnedBy(&dialog));
   EXPECT_EQ(Tprefs::Current(), &dialog);
 }
@@ -102,14 +106,14 @@ TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
     SCOPED_TRACE(testing::Message() << "after more ticks: " << ticks);
     ExpectClientShowsShiftedBuffer(dialog);
   }
-  EXPECT_EQ(dialog.ScrollX(), 73 % 64);
-  EXPECT_EQ(dialog.ScrollY(), 64 - (73 - 1) % 64);
+  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 73 % 64);
+  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 64 - (73 - 1) % 64);
 }
 
 TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsetsIntoTheArea) {
   TempProgramFolder folder;
   Tprefs dialog;
-  const QImage& buffer = dialog.BackBuffer();
+  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
   for (int ticks : {0, 5, 64}) {
     for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
     QImage target(200, 150, QImage::Format_RGB32);
@@ -117,8 +121,10 @@ TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsetsIntoTheArea) {
     QPainter painter(&target);
     dialog.FormPaint(painter, target.rect());
     painter.end();
-    EXPECT_EQ(target, buffer.copy(dialog.ScrollX(), dialog.ScrollY(), 200, 150))
-        << "at offsets (" << dialog.ScrollX() << ", " << dialog.ScrollY() << ")";
+    EXPECT_EQ(target,
+              buffer.copy(TprefsProbe::ScrollX(dialog), TprefsProbe::ScrollY(dialog), 200, 150))
+        << "at offsets (" << TprefsProbe::ScrollX(dialog) << ", " << TprefsProbe::ScrollY(dialog)
+        << ")";
   }
 }
 
@@ -126,8 +132,9 @@ TEST(PrefsBackground, BufferIsTiledFromTheOriginAcrossItsWholeSize) {
   TempProgramFolder folder;
   Tprefs dialog;
   dialog.ResizeBackBuffer(640, 434);  // 704x498: the twelfth column is clipped away
-  const QImage& buffer = dialog.BackBuffer();
-  const QImage tile = dialog.TileBitmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
+  const QImage tile =
+      TprefsProbe::TileBitmap(dialog).toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(buffer.size(), QSize(704, 498));
   int differing = 0;
   for (int y = 0; y < buffer.height(); ++y) {
@@ -142,18 +149,19 @@ TEST(PrefsBackground, FailedSizingIsQuietKeepsTheBufferAndALaterResizeRetiles) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   Tprefs dialog;
-  const QImage before = dialog.BackBuffer();
+  const QImage before = TprefsProbe::BackBuffer(dialog);
   // Far beyond what an image can hold: the sizing fails before anything is allocated.
   dialog.ResizeBackBuffer(100'000'000, 10);
-  EXPECT_FALSE(dialog.Resizing());
-  EXPECT_TRUE(dialog.BackBuffer() == before);
+  EXPECT_FALSE(TprefsProbe::Resizing(dialog));
+  EXPECT_TRUE(TprefsProbe::BackBuffer(dialog) == before);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(BackTimer(dialog).isActive());
 
   dialog.ResizeBackBuffer(700, 500);
-  EXPECT_EQ(dialog.BackBuffer().size(), QSize(764, 564));
-  const QImage tile = dialog.TileBitmap().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage& after = dialog.BackBuffer();
+  EXPECT_EQ(TprefsProbe::BackBuffer(dialog).size(), QSize(764, 564));
+  const QImage tile =
+      TprefsProbe::TileBitmap(dialog).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& after = TprefsProbe::BackBuffer(dialog);
   EXPECT_EQ(after.copy(640, 512, 64, 52), tile.copy(0, 0, 64, 52));
 }
 
@@ -161,13 +169,13 @@ TEST(PrefsBackground, MissingTileLeavesABlackBufferAndStillTicks) {
   TempProgramFolder folder;
   Tprefs dialog;
   dialog.LoadTile("NO_SUCH_TILE");
-  EXPECT_TRUE(dialog.TileBitmap().isNull());
-  const QImage& buffer = dialog.BackBuffer();
+  EXPECT_TRUE(TprefsProbe::TileBitmap(dialog).isNull());
+  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
   ASSERT_EQ(buffer.size(), dialog.frameGeometry().size());
   EXPECT_EQ(buffer.pixelColor(10, 10), QColor(Qt::black));
   dialog.backtimerTimer();
-  EXPECT_EQ(dialog.ScrollX(), 0);
-  EXPECT_EQ(dialog.ScrollY(), 0);
+  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 0);
+  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 0);
 }
 
 // ---------------------------------------------------------------- the exception notice
@@ -178,7 +186,7 @@ struct Offsets {
   bool operator==(const Offsets&) const = default;
 };
 Offsets OffsetsOf(const Tprefs& d) {
-  return {d.ScrollX(), d.ScrollY()};
+  return {TprefsProbe::ScrollX(d), TprefsProbe::ScrollY(d)};
 }
 
 // Another window whose own event handler fails. (Raised straight from its
@@ -226,7 +234,7 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
-      if (dialog.ScrollX() < 2) return;
+      if (TprefsProbe::ScrollX(dialog) < 2) return;
       watch.stop();
       c.raise(dialog, other);
       QTimer::singleShot(450, &dialog, [&] {
@@ -265,8 +273,8 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
   Tprefs next;
   EXPECT_EQ(OffsetsOf(next), Offsets{});
   EXPECT_TRUE(BackTimer(next).isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return next.ScrollX() >= 2; }));
-  EXPECT_EQ(next.ScrollY(), 65 - next.ScrollX());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TprefsProbe::ScrollX(next) >= 2; }));
+  EXPECT_EQ(TprefsProbe::ScrollY(next), 65 - TprefsProbe::ScrollX(next));
   ReportErrorMessage("second");
   EXPECT_EQ(dialogs.messages.back().text, "Oops... An exception: second");
 }

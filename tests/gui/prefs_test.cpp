@@ -26,6 +26,7 @@
 #include "prefs/vislevelspin.h"
 #include "support/findcontrol.h"
 #include "support/mousemove.h"
+#include "support/prefsprobe.h"
 #include "support/programfolder.h"
 #include "support/replacewatch.h"
 #include "support/scripteddialogs.h"
@@ -508,7 +509,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
-    buffer = d.BackBuffer().size();
+    buffer = TprefsProbe::BackBuffer(d).size();
     Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);
