@@ -253,13 +253,18 @@ TEST_F(ProcessTest, ATickCountsWhileTheToolRunsAndNoEndIsAskedUnlessWanted) {
     ++asked;
     return false;
   };
+  const auto started = std::chrono::steady_clock::now();
   const ToolEnd end = RunAndWait("qbsp castle.map", hooks);
+  const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(end.how, ToolEnd::How::Exited);
   EXPECT_EQ(end.code, 0);
   EXPECT_TRUE(Exists(folder.Path("castle.bsp")));
-  // About six ticks in 300 ms; the bounds leave room for a slow machine.
+  // A tick every 50 ms of the wait, however long a busy machine made it:
+  // never more often, and not missing for most of it.
+  const auto due = static_cast<int>(waited / std::chrono::milliseconds(50));
+  EXPECT_LE(ticks, due);
+  EXPECT_GE(ticks, due / 2);
   EXPECT_GE(ticks, 2);
-  EXPECT_LE(ticks, 7);
   EXPECT_GE(asked, ticks);
 }
 
