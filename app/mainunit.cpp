@@ -46,6 +46,13 @@ constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
 constexpr int kClientHeight = 295;
 
+// A log's text lies in many small blocks the allocator would keep for itself
+// once a window that held it goes: the freed pages are given back, or the
+// next run's peak stays resident.
+void ReturnFreedMemory() {
+  malloc_trim(0);
+}
+
 std::size_t Index(Stage stage) {
   return static_cast<std::size_t>(stage);
 }
@@ -269,9 +276,7 @@ void Tmain::DestroyOutputWindow(Toutputform* window) {
                                   [window](const auto& held) { return held.get() == window; });
   if (owned == ownedOutputs_.end()) return;
   ownedOutputs_.erase(owned);
-  // A log's text lies in many small blocks the allocator would keep for
-  // itself: give the freed pages back, or the next run's peak stays resident.
-  malloc_trim(0);
+  ReturnFreedMemory();
 }
 
 void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
@@ -287,7 +292,7 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);
     live_.reset();
-    malloc_trim(0);  // as for any output window that goes
+    ReturnFreedMemory();
   }
   return true;
 }
@@ -312,7 +317,7 @@ void Tmain::ReleaseLiveOnClose(LiveOutput& live) {
       [this, closing] {
         if (live_.get() == closing) live_.reset();
         std::erase_if(keptLive_, [closing](const auto& held) { return held.get() == closing; });
-        malloc_trim(0);
+        ReturnFreedMemory();
       },
       Qt::QueuedConnection);
 }
