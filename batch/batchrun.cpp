@@ -22,8 +22,14 @@
 namespace kiln {
 
 namespace {
+// Written whole: a message may carry a NUL from a hand-damaged setting.
+void SayLine(const std::string& text) {
+  const std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void SayError(const std::string& text) {
-  std::fprintf(stderr, "kilnmark-batch: %s\n", text.c_str());
+  SayLine("kilnmark-batch: " + text);
 }
 
 int UsageError(const std::string& reason) {
@@ -38,7 +44,7 @@ std::string SettingsProblem() {
   try {
     StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
   } catch (const ConvertError& error) {
-    return std::string("VISLevel: ") + error.what();
+    return "VISLevel: " + error.Message();
   }
   return {};
 }
@@ -103,9 +109,9 @@ int RunBatch(int argc, char** argv) {
       RunBuild(view, runOptions);
     } catch (const ConvertError& error) {
       // A setting changed to something unreadable while we ran.
-      return UsageError(error.what());
+      return UsageError(error.Message());
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s: %s\n", view.MapName().c_str(), error.what());
+      SayLine(view.MapName() + ": " + ErrorMessage(error));
       view.MarkFailed();
     }
     if (view.Outcome() == MapOutcome::Aborted) break;
