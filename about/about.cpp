@@ -12,8 +12,8 @@
 #include "platform/handler.h"
 #include "platform/resourcepicture.h"
 #include "ui_about.h"
-#include "util/association.h"
-#include "util/process.h"
+#include "util/desktop/association.h"
+#include "util/process/process.h"
 
 static void InitAboutResources() {
   Q_INIT_RESOURCE(about);

@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/buildrun.h"
-#include "app/gamelaunch.h"
-#include "app/prefsio.h"
+#include "app/run/buildrun.h"
+#include "app/run/gamelaunch.h"
+#include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -25,12 +25,12 @@
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
 #include "ui_mainunit.h"
-#include "util/dialogs.h"
-#include "util/errorhook.h"
-#include "util/errors.h"
-#include "util/paths.h"
-#include "util/placement.h"
-#include "util/settings.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/base/errors.h"
+#include "util/base/paths.h"
+#include "util/settings/placement.h"
+#include "util/settings/settings.h"
 
 static void InitMainResources() {
   Q_INIT_RESOURCE(main);

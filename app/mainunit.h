@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/buildview.h"
+#include "app/run/buildview.h"
 
 class QLabel;
 class QPushButton;

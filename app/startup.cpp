@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "app/mainunit.h"
-#include "app/prefsio.h"
+#include "prefs/prefsio.h"
 #include "app/signals.h"
 #include "platform/application.h"
 #include "platform/qtdialogs.h"
 #include "prefs/prefsunit.h"
-#include "util/dialogs.h"
-#include "util/errors.h"
-#include "util/files.h"
-#include "util/paths.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "util/face/dialogs.h"
+#include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
+#include "util/settings/settings.h"
 
 namespace kiln {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/buildrun.h"
-#include "app/folderlock.h"
+#include "app/run/buildrun.h"
+#include "app/run/folderlock.h"
 #include "batch/fixedanswers.h"
 #include "batch/options.h"
 #include "batch/printview.h"
 #include "batch/stopsignals.h"
-#include "util/errors.h"
-#include "util/intparse.h"
-#include "util/paths.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "util/base/errors.h"
+#include "util/base/intparse.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
+#include "util/settings/settings.h"
 
 namespace kiln {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/resultchecks.h"
+#include "app/run/resultchecks.h"
 
 namespace kiln {
 

@@ -3,7 +3,7 @@
 // The run's questions answered without a user: notices and errors go to
 // standard error in the run's own words, each question gets its fixed answer.
 #include "batch/printview.h"
-#include "util/dialogs.h"
+#include "util/face/dialogs.h"
 
 namespace kiln {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/resultchecks.h"
-#include "app/stage.h"
+#include "app/run/resultchecks.h"
+#include "app/run/stage.h"
 #include "batch/stopsignals.h"
 
 namespace kiln {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/buildview.h"
-#include "util/logfollower.h"
+#include "app/run/buildview.h"
+#include "util/logtext/logfollower.h"
 
 namespace kiln {
 

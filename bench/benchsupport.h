@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "util/dialogs.h"
-#include "util/programpath.h"
+#include "util/face/dialogs.h"
+#include "util/base/programpath.h"
 
 namespace kiln::bench {
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "bench/benchsupport.h"
-#include "util/dialogs.h"
-#include "util/filecopy.h"
-#include "util/files.h"
-#include "util/process.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "util/face/dialogs.h"
+#include "util/process/filecopy.h"
+#include "util/base/files.h"
+#include "util/process/process.h"
+#include "util/base/programpath.h"
+#include "util/settings/settings.h"
 
 namespace fs = std::filesystem;
 using kiln::bench::CpuSeconds;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/toollines.h"
-#include "util/logtext.h"
+#include "util/logtext/logtext.h"
 
 namespace {
 

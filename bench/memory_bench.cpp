@@ -12,12 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "app/mainunit.h"
 #include "bench/benchsupport.h"
-#include "util/dialogs.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "util/face/dialogs.h"
+#include "util/base/programpath.h"
+#include "util/settings/settings.h"
 
 namespace fs = std::filesystem;
 using kiln::bench::ResidentMb;

@@ -22,9 +22,9 @@
 #include "bench/toollines.h"
 #include "output/outform.h"
 #include "platform/application.h"
-#include "util/dialogs.h"
-#include "util/logtext.h"
-#include "util/terminaltext.h"
+#include "util/face/dialogs.h"
+#include "util/logtext/logtext.h"
+#include "util/logtext/terminaltext.h"
 
 namespace {
 

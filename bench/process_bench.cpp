@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "util/process.h"
+#include "util/process/process.h"
 
 extern char** environ;
 

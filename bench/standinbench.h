@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/benchsupport.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 namespace kiln::bench {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "util/process.h"
+#include "util/process/process.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "util/errors.h"
-#include "util/intparse.h"
+#include "util/base/errors.h"
+#include "util/base/intparse.h"
 
 namespace {
 

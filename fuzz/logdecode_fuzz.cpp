@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "fuzz/check.h"
-#include "util/logtext.h"
+#include "util/logtext/logtext.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "util/paths.h"
+#include "util/base/paths.h"
 
 namespace {
 

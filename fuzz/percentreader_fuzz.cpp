@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "util/percentreader.h"
+#include "util/logtext/percentreader.h"
 
 namespace {
 

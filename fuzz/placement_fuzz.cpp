@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "util/errors.h"
-#include "util/placement.h"
+#include "util/base/errors.h"
+#include "util/settings/placement.h"
 
 namespace {
 

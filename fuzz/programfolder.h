@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "util/programpath.h"
+#include "util/base/programpath.h"
 
 namespace kiln::fuzz {
 

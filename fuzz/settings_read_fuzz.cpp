@@ -5,7 +5,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/settingsfile.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text = kiln::fuzz::Text(data, size);

@@ -7,7 +7,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/settingsfile.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/programfolder.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 namespace kiln::fuzz {
 

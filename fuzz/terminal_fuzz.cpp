@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "util/terminaltext.h"
+#include "util/logtext/terminaltext.h"
 
 namespace {
 

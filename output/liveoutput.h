@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/growinglog.h"
-#include "util/logfollower.h"
+#include "util/logtext/growinglog.h"
+#include "util/logtext/logfollower.h"
 
 class QWidget;
 

@@ -25,7 +25,7 @@
 #include "platform/framewatch.h"
 #include "platform/handler.h"
 #include "ui_outform.h"
-#include "util/dialogs.h"
+#include "util/face/dialogs.h"
 
 static void InitOutformResources() {
   Q_INIT_RESOURCE(outform);
@@ -182,7 +182,7 @@ void LogView::RestoreLineCounts(QTextBlock from) {
     if (block.layout()->lineCount() == 0 && block.isVisible()) block.setLineCount(lines);
   }
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  emit layout->documentSizeChanged(layout->documentSize());
+  Q_EMIT layout->documentSizeChanged(layout->documentSize());
 }
 
 Toutputform::Toutputform(QWidget* parent)
@@ -248,7 +248,7 @@ void Toutputform::closeEvent(QCloseEvent* event) {
   // also give up the platform window, and with it where the window stood.
   event->ignore();
   hide();
-  emit closedByUser();
+  Q_EMIT closedByUser();
 }
 
 void Toutputform::hideEvent(QHideEvent* event) {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "util/logtext.h"
-#include "util/terminaltext.h"
+#include "util/logtext/logtext.h"
+#include "util/logtext/terminaltext.h"
 
 class QCloseEvent;
 class QHideEvent;
@@ -103,7 +103,7 @@ class Toutputform : public QWidget {
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
 
- signals:
+ Q_SIGNALS:
   // Closed, and so hidden, by Close or the title bar's close box; a hide by
   // the program, or being minimised, is no close.
   void closedByUser();

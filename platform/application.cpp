@@ -5,7 +5,7 @@
 
 #include "platform/heldinput.h"
 #include "platform/programicon.h"
-#include "util/errorhook.h"
+#include "util/face/errorhook.h"
 
 namespace kiln {
 

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "util/errorhook.h"
+#include "util/face/errorhook.h"
 
 namespace kiln {
 

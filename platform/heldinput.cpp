@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/eventpump.h"
+#include "util/face/eventpump.h"
 
 namespace kiln {
 

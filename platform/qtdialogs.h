@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "util/dialogs.h"
+#include "util/face/dialogs.h"
 
 namespace kiln {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/framewatch.h"
-#include "util/onscreen.h"
+#include "util/settings/onscreen.h"
 
 namespace kiln {
 

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "util/placement.h"
+#include "util/settings/placement.h"
 
 namespace kiln {
 

@@ -15,10 +15,10 @@
 #include "prefs/background.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
-#include "util/defaults.h"
-#include "util/dialogs.h"
-#include "util/errorhook.h"
-#include "util/paths.h"
+#include "util/settings/defaults.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/base/paths.h"
 
 static void InitPrefsResources() {
   Q_INIT_RESOURCE(prefs);

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "util/errors.h"
-#include "util/intparse.h"
+#include "util/base/errors.h"
+#include "util/base/intparse.h"
 
 namespace kiln {
 

@@ -19,7 +19,7 @@
 #include "support/runningprocess.h"
 #include "support/scopedenv.h"
 #include "support/waituntil.h"
-#include "util/paths.h"
+#include "util/base/paths.h"
 
 namespace kiln::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
-#include "util/association.h"
+#include "util/desktop/association.h"
 
 namespace kiln::test {
 namespace {

@@ -25,7 +25,7 @@
 #include "support/mousemove.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
-#include "util/association.h"
+#include "util/desktop/association.h"
 
 namespace kiln::test {
 namespace {

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include "app/buildrun.h"
-#include "app/resultchecks.h"
+#include "app/run/buildrun.h"
+#include "app/run/resultchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"
-#include "util/association.h"
+#include "util/desktop/association.h"
 
 namespace kiln::test {
 namespace {

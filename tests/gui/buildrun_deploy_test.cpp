@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/buildrun.h"
-#include "app/gamelaunch.h"
-#include "app/resultchecks.h"
+#include "app/run/buildrun.h"
+#include "app/run/gamelaunch.h"
+#include "app/run/resultchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
-#include "util/errors.h"
-#include "util/paths.h"
+#include "util/base/errors.h"
+#include "util/base/paths.h"
 
 namespace kiln::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "support/buildrunfixture.h"
 
 namespace kiln::test {

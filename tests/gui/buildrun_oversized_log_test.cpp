@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "support/buildrunfixture.h"
-#include "util/logtext.h"
+#include "util/logtext/logtext.h"
 
 namespace kiln::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "support/buildrunfixture.h"
-#include "util/process.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/buildrun.h"
-#include "app/stage.h"
+#include "app/run/buildrun.h"
+#include "app/run/stage.h"
 #include "support/buildrunfixture.h"
 #include "support/runningprocess.h"
 

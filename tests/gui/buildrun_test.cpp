@@ -17,18 +17,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/buildrun.h"
-#include "app/folderlock.h"
-#include "app/stage.h"
+#include "app/run/buildrun.h"
+#include "app/run/folderlock.h"
+#include "app/run/stage.h"
 #include "support/buildrunfixture.h"
 #include "support/commandcases.h"
 #include "support/foreignlock.h"
-#include "util/errors.h"
-#include "util/files.h"
-#include "util/logtext.h"
-#include "util/paths.h"
-#include "util/process.h"
-#include "util/programpath.h"
+#include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/logtext/logtext.h"
+#include "util/base/paths.h"
+#include "util/process/process.h"
+#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {

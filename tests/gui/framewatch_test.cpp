@@ -14,7 +14,7 @@
 #include "platform/framewatch.h"
 #include "support/framescomelate.h"
 #include "support/programfolder.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 namespace kiln::test {
 namespace {

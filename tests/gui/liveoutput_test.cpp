@@ -24,14 +24,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/textcolour.h"
-#include "util/files.h"
-#include "util/terminaltext.h"
+#include "util/base/files.h"
+#include "util/logtext/terminaltext.h"
 
 namespace kiln::test {
 namespace {

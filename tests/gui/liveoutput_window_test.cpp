@@ -15,7 +15,7 @@
 #include "output/outform.h"
 #include "support/findcontrol.h"
 #include "support/programfolder.h"
-#include "util/logfollower.h"
+#include "util/logtext/logfollower.h"
 
 namespace kiln::test {
 namespace {

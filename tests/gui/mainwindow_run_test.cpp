@@ -16,15 +16,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
-#include "util/eventpump.h"
-#include "util/files.h"
+#include "util/face/eventpump.h"
+#include "util/base/files.h"
 
 namespace kiln::test {
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/buildrun.h"
+#include "app/run/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
@@ -34,9 +34,9 @@
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "support/whenmodal.h"
-#include "util/errors.h"
-#include "util/files.h"
-#include "util/settings.h"
+#include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/settings/settings.h"
 
 namespace kiln::test {
 namespace {

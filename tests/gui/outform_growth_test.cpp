@@ -17,7 +17,7 @@
 #include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/textcolour.h"
-#include "util/growinglog.h"
+#include "util/logtext/growinglog.h"
 
 namespace kiln::test {
 namespace {

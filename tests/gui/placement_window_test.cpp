@@ -16,9 +16,9 @@
 #include "platform/widgetplacement.h"
 #include "support/framescomelate.h"
 #include "support/programfolder.h"
-#include "util/errors.h"
-#include "util/placement.h"
-#include "util/settings.h"
+#include "util/base/errors.h"
+#include "util/settings/placement.h"
+#include "util/settings/settings.h"
 
 // Readable failures: gtest would print a rectangle as raw bytes.
 inline void PrintTo(const QRect& r, std::ostream* out) {

@@ -16,7 +16,7 @@
 #include "support/prefsprobe.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
-#include "util/errorhook.h"
+#include "util/face/errorhook.h"
 
 namespace kiln {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "about/about.h"
-#include "app/prefsio.h"
+#include "prefs/prefsio.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
 #include "prefs/prefsunit.h"
@@ -32,8 +32,8 @@
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
 #include "support/whenmodal.h"
-#include "util/defaults.h"
-#include "util/settings.h"
+#include "util/settings/defaults.h"
+#include "util/settings/settings.h"
 
 namespace kiln {
 namespace {

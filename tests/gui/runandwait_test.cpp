@@ -21,9 +21,9 @@
 #include "fixtures/standin_fixture.h"
 #include "platform/heldinput.h"
 #include "support/programfolder.h"
-#include "util/eventpump.h"
-#include "util/files.h"
-#include "util/process.h"
+#include "util/face/eventpump.h"
+#include "util/base/files.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {

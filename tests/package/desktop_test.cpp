@@ -22,7 +22,7 @@
 #include "support/scopedenv.h"
 #include "support/spawn.h"
 #include "support/waituntil.h"
-#include "util/freedesktopregistry.h"
+#include "util/desktop/freedesktopregistry.h"
 
 namespace kiln::test {
 namespace {

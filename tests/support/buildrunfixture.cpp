@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "support/waituntil.h"
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 namespace kiln::test {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "util/paths.h"
+#include "util/base/paths.h"
 
 namespace kiln::test {
 

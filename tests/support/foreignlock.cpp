@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "app/folderlock.h"
+#include "app/run/folderlock.h"
 
 namespace kiln::test {
 

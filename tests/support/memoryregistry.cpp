@@ -4,7 +4,7 @@
 #include <QString>
 #include <utility>
 
-#include "util/errors.h"
+#include "util/base/errors.h"
 
 namespace kiln {
 

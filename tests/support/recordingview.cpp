@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <QCoreApplication>
 
-#include "util/eventpump.h"
-#include "util/logtext.h"
+#include "util/face/eventpump.h"
+#include "util/logtext/logtext.h"
 
 namespace kiln::test {
 

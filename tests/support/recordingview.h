@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/buildview.h"
+#include "app/run/buildview.h"
 
 namespace kiln::test {
 

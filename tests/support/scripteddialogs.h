@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "util/dialogs.h"
+#include "util/face/dialogs.h"
 
 namespace kiln::test {
 

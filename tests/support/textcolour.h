@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "util/terminaltext.h"
+#include "util/logtext/terminaltext.h"
 
 namespace kiln::test {
 

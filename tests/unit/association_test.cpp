@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "support/memoryregistry.h"
-#include "util/association.h"
-#include "util/errors.h"
-#include "util/process.h"
-#include "util/programpath.h"
+#include "util/desktop/association.h"
+#include "util/base/errors.h"
+#include "util/process/process.h"
+#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Error messages travel whole from where they are made to the box that shows
 // them, a NUL byte from a hand-damaged settings value included.
-#include "util/errors.h"
+#include "util/base/errors.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
-#include "util/dialogs.h"
-#include "util/errorhook.h"
-#include "util/intparse.h"
-#include "util/placement.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/base/intparse.h"
+#include "util/settings/placement.h"
 
 namespace kiln::test {
 namespace {

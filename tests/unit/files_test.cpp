@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "util/files.h"
+#include "util/base/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "support/programfolder.h"
-#include "util/errors.h"
-#include "util/process.h"
+#include "util/base/errors.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/folderlock.h"
+#include "app/run/folderlock.h"
 #include "support/foreignlock.h"
 #include "support/programfolder.h"
 #include "support/tinytmpfs.h"

@@ -11,11 +11,11 @@
 #include "fixtures/xdg_fixture.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
-#include "util/association.h"
-#include "util/freedesktopregistry.h"
-#include "util/paths.h"
-#include "util/process.h"
-#include "util/programpath.h"
+#include "util/desktop/association.h"
+#include "util/desktop/freedesktopregistry.h"
+#include "util/base/paths.h"
+#include "util/process/process.h"
+#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A log read while its tool writes it: decoded, and read as a terminal shows it.
-#include "util/growinglog.h"
+#include "util/logtext/growinglog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "util/logtext.h"
+#include "util/logtext/logtext.h"
 
 namespace kiln::test {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output window's file rules: line breaks and encoding on load, CR LF and
 // the two failure messages on save, and the name Save As writes to.
-#include "util/logtext.h"
+#include "util/logtext/logtext.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "support/programfolder.h"
 #include "support/tinytmpfs.h"
-#include "util/errors.h"
+#include "util/base/errors.h"
 
 namespace kiln::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "util/onscreen.h"
+#include "util/settings/onscreen.h"
 
 // Readable failures: gtest would print a rectangle as raw bytes.
 inline void PrintTo(const QRect& r, std::ostream* out) {

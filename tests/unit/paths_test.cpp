@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The path rules in both separator sets: the Windows-era form with its own
 // examples, and ours with "/".
-#include "util/paths.h"
+#include "util/base/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "util/percentreader.h"
+#include "util/logtext/percentreader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/programfolder.h"
-#include "util/logfollower.h"
+#include "util/logtext/logfollower.h"
 
 namespace kiln::test {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Placement text both ways, and saving and restoring a window through it.
-#include "util/placement.h"
+#include "util/settings/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/programfolder.h"
-#include "util/errors.h"
-#include "util/settings.h"
+#include "util/base/errors.h"
+#include "util/settings/settings.h"
 
 namespace kiln::test {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "util/process.h"
+#include "util/process/process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
-#include "util/files.h"
+#include "util/base/files.h"
 
 extern char** environ;
 

@@ -23,10 +23,10 @@
 #include "support/programfolder.h"
 #include "support/replacewatch.h"
 #include "support/tinytmpfs.h"
-#include "util/errors.h"
-#include "util/paths.h"
-#include "util/programpath.h"
-#include "util/settings.h"
+#include "util/base/errors.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
+#include "util/settings/settings.h"
 
 namespace kiln::test {
 namespace {

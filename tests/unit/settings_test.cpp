@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing single values of the settings file: where it lies, how
 // names match, how values are spelled, and which bytes a write may change.
-#include "util/settings.h"
+#include "util/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/programfolder.h"
-#include "util/programpath.h"
+#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {

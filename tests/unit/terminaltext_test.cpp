@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A tool's output as a terminal shows it: escape sequences gone, colours as
 // runs, lines rewritten with a lone carriage return down to their last writing.
-#include "util/terminaltext.h"
+#include "util/logtext/terminaltext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The build run: what one press of Start does, against the main window's
+// BuildView so the whole run can be driven without widgets.
+#include <optional>
+#include <string>
+
+#include "app/run/buildview.h"
+
+namespace kiln {
+
+// The process-wide abort flag: set by Abort, cleared when a run starts.
+bool& AbortRequested();
+
+// What differs between the faces of a run. The defaults are the window's.
+struct RunOptions {
+  // ExitForVis may hand VIS off and close the window; a terminal run has
+  // nothing to close and always waits for VIS.
+  bool mayHandOffVis = true;
+  // Whether the game starts after a finished run; empty: RunQuakeAfter says.
+  std::optional<bool> startGame;
+};
+
+// One press of Start. Returns when the run has ended, or at once after the
+// VIS hand-off has asked the main window to close. A Start while a run is
+// under way does nothing. While another process runs a build in the program
+// folder it shows kFolderBusyNotice and leaves the window as it was.
+void RunBuild(BuildView& view, const RunOptions& options = {});
+bool BuildRunning();
+
+}  // namespace kiln

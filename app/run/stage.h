@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The three compile stages: what differs between them, and how a stage's
+// command line is put together from the settings of the moment.
+#include <array>
+#include <string>
+
+#include "app/run/buildview.h"
+
+namespace kiln {
+
+struct StageInfo {
+  Stage stage;
+  const char* name;  // as the final status names a failed tool
+  const char* enablingKey;
+  const char* runningStatus;  // set while the tool runs
+  const char* log;            // relative: lies in the working directory
+  const char* optionsKey;
+  const char* finishedStatus;
+  int progress;  // after the tool has ended
+  const char* titlePrefix;
+};
+
+const StageInfo& StageOf(Stage stage);
+
+// While a stage's tool runs the bar moves inside the stage's share: from the
+// previous stage's value to its own, by the tool's percent.
+int ProgressInStage(Stage stage, int percent);
+// "QBSP 12%", "Light 100%", "VIS 45%".
+std::string StageProgressText(Stage stage, int percent);
+
+// QBSP's executable is a setting; Light's and VIS's are fixed.
+std::string StageExecutable(Stage stage);
+// The switches in their fixed order, each with its own trailing blank. VIS
+// reads VISLevel through StrToInt, so a bad level throws ConvertError.
+std::string StageSwitches(Stage stage);
+// executable + " " + options + " " + switches + map. The map is written as
+// one word (CommandWord), whatever blanks, tabs or quotes it holds; the
+// executable and the options stay as the user typed them.
+std::string StageCommandLine(Stage stage, const std::string& map);
+
+}  // namespace kiln

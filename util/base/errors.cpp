@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/base/errors.h"
+
+namespace kiln {
+
+std::string ErrorMessage(const std::exception& error) {
+  if (const auto* ours = dynamic_cast<const KilnError*>(&error)) return ours->Message();
+  return error.what();
+}
+
+std::string FormatMessage(const std::string& templ, const std::string& arg) {
+  const auto at = templ.find("%s");
+  if (at == std::string::npos) return templ;
+  return templ.substr(0, at) + arg + templ.substr(at + 2);
+}
+
+}  // namespace kiln

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/base/paths.h"
+
+namespace kiln {
+
+namespace {
+std::string::size_type LastSeparator(const std::string& path, std::string_view separators) {
+  return path.find_last_of(separators);
+}
+
+std::string::size_type ExtensionStart(const std::string& path, std::string_view separators) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos) return std::string::npos;
+  const auto sep = LastSeparator(path, separators);
+  if (sep != std::string::npos && sep > dot) return std::string::npos;
+  return dot;
+}
+}  // namespace
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext,
+                          std::string_view separators) {
+  const auto dot = ExtensionStart(path, separators);
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+std::string ExtractFilePath(const std::string& path, std::string_view separators) {
+  const auto sep = LastSeparator(path, separators);
+  return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+std::string ExtractFileName(const std::string& path, std::string_view separators) {
+  const auto sep = LastSeparator(path, separators);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+bool HasFileExt(const std::string& path, std::string_view separators) {
+  return ExtensionStart(path, separators) != std::string::npos;
+}
+
+std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {
+  return ChangeFileExt(arg, ".map", separators);
+}
+
+std::string DirectoryPart(const std::string& path, char separator) {
+  if (path.size() < 2) return {};
+  // The final character is never examined: "a/b/" gives "a/".
+  for (std::size_t i = path.size() - 1; i-- > 0;) {
+    if (path[i] == separator) return path.substr(0, i + 1);
+  }
+  return {};
+}
+
+}  // namespace kiln

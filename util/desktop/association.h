@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Which program the desktop opens files of a kind with. The walk reads a
+// registry-shaped view; its real backend answers from the freedesktop MIME
+// system, an in-memory tree serves the tests.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "util/desktop/registryview.h"
+
+namespace kiln {
+
+struct TRegistryInfo {
+  std::string FileType;
+  std::string OpenCommand;
+  bool operator==(const TRegistryInfo&) const = default;
+};
+
+// The launcher beside Kilnmark that starts a desktop entry's command line
+// on a file: kilnmark-open COMMAND FILE...
+inline constexpr const char* kOpenerName = "kilnmark-open";
+
+// What the caller starts with a blank and a file appended, for the open
+// command registered for the extension (no dot); empty when none is usable
+// (nothing registered, or a command without a blank). A command that cutting
+// at its first blank leaves working ("program %f", "viewer -nohome") gives
+// its program and that blank. Any other form (a quoted program path, a
+// wrapper such as "env ..." or "flatpak run ...") gives the launcher and the
+// whole command, each as one word, and a blank.
+std::string AssociatedProgram(const std::string& extension);
+// The walk itself, from the key name ("." included); fields it does not set
+// keep their values.
+void LookupAssociation(const std::string& keyName, TRegistryInfo& info);
+// Fills info from the open key's "shell\open\command" chain.
+void ReadOpenCommand(TRegistryInfo& info, RegistryView& view);
+
+// Where LookupAssociation gets its views: the freedesktop backend unless a
+// test installs another factory (an empty one restores the default).
+using RegistryFactory = std::function<std::unique_ptr<RegistryView>()>;
+void SetRegistryFactory(RegistryFactory factory);
+
+}  // namespace kiln

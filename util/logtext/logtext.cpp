@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/logtext/logtext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+#include <filesystem>
+
+#include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+
+namespace kiln {
+
+namespace {
+
+// CR LF and a lone CR both become LF. Neither byte occurs inside a UTF-8
+// sequence, so this is safe before decoding and cheaper than after it.
+QByteArray UnifyLineBreaks(QByteArrayView bytes) {
+  QByteArray out(bytes.size(), Qt::Uninitialized);
+  char* to = out.data();
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  while (from != end) {
+    const char c = *from++;
+    if (c == '\r') {
+      *to++ = '\n';
+      if (from != end && *from == '\n') ++from;
+    } else {
+      *to++ = c;
+    }
+  }
+  out.truncate(to - out.data());
+  return out;
+}
+
+// Closes the descriptor of a file being read whatever way the reading ends.
+class ReadFd {
+ public:
+  explicit ReadFd(int fd) : fd_(fd) {}
+  ~ReadFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadFd(const ReadFd&) = delete;
+  ReadFd& operator=(const ReadFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::optional<QByteArray> ReadAll(int fd, std::int64_t maxBytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (S_ISREG(st.st_mode) && st.st_size > maxBytes) return std::nullopt;
+  // The size is only a hint (one byte more lets the first read meet the end);
+  // reading goes on to the end whatever it said, up to one byte past the limit.
+  const std::int64_t ceiling = maxBytes + 1;
+  QByteArray data;
+  data.resize(std::min<std::int64_t>(S_ISREG(st.st_mode) ? st.st_size + 1 : 65536, ceiling));
+  qsizetype used = 0;
+  for (;;) {
+    if (used == data.size()) {
+      if (used >= ceiling) return std::nullopt;
+      data.resize(std::min<std::int64_t>(used + std::max<qsizetype>(65536, used / 2), ceiling));
+    }
+    const ssize_t got = ReadSome(fd, data.data() + used, static_cast<size_t>(data.size() - used));
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    used += got;
+  }
+  if (used > maxBytes) return std::nullopt;
+  data.truncate(used);
+  return data;
+}
+
+}  // namespace
+
+LogText DecodeLogKeepingBreaks(QByteArrayView bytes) {
+  // A leading byte-order mark stays a character, so it is saved back too.
+  // Stateless: a sequence cut short at the end is an error, not held back.
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                  QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return {std::move(text), LogEncoding::Utf8};
+  return {QString::fromLatin1(bytes), LogEncoding::Latin1};
+}
+
+LogText DecodeLog(QByteArrayView bytes) {
+  return DecodeLogKeepingBreaks(UnifyLineBreaks(bytes));
+}
+
+std::optional<QByteArray> ReadLogBytes(const std::string& path, std::int64_t maxBytes) {
+  ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  try {
+    return ReadAll(fd.get(), maxBytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<LogText> ReadLog(const std::string& path, std::int64_t maxBytes) {
+  try {
+    auto bytes = ReadLogBytes(path, maxBytes);
+    if (!bytes) return std::nullopt;
+    return DecodeLog(*bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::int64_t> OversizedLog(const std::string& path, std::int64_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= maxBytes) {
+    return std::nullopt;
+  }
+  return st.st_size;
+}
+
+QString GroupLines(QString text, int linesPerBlock) {
+  if (linesPerBlock <= 1) return text;
+  int inBlock = 0;
+  QChar* const end = text.data() + text.size();
+  for (QChar* c = text.data(); c != end; ++c) {
+    if (*c != u'\n') continue;
+    if (++inBlock < linesPerBlock) {
+      *c = QChar::LineSeparator;
+    } else {
+      inBlock = 0;
+    }
+  }
+  return text;
+}
+
+namespace {
+bool IsLineBreak(char16_t c) {
+  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QStringConverter::Encoding ConverterFor(LogEncoding encoding) {
+  return encoding == LogEncoding::Latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8;
+}
+
+// Stateless: every piece is whole (a surrogate pair is never cut), and half a
+// pair at a piece's end must come out as a replacement, not wait for more.
+QStringEncoder EncoderFor(LogEncoding encoding) {
+  return QStringEncoder(ConverterFor(encoding), QStringConverter::Flag::Stateless);
+}
+
+// Appends the text encoded, each line break as CR LF: the runs between the
+// breaks go through the encoder straight into the room left for them.
+void AppendEncoded(QByteArray& out, QStringView text, QStringEncoder& encoder) {
+  const qsizetype start = out.size();
+  // A break is one unit and two bytes; the encoder's own worst case is one
+  // byte per unit (Latin-1) or three (UTF-8).
+  out.resize(start + std::max(encoder.requiredSpace(text.size()), 2 * text.size()));
+  char* to = out.data() + start;
+  qsizetype run = 0;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (!IsLineBreak(text[at].unicode())) continue;
+    to = encoder.appendToBuffer(to, text.sliced(run, at - run));
+    *to++ = '\r';
+    *to++ = '\n';
+    run = at + 1;
+  }
+  to = encoder.appendToBuffer(to, text.sliced(run));
+  out.truncate(to - out.data());
+}
+
+constexpr qsizetype kWriteChunk = qsizetype{1} << 20;
+}  // namespace
+
+LogEncoding SaveEncoding(LogEncoding loaded, QStringView text) {
+  if (loaded != LogEncoding::Latin1) return loaded;
+  // The view's own line breaks lie beyond Latin-1 but are written as CR LF.
+  for (const QChar c : text) {
+    if (c.unicode() > 0xFF && !IsLineBreak(c.unicode())) return LogEncoding::Utf8;
+  }
+  return LogEncoding::Latin1;
+}
+
+QByteArray EncodeLog(QStringView text, LogEncoding encoding) {
+  QStringEncoder encoder = EncoderFor(SaveEncoding(encoding, text));
+  QByteArray out;
+  AppendEncoded(out, text, encoder);
+  return out;
+}
+
+LogFileWriter::LogFileWriter(const std::string& path, LogEncoding encoding)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+      encoder_(EncoderFor(encoding)) {
+  if (fd_ < 0) throw InOutError(FormatMessage("Cannot create file %s", path));
+  buffer_.reserve(kWriteChunk + 64 * 1024);
+}
+
+LogFileWriter::~LogFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LogFileWriter::Append(QStringView text) {
+  // Pieces are cut so that the buffer stays about one chunk big and warm in
+  // the cache; a surrogate pair is never cut in two.
+  while (!text.isEmpty()) {
+    qsizetype take = std::min<qsizetype>(text.size(), kWriteChunk / 3);
+    if (take < text.size() && text[take - 1].isHighSurrogate()) --take;
+    AppendEncoded(buffer_, text.first(take), encoder_);
+    text = text.sliced(take);
+    if (buffer_.size() >= kWriteChunk) Flush();
+  }
+}
+
+void LogFileWriter::Flush() {
+  if (!WriteFully(fd_, buffer_.constData(), static_cast<std::size_t>(buffer_.size()))) {
+    throw InOutError("Stream write error");
+  }
+  buffer_.resize(0);
+}
+
+void LogFileWriter::Finish() {
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  // Some file systems report a failed write only when the file is closed.
+  if (::close(fd) != 0) throw InOutError("Stream write error");
+}
+
+std::string SaveAsName(const std::string& chosen, const std::string& suffix) {
+  std::string name = chosen;
+  if (!ExtractFileName(name).empty() && !HasFileExt(name) && !suffix.empty()) {
+    name += "." + suffix;
+  }
+  if (name.empty()) return name;
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(name, ec);
+  return ec ? name : absolute.string();
+}
+
+}  // namespace kiln

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/process/tooloutput.h"
+
+#include "util/base/files.h"
+#include "util/process/process.h"
+
+namespace kiln {
+
+ToolOutputFile::ToolOutputFile(const std::string& path) {
+  fd_ = CreateNewFile(path, &error_);
+}
+
+ToolOutputFile::~ToolOutputFile() {
+  Close();
+}
+
+void ToolOutputFile::Designate() {
+  if (IsOpen()) SetStdOutput(fd_);
+}
+
+void ToolOutputFile::Close() {
+  CloseStdOutputFile(fd_);
+  fd_ = -1;
+}
+
+}  // namespace kiln
