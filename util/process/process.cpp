@@ -29,10 +29,12 @@
 #include <thread>
 #include <utility>
 
-#include "util/face/dialogs.h"
-#include "util/face/eventpump.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/uniquefd.h"
+#include "util/base/wholefile.h"
+#include "util/face/dialogs.h"
+#include "util/face/eventpump.h"
 
 extern char** environ;
 
@@ -147,17 +149,11 @@ bool GroupAlive(pid_t group) {
   bool alive = false;
   while (const dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    char path[300];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char stat[512];
-    const ssize_t n = read(fd, stat, sizeof stat - 1);
-    close(fd);
-    if (n <= 0) continue;
-    stat[n] = '\0';
+    constexpr std::int64_t kStatSize = 4096;
+    const auto stat = ReadWholeFile(std::string("/proc/") + entry->d_name + "/stat", kStatSize);
+    if (!stat) continue;
     // After the command name's closing parenthesis: state, parent, group.
-    const char* paren = std::strrchr(stat, ')');
+    const char* paren = std::strrchr(stat->c_str(), ')');
     char state = '?';
     int parent = 0;
     int pgrp = 0;
@@ -185,8 +181,8 @@ class ChildWatch {
       timer_ = std::make_unique<QTimer>();
       timer_->setSingleShot(true);
       QObject::connect(timer_.get(), &QTimer::timeout, [] {});
-      if (pidfd_ >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+      if (pidfd_) {
+        notifier_ = std::make_unique<QSocketNotifier>(pidfd_.Get(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
           readable_ = true;
           notifier_->setEnabled(false);
@@ -194,17 +190,15 @@ class ChildWatch {
       }
     }
   }
-  ~ChildWatch() {
-    notifier_.reset();
-    if (pidfd_ >= 0) close(pidfd_);
-  }
+  // The notifier goes before the descriptor it watches.
+  ~ChildWatch() { notifier_.reset(); }
   ChildWatch(const ChildWatch&) = delete;
   ChildWatch& operator=(const ChildWatch&) = delete;
 
   bool Sleep(int timeoutMs) {
     // Without a pidfd (kernels before 5.3) the child is looked at every few
     // milliseconds instead.
-    const bool watching = pidfd_ >= 0 && !reaped_;
+    const bool watching = pidfd_ && !reaped_;
     if (!watching) timeoutMs = std::min(timeoutMs, reaped_ ? timeoutMs : kLookAgainMs);
     if (timer_) {
       if (!readable_ || !watching) {
@@ -218,7 +212,7 @@ class ChildWatch {
       return watching ? readable_ : !reaped_;
     }
     if (watching) {
-      pollfd one{pidfd_, POLLIN, 0};
+      pollfd one{pidfd_.Get(), POLLIN, 0};
       return poll(&one, 1, timeoutMs) > 0;
     }
     poll(nullptr, 0, timeoutMs);
@@ -231,7 +225,7 @@ class ChildWatch {
 
  private:
   static constexpr int kLookAgainMs = 5;
-  int pidfd_;
+  UniqueFd pidfd_;
   std::unique_ptr<InputHold> held_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QTimer> timer_;
