@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/process/process.h"
+#include "util/process/programlookup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

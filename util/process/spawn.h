@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Starting a program: what it receives of Kilnmark (its standard output, no
+// other descriptor) and what it is detached into.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kiln {
+
+// The open file that every program started from now on receives as its
+// standard output; -1 gives them Kilnmark's own. The descriptor stays the
+// caller's: close it only after pointing this elsewhere (CloseStdOutputFile).
+void SetStdOutput(int fd);
+int StdOutput();
+// Closes a descriptor; when it is the designated standard output of started
+// programs, that designation goes back to Kilnmark's own standard output.
+void CloseStdOutputFile(int fd);
+
+// Spawn's answer when a start went ahead.
+inline constexpr int kStarted = 0;
+
+// A waited-for tool leads a process group of its own and reads nothing; a
+// launched program gets a session of its own, so it outlives Kilnmark.
+enum class Detach { OwnGroup, OwnSession };
+
+// Starts path with words as its arguments (the first is its name) and the
+// designated standard output. Returns kStarted and the child's pid, or the
+// system's error number.
+int Spawn(const std::string& path, const std::vector<std::string>& words, Detach detach,
+          pid_t* pid);
+
+}  // namespace kiln
