@@ -12,6 +12,7 @@
 
 #include "util/base/programpath.h"
 #include "util/base/uniquefd.h"
+#include "util/process/spawn.h"
 
 namespace kiln {
 
@@ -31,8 +32,9 @@ Held& State() {
 
 enum class Attempt { Taken, Busy };
 
-// Close-on-exec, so no tool, game or viewer started during the run keeps
-// the folder locked after we have gone.
+// Close-on-exec: only the tools get it (as their fd 3), so no game or
+// viewer started during the run keeps the folder locked, while a tool of a
+// run whose Kilnmark was killed keeps it locked until the tool has gone.
 UniqueFd OpenLockFile(const std::string& path) {
   UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   // An existing file in a read-only folder still locks: flock needs no
@@ -54,6 +56,7 @@ Attempt TryOnce() {
     }
     if (result == 0) {
       held.fd = std::move(fd);
+      SetHeldByTools(held.fd.Get());
     } else if (errno == EWOULDBLOCK) {
       return Attempt::Busy;
     }
@@ -67,7 +70,9 @@ Attempt TryOnce() {
 FolderLock::~FolderLock() {
   Held& held = State();
   if (--held.holders > 0) return;
-  held.fd.Reset();  // closing lets go of the lock
+  SetHeldByTools(-1);
+  // Closing lets go of the lock, unless a tool of this run still holds it.
+  held.fd.Reset();
 }
 
 std::unique_ptr<FolderLock> FolderLock::TryTake() {

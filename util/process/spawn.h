@@ -18,16 +18,23 @@ int StdOutput();
 // programs, that designation goes back to Kilnmark's own standard output.
 void CloseStdOutputFile(int fd);
 
+// An open file every waited-for tool started from now on holds as its fd 3,
+// so that a lock on it stays held while any tool lives, even one whose
+// Kilnmark has died; -1 for none. The descriptor stays the caller's.
+void SetHeldByTools(int fd);
+
 // Spawn's answer when a start went ahead.
 inline constexpr int kStarted = 0;
 
-// A waited-for tool leads a process group of its own and reads nothing; a
-// launched program gets a session of its own, so it outlives Kilnmark.
+// A waited-for tool leads a process group of its own, reads nothing and is
+// killed when Kilnmark ends; a launched program gets a session of its own,
+// so it outlives Kilnmark.
 enum class Detach { OwnGroup, OwnSession };
 
 // Starts path with words as its arguments (the first is its name) and the
-// designated standard output. Returns kStarted and the child's pid, or the
-// system's error number.
+// designated standard output; no other descriptor of ours reaches it. Returns
+// kStarted and the child's pid once it runs the program, or the system's
+// error number when it could not be started.
 int Spawn(const std::string& path, const std::vector<std::string>& words, Detach detach,
           pid_t* pid);
 
