@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include "seams/registryseam.h"
 #include "app/run/buildrun.h"
 #include "app/run/resultchecks.h"
 #include "support/buildrunfixture.h"
@@ -147,9 +148,9 @@ class ViewerAssociation {
     // Its folder's name holds a blank: the command quotes it, and the
     // launcher beside Kilnmark (see InstallOpener) starts it.
     tree->SetValue("txtfile\\shell\\open\\command", "", "\"" + dir_.Path() + "viewer\" %1");
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
   }
-  ~ViewerAssociation() { SetRegistryFactory({}); }
+  ~ViewerAssociation() { UseRegistry({}); }
   ViewerAssociation(const ViewerAssociation&) = delete;
   ViewerAssociation& operator=(const ViewerAssociation&) = delete;
   std::string Record() const { return dir_.Path() + "record.txt"; }
@@ -292,10 +293,10 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
       tree->SetValue(".txt", "", "txtfile");
       tree->SetValue("txtfile\\shell\\open\\command", "", c.openCommand);
     }
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
     // The program folder's name holds a blank, so the trace is one quoted word.
     EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + "\"" + folder.Dir() + "castle.pts\"");
-    SetRegistryFactory({});
+    UseRegistry({});
   }
 }
 
@@ -303,7 +304,7 @@ TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
   auto tree = std::make_shared<MemoryTree>();
   tree->SetValue(".txt", "", "txtfile");
   tree->SetValue("txtfile\\shell\\open\\command", "", "viewer %1");
-  SetRegistryFactory(MemoryRegistry::Factory(tree));
+  UseRegistry(MemoryRegistry::Factory(tree));
   EXPECT_EQ(LeakViewerCommand("/home/me/maps/castle.map"), "viewer  /home/me/maps/castle.pts");
   EXPECT_EQ(LeakViewerCommand("/home/me/my maps/castle.map"),
             "viewer  \"/home/me/my maps/castle.pts\"");
@@ -313,7 +314,7 @@ TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
     TempProgramFolder folder;
     EXPECT_EQ(LeakViewerCommand("e1/castle.map"), "viewer  \"" + folder.Dir() + "castle.pts\"");
   }
-  SetRegistryFactory({});
+  UseRegistry({});
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {

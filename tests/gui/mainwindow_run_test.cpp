@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "seams/eventpumpseam.h"
 #include "app/run/buildrun.h"
 #include "app/mainunit.h"
 #include "output/outform.h"
@@ -57,7 +58,7 @@ ClosedRun RunInsideTheEventLoop(Tmain& w) {
 class AtFirstPump {
  public:
   explicit AtFirstPump(std::function<void()> act) {
-    SetEventPump([this, act = std::move(act)](int) {
+    UseEventPump([this, act = std::move(act)](int) {
       if (!done_) {
         done_ = true;
         act();
@@ -65,7 +66,7 @@ class AtFirstPump {
       QCoreApplication::processEvents();
     });
   }
-  ~AtFirstPump() { SetEventPump({}); }
+  ~AtFirstPump() { UseEventPump({}); }
   AtFirstPump(const AtFirstPump&) = delete;
   AtFirstPump& operator=(const AtFirstPump&) = delete;
 

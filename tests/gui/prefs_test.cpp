@@ -509,7 +509,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
-    buffer = TprefsProbe::BackBuffer(d).size();
+    buffer = Background(d).Buffer().size();
     Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "seams/eventpumpseam.h"
 #include "support/recordingview.h"
 
 #include <fcntl.h>
@@ -46,7 +47,7 @@ const char* StageName(Stage stage) {
 }
 
 RecordingView::RecordingView() {
-  SetEventPump([this](int waitMs) {
+  UseEventPump([this](int waitMs) {
     Record(waitMs > 0 ? "pump " + std::to_string(waitMs) + "ms" : "pump");
     if (onPump) onPump(waitMs);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -54,7 +55,7 @@ RecordingView::RecordingView() {
 }
 
 RecordingView::~RecordingView() {
-  SetEventPump({});
+  UseEventPump({});
 }
 
 void RecordingView::Record(const std::string& entry) {

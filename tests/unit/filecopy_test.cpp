@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "seams/eventpumpseam.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
@@ -53,13 +54,13 @@ class CopyFileBlocksTest : public ::testing::Test {
  protected:
   CopyFileBlocksTest() {
     // Records the destination's size at every pump: one pump per block.
-    SetEventPump([this](int) {
+    UseEventPump([this](int) {
       std::error_code ec;
       const auto size = std::filesystem::file_size(destination_, ec);
       sizesAtPumps_.push_back(ec ? -1 : static_cast<long>(size));
     });
   }
-  ~CopyFileBlocksTest() override { SetEventPump({}); }
+  ~CopyFileBlocksTest() override { UseEventPump({}); }
 
   std::string Source() const { return folder_.Path("level.bsp"); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "seams/registryseam.h"
 #include "fixtures/xdg_fixture.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
@@ -51,7 +52,7 @@ class FreedesktopRegistryTest : public ::testing::Test {
     xdg_ = nullptr;
   }
   void SetUp() override {
-    SetRegistryFactory({});  // the real backend
+    UseRegistry({});  // the real backend
     InstallOpener(folder_.Dir());
     for (const auto* program : {&viewer_, &browser_, &plain_}) WriteFile(RecordPath(*program), "");
   }
