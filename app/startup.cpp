@@ -19,6 +19,7 @@
 #include "prefs/prefsunit.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"

@@ -9,6 +9,7 @@
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
 #include "util/base/paths.h"

@@ -4,6 +4,7 @@
 #include "app/run/buildrun.h"
 #include "util/settings/defaults.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/base/paths.h"
 #include "util/process/process.h"
 #include "util/base/programpath.h"

@@ -36,6 +36,7 @@
 #include "support/whenmodal.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/settings/settings.h"
 
 namespace kiln::test {
