@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
   const QRect frame = dialog.frameGeometry();
   std::printf("dialog outer size %dx%d, back buffer %dx%d, tile %dx%d\n", frame.width(),
               frame.height(), kiln::Background(dialog).Buffer().width(),
-              kiln::Background(dialog).Buffer().height(),
-              kiln::Background(dialog).Tile().width(),
+              kiln::Background(dialog).Buffer().height(), kiln::Background(dialog).Tile().width(),
               kiln::Background(dialog).Tile().height());
 
   int x = 0;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "seams/registryseam.h"
 #include "about/about.h"
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "seams/registryseam.h"
 #include "support/findcontrol.h"
 #include "support/memoryregistry.h"
 #include "support/mousemove.h"

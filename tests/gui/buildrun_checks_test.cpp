@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include "seams/registryseam.h"
 #include "app/run/buildrun.h"
 #include "app/run/resultchecks.h"
+#include "seams/registryseam.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"

@@ -16,16 +16,16 @@
 #include <stdexcept>
 #include <utility>
 
-#include "seams/eventpumpseam.h"
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/handler.h"
+#include "seams/eventpumpseam.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
-#include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/face/eventpump.h"
 
 namespace kiln::test {
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
 #include "support/buildrunfixture.h"

@@ -132,8 +132,7 @@ TEST(PrefsBackground, BufferIsTiledFromTheOriginAcrossItsWholeSize) {
   Tprefs dialog;
   Background(dialog).Resize(640, 434);  // 704x498: the twelfth column is clipped away
   const QImage& buffer = Background(dialog).Buffer();
-  const QImage tile =
-      Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage tile = Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(buffer.size(), QSize(704, 498));
   int differing = 0;
   for (int y = 0; y < buffer.height(); ++y) {
@@ -157,8 +156,7 @@ TEST(PrefsBackground, FailedSizingIsQuietKeepsTheBufferAndALaterResizeRetiles) {
 
   Background(dialog).Resize(700, 500);
   EXPECT_EQ(Background(dialog).Buffer().size(), QSize(764, 564));
-  const QImage tile =
-      Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage tile = Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
   const QImage& after = Background(dialog).Buffer();
   EXPECT_EQ(after.copy(640, 512, 64, 52), tile.copy(0, 0, 64, 52));
 }

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "about/about.h"
-#include "prefs/prefsio.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
 #include "support/findcontrol.h"

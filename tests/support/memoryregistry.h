@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "util/desktop/association.h"
 #include "seams/registryseam.h"
+#include "util/desktop/association.h"
 #include "util/desktop/registryview.h"
 
 namespace kiln {

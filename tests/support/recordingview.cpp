@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "seams/eventpumpseam.h"
 #include "support/recordingview.h"
+#include "seams/eventpumpseam.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -12,10 +12,10 @@
 
 #include "seams/registryseam.h"
 #include "support/memoryregistry.h"
-#include "util/desktop/association.h"
 #include "util/base/errors.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/desktop/association.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {

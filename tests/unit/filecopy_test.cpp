@@ -12,10 +12,10 @@
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
+#include "util/base/paths.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/process/filecopy.h"
-#include "util/base/paths.h"
 
 namespace kiln::test {
 namespace {

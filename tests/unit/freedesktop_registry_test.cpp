@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "seams/registryseam.h"
 #include "fixtures/xdg_fixture.h"
+#include "seams/registryseam.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/desktop/association.h"
 #include "util/desktop/freedesktopregistry.h"
-#include "util/base/paths.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-
 namespace kiln {
 
 // A map artefact or a stage log counts as there when something by that name

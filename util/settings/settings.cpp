@@ -215,7 +215,7 @@ std::optional<std::string> WriteTarget(const std::string& path) {
     const ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
     if (n <= 0) return std::nullopt;
     const std::string link(buffer, static_cast<std::size_t>(n));
-    target = link.front() == '/' ? link : ExtractFilePath(target) + link;
+    target = link.front() == '/' ? link : ExtractFilePath(target).append(link);
   }
   return std::nullopt;  // a loop of links
 }
