@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/gamelaunch.h"
 
-#include "app/run/buildrun.h"
 #include "util/settings/defaults.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/process/launchnotice.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
@@ -25,19 +25,15 @@ std::string GameFolder() {
   return ExtractFilePath(ReadSetting(kPreferences, "QuakePath", DefaultQuakePath()));
 }
 
-void LaunchGame(const BuildView& view) {
+void LaunchGame(const std::string& map) {
   const std::string quakePath = ReadSetting(kPreferences, "QuakePath", DefaultQuakePath());
   const std::string gameDir = ExtractFilePath(quakePath);
   // A QuakePath without a folder names a game found in Kilnmark's folder or
   // along PATH; it starts from Kilnmark's folder, where a relative
   // "id1/maps/" deployment put the level, instead of failing on "".
   SetWorkingDirectory(gameDir.empty() ? ProgramFolder() : gameDir);
-  LaunchProgram(GameCommandLine(quakePath, view.MapName()), SW_SHOWNORMAL);
-}
-
-void GameButtonLaunch(const BuildView& view) {
-  LaunchGame(view);
-  if (BuildRunning()) SetWorkingDirectory(ProgramFolder());
+  const std::string commandLine = GameCommandLine(quakePath, map);
+  ShowLaunchNotice(LaunchProgram(commandLine, SW_SHOWNORMAL), commandLine);
 }
 
 }  // namespace kiln

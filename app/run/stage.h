@@ -5,9 +5,15 @@
 #include <array>
 #include <string>
 
-#include "app/run/buildview.h"
-
 namespace kiln {
+
+enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
+// A stage's mark: none, the tick of a tool that has ended, or the cross of a
+// stage that failed (its tool exited with a code other than 0 or was ended
+// by a signal, or QBSP left a leak).
+enum class MarkKind { Hidden, Done, Failed };
+// The stages in the order a run takes them.
+inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
 
 struct StageInfo {
   Stage stage;

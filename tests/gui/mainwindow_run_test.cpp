@@ -237,7 +237,7 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
       QTest::keyClicks(field, "x");
       fieldDuringWait = field->text();
       press.press(abort);
-      abortAtOnce = AbortRequested();
+      abortAtOnce = w.Stop().Aborted();
     });
     w.startbtnClick();
 

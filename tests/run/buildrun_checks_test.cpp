@@ -11,10 +11,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <QTest>
+#include <QtCore/qtestsupport_core.h>
 
 #include "app/run/buildrun.h"
-#include "app/run/resultchecks.h"
+#include "app/run/qbspchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"

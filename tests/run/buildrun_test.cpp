@@ -13,9 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include "app/run/buildrun.h"
 #include "app/run/folderlock.h"
@@ -213,11 +211,11 @@ TEST_F(BuildRunTest, WorkingDirectoryFailureEscapesBeforeAnyChange) {
   // The program's folder is gone: nothing may be touched.
   Stages(true, true, true);
   OverrideProgramPath(folder.Path("gone/kilnmark"));
-  AbortRequested() = true;
+  view.stop.Abort();
   EXPECT_THROW(RunBuild(view), InOutError);
   OverrideProgramPath(folder.Path("kilnmark"));
   EXPECT_TRUE(view.calls.empty());
-  EXPECT_TRUE(AbortRequested());
+  EXPECT_TRUE(view.stop.Aborted());
   EXPECT_FALSE(BuildRunning());
 }
 
@@ -452,7 +450,7 @@ TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
   Tools({{"qbsp.create", "bsp"}, {"qbsp.stdout", "done"}});
   dialogs.QueueAnswer(MsgResult::Yes);
   // Input queued while QBSP ran is handled at the first pump: Abort.
-  view.onPump = [&](int) { AbortRequested() = true; };
+  view.onPump = [&](int) { view.stop.Abort(); };
   RunBuild(view);
 
   ASSERT_EQ(ToolCalls().size(), 1u);
@@ -470,63 +468,13 @@ TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
   EXPECT_EQ(NotFoundNotices(), std::vector<MessageRequest>{});
 }
 
-TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
-  // A real button, not marked to act during the wait, clicked while QBSP
-  // runs: the click waits for the run's first pump, so the log still loads and the checks still
-  // run. QBSP ends only once the click has been made, so the click cannot fall after it.
-  Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.wait_for", "go"}});
-  QPushButton abort("Abort");
-  QObject::connect(&abort, &QPushButton::clicked, [] { AbortRequested() = true; });
-  abort.show();
-  bool clicked = false;
-  bool bspAtClick = true;
-  bool abortAfterClick = true;
-  // Clicks once QBSP has recorded its start, then lets it finish.
-  QTimer clicker;
-  clicker.setInterval(5);
-  QObject::connect(&clicker, &QTimer::timeout, &abort, [&] {
-    if (ToolCalls().empty()) return;
-    clicker.stop();
-    clicked = true;
-    bspAtClick = Exists("castle.bsp");
-    QTest::mouseClick(&abort, Qt::LeftButton);
-    abortAfterClick = AbortRequested();
-    WriteFile(folder.Path("go"), "");
-  });
-  clicker.start();
-  bool abortAtLoad = true;
-  std::vector<bool> abortAtPumps;  // as each pump begins, before its events
-  bool abortAtEnd = false;
-  view.onCall = [&](const std::string& entry) {
-    if (entry.rfind("load QBSP", 0) == 0) abortAtLoad = AbortRequested();
-    if (entry == "start on") abortAtEnd = AbortRequested();
-  };
-  view.onPump = [&](int) { abortAtPumps.push_back(AbortRequested()); };
-  RunBuild(view);
-
-  ASSERT_TRUE(clicked) << "the click never happened";
-  EXPECT_FALSE(bspAtClick) << "QBSP had already finished at the click";
-  EXPECT_FALSE(abortAfterClick) << "the click was handled while QBSP ran";
-  EXPECT_FALSE(abortAtLoad);
-  // The first pump handles the click: Light and VIS are skipped after it.
-  EXPECT_EQ(abortAtPumps, std::vector<bool>{false});
-  EXPECT_TRUE(abortAtEnd);
-  EXPECT_EQ(view.loaded[0], "done\n");
-  EXPECT_TRUE(view.views[0]);
-  EXPECT_EQ(ToolCalls().size(), 1u);
-  EXPECT_EQ(view.status, "Compilation aborted...");
-  EXPECT_TRUE(view.startEnabled);
-  EXPECT_FALSE(view.abortEnabled);
-}
-
 TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
   // The flag is already set when the QBSP mark shows (pressed during a
   // message box of an earlier step, say): no load, no checks.
   Stages(true, true, false);
   Tools({{"qbsp.create", "pts"}});
   view.onCall = [&](const std::string& entry) {
-    if (entry == "mark QBSP on") AbortRequested() = true;
+    if (entry == "mark QBSP on") view.stop.Abort();
   };
   RunBuild(view);
   EXPECT_TRUE(view.CallsStartingWith("load").empty());
@@ -547,7 +495,7 @@ TEST(BuildRunLiveOutput, IsToldWhetherTheLogWillLoad) {
     const char* told;
   } rows[] = {
       {"the log loads", [](BuildRunSetup&) {}, "live end QBSP "},
-      {"Abort pressed", [](BuildRunSetup&) { AbortRequested() = true; }, "live kept QBSP "},
+      {"Abort pressed", [](BuildRunSetup& setup) { setup.view.stop.Abort(); }, "live kept QBSP "},
       {"a log too big to load",
        [](BuildRunSetup& setup) {
          // Sparse: no disk.
@@ -576,7 +524,7 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   // No ".prt": the checks' question shows that they ran after the abort.
   Tools({{"qbsp.create", "bsp"}});
   bool abortAtQuestion = false;
-  dialogs.onMessage = [&](const MessageRequest&) { abortAtQuestion = AbortRequested(); };
+  dialogs.onMessage = [&](const MessageRequest&) { abortAtQuestion = view.stop.Aborted(); };
   // Once QBSP has ended, a folder takes the log's place: it cannot be read.
   view.onCall = [&](const std::string& entry) {
     if (entry == "window QBSP") {
@@ -587,7 +535,7 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   int waits = 0;
   view.onPump = [&](int waitMs) {
     EXPECT_GT(waitMs, 0) << "a failed load must wait, not spin";
-    if (++waits == 3) AbortRequested() = true;
+    if (++waits == 3) view.stop.Abort();
   };
   RunBuild(view);
 

@@ -11,7 +11,7 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
-#include "app/run/resultchecks.h"
+#include "app/run/deployment.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "util/base/errors.h"
@@ -150,47 +150,12 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
     // The game's folder holds a blank: its path is one quoted word.
     EXPECT_EQ(GameCommandLine(quake, c.map), "\"" + quake + "\"" + c.line);
     std::filesystem::current_path(folder.Dir());
-    LaunchGame(view);
+    LaunchGame(view.map);
     const auto game = WaitForRecord(GameRecord());
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
     EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
   }
-}
-
-TEST_F(BuildRunTest, GameButtonDuringARunLeavesTheRunInTheProgramFolder) {
-  Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}});
-  // Pressed at the run's first pumping point, while QBSP's log is loaded.
-  bool pressed = false;
-  view.onPump = [&](int) {
-    if (pressed) return;
-    pressed = true;
-    GameButtonLaunch(view);
-  };
-  RunBuild(view);
-  ASSERT_TRUE(pressed);
-
-  const auto game = WaitForRecord(GameRecord());
-  ASSERT_FALSE(game.empty());
-  EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
-  // The run went on where its map, artefacts and logs are.
-  EXPECT_EQ(view.status, "Compilation Complete - No errors");
-  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
-  const auto calls = ToolCalls();
-  ASSERT_EQ(calls.size(), 3u);
-  for (const StandinCall& call : calls) {
-    EXPECT_EQ(RealFolder(call.cwd), RealFolder(folder.Dir())) << call.name;
-  }
-  EXPECT_TRUE(Exists(folder.Path("VIS.txt")));
-  EXPECT_FALSE(Exists(gameDir + "Light.txt"));
-  EXPECT_TRUE(Exists(gameDir + "id1/maps/castle.bsp"));
-
-  // Outside a run the game's folder stays the working directory.
-  std::filesystem::remove(GameRecord());
-  GameButtonLaunch(view);
-  EXPECT_FALSE(WaitForRecord(GameRecord()).empty());
-  EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir));
 }
 
 TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
@@ -199,7 +164,7 @@ TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
   WriteRecordingScript(folder.Path("mygame"), GameRecord());
   Set("QuakePath", "mygame");
   std::filesystem::current_path(gameDir);
-  LaunchGame(view);
+  LaunchGame(view.map);
   const auto game = WaitForRecord(GameRecord());
   ASSERT_EQ(game.size(), 4u);
   EXPECT_EQ(game[0] + "/", RealFolder(folder.Dir()));
@@ -345,7 +310,7 @@ TEST(GameLaunchPaths, BlanksAndAccentsInTheFoldersAndTheMapStayOneWordEach) {
     std::filesystem::remove(setup.GameRecord());
     EXPECT_EQ(GameCommandLine(quake, c.map), c.line);
     setup.view.map = c.map;
-    LaunchGame(setup.view);
+    LaunchGame(setup.view.map);
     const auto game = WaitForRecord(setup.GameRecord());
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game[0] + "/", RealFolder(setup.gameDir));
