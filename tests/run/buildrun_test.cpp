@@ -109,9 +109,13 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
          {"qbsp.stdout", "q"},
          {"light.stdout", "l"},
          {"vis.stdout", "v"}});
-  std::vector<std::size_t> toolsAtRepaint, toolsAtFinished;
+  // Each tool starts once its stage's live window is on offer, and has ended
+  // when its stage says it has finished.
+  std::vector<std::size_t> toolsAtLive, toolsAtFinished;
   view.onCall = [&](const std::string& entry) {
-    if (entry == "repaint") toolsAtRepaint.push_back(ToolCalls().size());
+    if (entry.starts_with("live ") && entry.ends_with("(running)")) {
+      toolsAtLive.push_back(ToolCalls().size());
+    }
     if (entry.find(" finished, writing output file") != std::string::npos) {
       toolsAtFinished.push_back(ToolCalls().size());
     }
@@ -126,30 +130,30 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
       "mark Light off", "mark VIS off", "progress 0", "status Cleaning up old files...",
       "status Executing QBSP...",
       // QBSP: a live window is on offer while the tool runs
-      "repaint", "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
+      "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
       "live end QBSP Output from QBSP for MAP castle.map  File: QBSP.txt",
       "status QBSP finished, writing output file", "window QBSP", "progress 33",
       "title QBSP Output from QBSP for MAP castle.map  File: QBSP.txt", "mark QBSP on",
-      "load QBSP QBSP.txt ok", "view QBSP on", "pump",
+      "load QBSP QBSP.txt ok", "view QBSP on",
       // Light
-      "status Executing Light...", "repaint",
+      "status Executing Light...",
       "live Light Output from Light for MAP castle.map  File: Light.txt  (running)",
       "live end Light Output from Light for MAP castle.map  File: Light.txt",
       "status Light finished, writing output file", "window Light", "progress 66",
       "title Light Output from Light for MAP castle.map  File: Light.txt", "mark Light on",
-      "load Light Light.txt ok", "view Light on", "pump",
+      "load Light Light.txt ok", "view Light on",
       // VIS
-      "status Executing VIS...", "repaint",
+      "status Executing VIS...",
       "live VIS Output from VIS for MAP castle.map  File: VIS.txt  (running)",
       "live end VIS Output from VIS for MAP castle.map  File: VIS.txt",
       "status VIS finished, writing output file", "window VIS", "progress 100",
       "title VIS Output from VIS for MAP castle.map  File: VIS.txt", "mark VIS on",
-      "load VIS VIS.txt ok", "view VIS on", "pump",
-      // End and deployment; the copy pumps once per block.
-      "start on", "abort off", "progress 0", "status Copying BSP to " + maps, "pump", "pump",
-      "status Compilation Complete - No errors", "stopped"};
+      "load VIS VIS.txt ok", "view VIS on",
+      // End and deployment.
+      "start on", "abort off", "progress 0", "status Copying BSP to " + maps,
+      "status Compilation Complete - No errors", "end Complete", "stopped"};
   EXPECT_EQ(view.calls, expected);
-  EXPECT_EQ(toolsAtRepaint, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(toolsAtLive, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(toolsAtFinished, (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(view.loaded, (std::array<std::string, 3>{"q\n", "l\n", "v\n"}));
   EXPECT_TRUE(dialogs.messages.empty());
@@ -540,7 +544,7 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   RunBuild(view);
 
   EXPECT_EQ(view.CallsStartingWith("load QBSP").size(), 3u);
-  EXPECT_EQ(view.CallsStartingWith("pump 30ms").size(), 3u);
+  EXPECT_EQ(std::count(view.pumps.begin(), view.pumps.end(), "pump 30ms"), 3);
   EXPECT_FALSE(view.views[0]);
   // The checks still run after an abort, then Light is skipped.
   EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kNoPortal});
@@ -626,10 +630,11 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
                   std::string("Couldn't open output file (") + c.log + "), API error code: 21",
                   MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
-    // Nothing further is reset.
+    // The run has ended: Abort goes; Start and the status stay as they were.
+    EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LogNotCreated});
     EXPECT_EQ(setup.view.status, c.runningStatus);
     EXPECT_FALSE(setup.view.startEnabled);
-    EXPECT_TRUE(setup.view.abortEnabled);
+    EXPECT_FALSE(setup.view.abortEnabled);
     EXPECT_FALSE(BuildRunning());
   }
 }
