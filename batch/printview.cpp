@@ -11,6 +11,10 @@
 namespace kiln {
 
 namespace {
+// After its tool has ended a log is read to its end, a look at a time; a
+// writer that escaped the tool's group cannot keep the batch here for ever.
+constexpr int kMostLooksAtTheEnd = 1024;
+
 void Write(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
@@ -88,7 +92,7 @@ void PrintView::StageStarted(const StageStart& start) {
 void PrintView::StageEnded(const StageEnd& end) {
   if (follower_) {
     // The tool has ended: its log to the last byte, then its status.
-    while (follower_->Follow()) {
+    for (int look = 0; look < kMostLooksAtTheEnd && follower_->Follow(); ++look) {
     }
     follower_->Remove(copy_);
     follower_ = nullptr;
