@@ -13,10 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/gamebutton.h"
 #include "app/run/buildrun.h"
 #include "app/run/questionbox.h"
-#include "app/gamebutton.h"
-#include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -25,11 +24,12 @@
 #include "platform/heldinput.h"
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
+#include "prefs/prefsio.h"
 #include "ui_mainunit.h"
-#include "util/face/dialogs.h"
-#include "util/face/errorhook.h"
 #include "util/base/errors.h"
 #include "util/base/paths.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
 

@@ -19,11 +19,11 @@
 
 #include "app/run/buildrun.h"
 #include "bench/benchsupport.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/process/filecopy.h"
-#include "util/base/files.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 #include "util/settings/settings.h"
 
 namespace fs = std::filesystem;

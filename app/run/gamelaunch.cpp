@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/gamelaunch.h"
 
-#include "util/settings/defaults.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
 #include "util/process/launchnotice.h"
+#include "util/process/process.h"
+#include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
 namespace kiln {

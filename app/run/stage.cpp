@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/stage.h"
 
-#include "util/settings/defaults.h"
 #include "util/base/intparse.h"
 #include "util/process/process.h"
+#include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
 namespace kiln {

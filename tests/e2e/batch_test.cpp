@@ -345,8 +345,8 @@ TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(batch.Out(),
-                       "castle.map: Compilation Failed - the level could not be copied to the game"));
+  EXPECT_TRUE(Contains(
+      batch.Out(), "castle.map: Compilation Failed - the level could not be copied to the game"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
 }
@@ -500,9 +500,10 @@ TEST_F(BatchTest, AMapWhoseLevelCouldNotBeCopiedFailsAndStartsNoGame) {
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   const std::vector<std::string> lines = batch.OutLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "sub/e1m1.map: Compilation Failed - the level could not be copied to the game"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "sub/e1m1.map: Compilation Failed - the level could not be copied to the game"),
+      lines.end());
   EXPECT_EQ(lines.back(), "castle.map: Compilation Complete - No errors");
   // The game started once, on the level that reached it.
   ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));

@@ -67,7 +67,6 @@ TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
   EXPECT_FALSE(view.abortEnabled);
 }
 
-
 TEST_F(BuildRunTest, GameButtonDuringARunLeavesTheRunInTheProgramFolder) {
   Stages(true, true, true);
   Tools({{"qbsp.create", "bsp,prt"}});

@@ -17,15 +17,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
-#include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/face/eventpump.h"
 
 namespace kiln::test {
 namespace {

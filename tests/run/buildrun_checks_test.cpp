@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <QtCore/qtestsupport_core.h>
+#include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
 #include "app/run/qbspchecks.h"

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
-#include "app/run/gamelaunch.h"
 #include "app/run/deployment.h"
+#include "app/run/gamelaunch.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "util/base/errors.h"

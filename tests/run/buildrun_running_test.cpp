@@ -2,8 +2,8 @@
 // The build run while a tool runs, through the real process layer and the
 // stand-in tools: Abort ends the tool's whole group, and the bar follows the
 // percent marks the tool writes.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QTimer>
 #include <array>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <QtCore/qtestsupport_core.h>
+#include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
 #include "app/run/folderlock.h"
@@ -23,10 +23,10 @@
 #include "support/foreignlock.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
-#include "util/logtext/logtext.h"
 #include "util/base/paths.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/logtext/logtext.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {

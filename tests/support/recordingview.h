@@ -77,7 +77,7 @@ class RecordingView final : public BuildView {
   std::string progressText;  // the bar's text; empty at a designed value
   bool startEnabled = true;
   bool abortEnabled = false;
-  bool closed = false;  // by the VIS hand-off
+  bool closed = false;            // by the VIS hand-off
   std::array<bool, 3> marks{};    // shown
   std::array<bool, 3> crosses{};  // shown as the failure mark
   std::array<bool, 3> views{};

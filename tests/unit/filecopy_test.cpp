@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +14,9 @@
 
 #include "support/programfolder.h"
 #include "support/tinytmpfs.h"
+#include "util/base/paths.h"
 #include "util/face/eventpump.h"
 #include "util/process/filecopy.h"
-#include "util/base/paths.h"
 
 namespace kiln::test {
 namespace {
@@ -158,8 +158,8 @@ TEST_F(CopyFileBlocksTest, ALinkAtTheDestinationIsReplacedAndWhatItPointsAtKept)
     if (c.targetExists) WriteFile(target, "somebody else's file");
     std::filesystem::create_symlink(target, folder_.Path("copy.bsp"));
     EXPECT_TRUE(Copy(folder_.Path("copy.bsp")).copied);
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_.Path("copy.bsp"))));
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(folder_.Path("copy.bsp"))));
     EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
     EXPECT_EQ(Exists(target), c.targetExists);
     if (c.targetExists) EXPECT_EQ(ReadFile(target), "somebody else's file");
@@ -240,8 +240,9 @@ TEST_F(CopyFileBlocksTest, CopyingAFileOntoItselfKeepsIt) {
 }
 
 TEST(CopyErrorText, NamesBothFilesAsTheBoxShowsThem) {
-  EXPECT_EQ(CopyErrorText("castle.bsp", "/games/quake/id1/maps/castle.bsp"),
-            "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   /games/quake/id1/maps/castle.bsp");
+  EXPECT_EQ(
+      CopyErrorText("castle.bsp", "/games/quake/id1/maps/castle.bsp"),
+      "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   /games/quake/id1/maps/castle.bsp");
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ int CreateBeside(const std::string& destination, std::string& name) {
                            ".kilnmark-" + std::to_string(getpid());
   for (int attempt = 0; attempt < kNewNameTries; ++attempt) {
     name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt));
-    const int fd =
-        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
