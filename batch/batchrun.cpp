@@ -17,7 +17,7 @@
 #include "util/base/intparse.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -40,9 +40,9 @@ int UsageError(const std::string& reason) {
 
 // The settings that would stop every run, found before the first map.
 std::string SettingsProblem() {
-  if (!ReadBoolSetting("RunVIS")) return {};
+  if (!ReadFlag(keys::kRunVis)) return {};
   try {
-    StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+    StrToInt(ReadKey(keys::kVISLevel));
   } catch (const ConvertError& error) {
     return "VISLevel: " + error.Message();
   }

@@ -17,7 +17,7 @@
 #include "util/logtext/percentreader.h"
 #include "util/process/process.h"
 #include "util/process/tooloutput.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -185,7 +185,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
 // Skips the stage, runs it, or ends the run (the verdict).
 Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& options,
                  RunFindings& findings, StopNotices& notices) {
-  if (!ReadBoolSetting(info.enablingKey)) return std::nullopt;
+  if (!ReadFlag(*info.enablingKey)) return std::nullopt;
   if (info.stage != Stage::QBSP) {
     if (StopRequested(view)) return std::nullopt;
     view.StatusChanged(info.runningStatus);
@@ -208,7 +208,7 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
   log.Designate();
   bool failed = false;
   {
-    if (info.stage == Stage::VIS && options.mayHandOffVis && ReadBoolSetting("ExitForVis")) {
+    if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
       StageUnderWay stage(view, info, nullptr);
       // The handed-off VIS goes on writing the log through its own descriptor.
       if (Verdict handedOff = VisHandOff(commandLine)) {
@@ -282,7 +282,7 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   if (StopRequested(view)) {
     EndRun(view, {RunOutcome::Aborted, kAbortedStatus});
   } else {
-    Deploy(view, findings, options.startGame.value_or(ReadBoolSetting("RunQuakeAfter")));
+    Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
   }
   notices.Stopped();
 }

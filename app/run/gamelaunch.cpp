@@ -6,8 +6,7 @@
 #include "util/base/programpath.h"
 #include "util/process/launchnotice.h"
 #include "util/process/process.h"
-#include "util/settings/defaults.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -17,16 +16,16 @@ std::string GameMapName(const std::string& map) {
 
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
   return CommandWord(quakePath) + " " +
-         ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) + " +map " +
+         ReadKey(keys::kQuakeCommand) + " +map " +
          CommandWord(ChangeFileExt(GameMapName(map), ""));
 }
 
 std::string GameFolder() {
-  return ExtractFilePath(ReadSetting(kPreferences, "QuakePath", DefaultQuakePath()));
+  return ExtractFilePath(ReadKey(keys::kQuakePath));
 }
 
 void LaunchGame(const std::string& map) {
-  const std::string quakePath = ReadSetting(kPreferences, "QuakePath", DefaultQuakePath());
+  const std::string quakePath = ReadKey(keys::kQuakePath);
   const std::string gameDir = ExtractFilePath(quakePath);
   // A QuakePath without a folder names a game found in Kilnmark's folder or
   // along PATH; it starts from Kilnmark's folder, where a relative

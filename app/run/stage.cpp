@@ -3,8 +3,7 @@
 
 #include "util/base/intparse.h"
 #include "util/process/process.h"
-#include "util/settings/defaults.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -12,35 +11,35 @@ namespace {
 constexpr std::array<StageInfo, 3> kStages = {{
     {.stage = Stage::QBSP,
      .name = "QBSP",
-     .enablingKey = "RunQBSP",
+     .enablingKey = &keys::kRunQBSP,
      .runningStatus = "Executing QBSP...",
      .log = "QBSP.txt",
-     .optionsKey = "QBSPComLine",
+     .optionsKey = &keys::kQBSPComLine,
      .finishedStatus = "QBSP finished, writing output file",
      .progress = 33,
      .titlePrefix = "Output from QBSP for MAP "},
     {.stage = Stage::Light,
      .name = "Light",
-     .enablingKey = "LightRun",
+     .enablingKey = &keys::kLightRun,
      .runningStatus = "Executing Light...",
      .log = "Light.txt",
-     .optionsKey = "LightOptions",
+     .optionsKey = &keys::kLightOptions,
      .finishedStatus = "Light finished, writing output file",
      .progress = 66,
      .titlePrefix = "Output from Light for MAP "},
     {.stage = Stage::VIS,
      .name = "VIS",
-     .enablingKey = "RunVIS",
+     .enablingKey = &keys::kRunVis,
      .runningStatus = "Executing VIS...",
      .log = "VIS.txt",
-     .optionsKey = "VISOptions",
+     .optionsKey = &keys::kVISOptions,
      .finishedStatus = "VIS finished, writing output file",
      .progress = 100,
      .titlePrefix = "Output from VIS for MAP "},
 }};
 
-std::string Switch(const char* key, const char* text) {
-  return ReadBoolSetting(key) ? text : "";
+std::string Switch(const SettingKey& key, const char* text) {
+  return ReadFlag(key) ? text : "";
 }
 }  // namespace
 
@@ -62,7 +61,7 @@ std::string StageProgressText(Stage stage, int percent) {
 std::string StageExecutable(Stage stage) {
   switch (stage) {
     case Stage::QBSP:
-      return ReadSetting(kPreferences, "QBSPExecutable", kDefaultQBSPExecutable);
+      return ReadKey(keys::kQBSPExecutable);
     case Stage::Light:
       return "light";
     case Stage::VIS:
@@ -74,12 +73,12 @@ std::string StageExecutable(Stage stage) {
 std::string StageSwitches(Stage stage) {
   switch (stage) {
     case Stage::QBSP:
-      return Switch("QBSPEntOnly", "-onlyents ") + Switch("QBSPVerbose", "-verbose ");
+      return Switch(keys::kQBSPEntOnly, "-onlyents ") + Switch(keys::kQBSPVerbose, "-verbose ");
     case Stage::Light:
-      return Switch("LightExtra", "-extra ");
+      return Switch(keys::kLightExtra, "-extra ");
     case Stage::VIS: {
-      std::string switches = Switch("FastVIS", "-fast ");
-      const int level = StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+      std::string switches = Switch(keys::kFastVIS, "-fast ");
+      const int level = StrToInt(ReadKey(keys::kVISLevel));
       if (level > 0) switches += "-level " + std::to_string(level) + " ";
       return switches;
     }
@@ -89,7 +88,7 @@ std::string StageSwitches(Stage stage) {
 
 std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
-  line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
+  line += ReadKey(*StageOf(stage).optionsKey) + " ";
   line += StageSwitches(stage);
   return line + CommandWord(map);
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "util/settings/keys.h"
+
 namespace kiln {
 
 enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
@@ -18,10 +20,10 @@ inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, 
 struct StageInfo {
   Stage stage;
   const char* name;  // as the final status names a failed tool
-  const char* enablingKey;
+  const SettingKey* enablingKey;
   const char* runningStatus;  // set while the tool runs
   const char* log;            // relative: lies in the working directory
-  const char* optionsKey;
+  const SettingKey* optionsKey;
   const char* finishedStatus;
   int progress;  // after the tool has ended
   const char* titlePrefix;
