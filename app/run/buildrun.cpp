@@ -206,29 +206,26 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
   // A VISLevel that is not a number throws here; the log closes behind it.
   const std::string commandLine = StageCommandLine(info.stage, view.MapName());
   log.Designate();
-  bool failed = false;
-  {
-    if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
-      StageUnderWay stage(view, info, nullptr);
-      // The handed-off VIS goes on writing the log through its own descriptor.
-      if (Verdict handedOff = VisHandOff(commandLine)) {
-        // The program closes: nothing of the stage follows.
-        stage.Abandon();
-        return handedOff;
-      }
-      stage.End(false);
-    } else {
-      LogFollower follower(info.log);
-      StageUnderWay stage(view, info, &follower);
-      const ToolEnd end = RunTool(view, info, commandLine, follower);
-      notices.ToolRan();
-      // A tool that could not be started failed too (a missing Light would
-      // leave the level unlit under a "No errors"). One ended because Abort
-      // was pressed (or the program is ending) is not held against it.
-      failed = (end.Failed() || !end.Started()) && !StopRequested(view);
-      if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
-      stage.End(failed);
+  if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
+    StageUnderWay stage(view, info, nullptr);
+    // The handed-off VIS goes on writing the log through its own descriptor.
+    if (Verdict handedOff = VisHandOff(commandLine)) {
+      // The program closes: nothing of the stage follows.
+      stage.Abandon();
+      return handedOff;
     }
+    stage.End(false);
+  } else {
+    LogFollower follower(info.log);
+    StageUnderWay stage(view, info, &follower);
+    const ToolEnd end = RunTool(view, info, commandLine, follower);
+    notices.ToolRan();
+    // A tool that could not be started failed too (a missing Light would
+    // leave the level unlit under a "No errors"). One ended because Abort
+    // was pressed (or the program is ending) is not held against it.
+    const bool failed = (end.Failed() || !end.Started()) && !StopRequested(view);
+    if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
+    stage.End(failed);
   }
   log.Close();
   if (StopRequested(view)) return std::nullopt;
