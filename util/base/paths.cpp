@@ -37,6 +37,21 @@ bool HasFileExt(const std::string& path, std::string_view separators) {
   return ExtensionStart(path, separators) != std::string::npos;
 }
 
+bool HasParentStep(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string FileArgument(const std::string& path) {
+  return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
+
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {
   return ChangeFileExt(arg, ".map", separators);
 }
