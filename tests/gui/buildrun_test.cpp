@@ -694,7 +694,7 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
     EXPECT_EQ(setup.dialogs.messages[0],
               (MessageRequest{
                   "Kilnmark",
-                  std::string("Couldn't open output file (") + c.log + "), API error code: 21",
+                  std::string("Couldn't open output file (") + c.log + "), API error code: 21 (Is a directory)",
                   MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
     // Nothing further is reset.
