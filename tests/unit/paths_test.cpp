@@ -96,5 +96,19 @@ TEST(PathsTest, NamesThatProgramsCouldMisread) {
   }
 }
 
+TEST(PathsTest, BrowseKeepsTheFolderOfAMapOutsideTheProgramFolder) {
+  const struct {
+    const char* chosen;
+    const char* field;
+  } cases[] = {
+      {"/opt/kilnmark/castle.map", "castle.map"},
+      {"/opt/kilnmark/maps/castle.map", "/opt/kilnmark/maps/castle.map"},
+      {"/home/me/levels/castle.map", "/home/me/levels/castle.map"},
+      {"/opt/kilnmark2/castle.map", "/opt/kilnmark2/castle.map"},
+      {"/opt/castle.map", "/opt/castle.map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BrowsedMapName(c.chosen, "/opt/kilnmark/"), c.field);
+}
+
 }  // namespace
 }  // namespace kiln::test

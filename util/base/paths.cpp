@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/base/paths.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace kiln {
 
 namespace {
@@ -50,6 +53,15 @@ bool HasParentStep(const std::string& path) {
 
 std::string FileArgument(const std::string& path) {
   return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
+
+std::string BrowsedMapName(const std::string& chosen, const std::string& programFolder) {
+  const std::string folder = ExtractFilePath(chosen);
+  std::error_code error;
+  const bool inProgramFolder =
+      folder == programFolder || (!folder.empty() && !programFolder.empty() &&
+                                  std::filesystem::equivalent(folder, programFolder, error));
+  return inProgramFolder ? ExtractFileName(chosen) : chosen;
 }
 
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {
