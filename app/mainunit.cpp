@@ -15,7 +15,6 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
-#include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -24,12 +23,14 @@
 #include "platform/heldinput.h"
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
+#include "prefs/prefsio.h"
 #include "ui_mainunit.h"
-#include "util/face/dialogs.h"
-#include "util/face/errorhook.h"
 #include "util/base/errors.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/settings/keys.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
 
@@ -41,7 +42,6 @@ namespace kiln {
 
 namespace {
 
-constexpr const char* kPlacementName = "MainForm";
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
@@ -106,12 +106,12 @@ Tmain::~Tmain() = default;
 void Tmain::FormCreate() {
   SetProgress(0);
   WidgetPlacement placement(*this);
-  RestoreFormPlacement(placement, kPlacementName);
+  RestoreFormPlacement(placement, keys::kMainForm.name);
 }
 
 void Tmain::FormDestroy() {
-  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), kPlacementName);
-  WriteSetting(kPreferences, "CurrentMap", MapName());
+  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), keys::kMainForm.name);
+  WriteKey(keys::kCurrentMap, MapName());
 }
 
 void Tmain::startbtnClick() {
