@@ -164,9 +164,9 @@ class HeldUserInput final : public QObject, public InputHold {
     const QEvent::Type type = event->type();
     if (!IsMouseButton(type)) return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    const bool pressesDisabled = (type == QEvent::MouseButtonPress ||
-                                  type == QEvent::MouseButtonDblClick) &&
-                                 !IsEnabled(WidgetUnder(receiver, mouse));
+    const bool pressesDisabled =
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+        !IsEnabled(WidgetUnder(receiver, mouse));
     if (!lettingGo_ && !pressesDisabled) return false;
     lettingGo_ = mouse->buttons() != Qt::NoButton;
     return true;

@@ -189,7 +189,8 @@ class MinimisedOnShow final : public QObject {
 
 }  // namespace
 
-WidgetPlacement::WidgetPlacement(QWidget& window) : window_(window), wanted_(window.frameGeometry()) {
+WidgetPlacement::WidgetPlacement(QWidget& window)
+    : window_(window), wanted_(window.frameGeometry()) {
   NoteDesignedClient(window);
 }
 

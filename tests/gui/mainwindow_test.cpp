@@ -93,8 +93,7 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"startbtn", "QPushButton", "Start!", "Start compiling the specified level", true, false},
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
-      {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false,
-       false},
+      {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},
   };
 
   Tmain w;
