@@ -7,6 +7,7 @@
 #include "app/run/runend.h"
 #include "app/run/stage.h"
 #include "app/run/vishandoff.h"
+#include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
@@ -199,7 +200,7 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
   ToolOutputFile log(info.log);
   if (!log.IsOpen()) {
     ShowNotice(std::string("Couldn't open output file (") + info.log +
-               "), API error code: " + std::to_string(log.Error() & 0xFFFF));
+               "), API error code: " + ErrorCodeWithReason(log.Error() & 0xFFFF));
     return RunEnd{RunOutcome::LogNotCreated, info.runningStatus};
   }
 

@@ -2,6 +2,7 @@
 #include "app/run/stage.h"
 
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/process/process.h"
 #include "util/settings/keys.h"
 
@@ -90,7 +91,7 @@ std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadKey(*StageOf(stage).optionsKey) + " ";
   line += StageSwitches(stage);
-  return line + CommandWord(map);
+  return line + CommandWord(FileArgument(map));
 }
 
 }  // namespace kiln
