@@ -163,7 +163,9 @@ TEST_F(CopyFileBlocksTest, ALinkAtTheDestinationIsReplacedAndWhatItPointsAtKept)
         std::filesystem::symlink_status(folder_.Path("copy.bsp"))));
     EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
     EXPECT_EQ(Exists(target), c.targetExists);
-    if (c.targetExists) EXPECT_EQ(ReadFile(target), "somebody else's file");
+    if (c.targetExists) {
+      EXPECT_EQ(ReadFile(target), "somebody else's file");
+    }
   }
 }
 
