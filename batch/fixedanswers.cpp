@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/run/gamedata.h"
 #include "app/run/resultchecks.h"
 
 namespace kiln {
@@ -19,6 +20,8 @@ MsgResult Answer(const MessageRequest& request, const FixedAnswerChoices& choice
   if (request.text == kNoPortalQuestion) {
     return choices.stopWithoutPrt ? MsgResult::No : MsgResult::Yes;
   }
+  // The mod was chosen in the options; there is nobody to ask again.
+  if (IsModFolderQuestion(request.text)) return MsgResult::Yes;
   return MsgResult::No;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/run/folderlock.h"
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
+#include "app/run/toolcheck.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/base/files.h"
@@ -253,6 +254,12 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   // Browse enables Start again, so Start can be pressed at a pumping point;
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
+  // Names relative to it (a tool's path among them) are looked at before the run.
+  SetWorkingDirectory(ProgramFolder());
+  // A handed-off VIS ends the program before any deployment.
+  const bool handsOff = options.mayHandOffVis && ReadBoolSetting("RunVIS") &&
+                        ReadBoolSetting("ExitForVis");
+  if (!ReadyToRun(!handsOff, options.openPreferences)) return;
   // Held from the preparation to every end of the run, early ones and
   // escaping errors included.
   const auto lock = FolderLock::TryTake();

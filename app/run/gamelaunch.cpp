@@ -2,6 +2,7 @@
 #include "app/run/gamelaunch.h"
 
 #include "app/run/buildrun.h"
+#include "app/run/gamedata.h"
 #include "util/settings/defaults.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
@@ -16,7 +17,7 @@ std::string GameMapName(const std::string& map) {
 }
 
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
-  return CommandWord(quakePath) + " " +
+  return CommandWord(quakePath) + " " + GameDataSwitches() +
          ReadSetting(kPreferences, "QuakeCommand", kDefaultQuakeCommand) + " +map " +
          CommandWord(ChangeFileExt(GameMapName(map), ""));
 }

@@ -2,6 +2,7 @@
 #include "app/run/resultchecks.h"
 
 #include "app/run/buildrun.h"
+#include "app/run/gamedata.h"
 #include "app/run/gamelaunch.h"
 #include "app/run/stage.h"
 #include "util/desktop/association.h"
@@ -94,7 +95,7 @@ HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine) {
 }
 
 std::string DeployedLevelPath(const std::string& map) {
-  return GameFolder() + "id1/maps/" + BspName(GameMapName(map));
+  return MapsFolder() + BspName(GameMapName(map));
 }
 
 std::string FinalStatus(const RunFindings& findings) {
@@ -116,6 +117,7 @@ std::string FinalStatus(const RunFindings& findings) {
 }
 
 void Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
+  OfferModFolder();
   const std::string target = DeployedLevelPath(view.MapName());
   view.SetStatus("Copying BSP to " + ExtractFilePath(target));
   CopyFileBlocks(BspName(view.MapName()), target);

@@ -54,7 +54,7 @@ std::string LeakViewerCommand(const std::string& map);
 // Closing: the main window has been asked to close and the run must end now.
 HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine);
 
-// The game's maps folder + the level's name in the game (GameMapName) with
+// The game's maps folder (<game data folder><mod>/maps/) + the level's name in the game (GameMapName) with
 // ".bsp".
 std::string DeployedLevelPath(const std::string& map);
 // "Compilation Failed - <tool> exited with code N", "... was ended by

@@ -43,9 +43,9 @@ std::string StageExecutable(Stage stage) {
     case Stage::QBSP:
       return ReadSetting(kPreferences, "QBSPExecutable", kDefaultQBSPExecutable);
     case Stage::Light:
-      return "light";
+      return ReadSetting(kPreferences, "LightExecutable", kDefaultLightExecutable);
     case Stage::VIS:
-      return "vis";
+      return ReadSetting(kPreferences, "VISExecutable", kDefaultVISExecutable);
   }
   return {};
 }

@@ -29,7 +29,8 @@ int ProgressInStage(Stage stage, int percent);
 // "QBSP 12%", "Light 100%", "VIS 45%".
 std::string StageProgressText(Stage stage, int percent);
 
-// QBSP's executable is a setting; Light's and VIS's are fixed.
+// QBSPExecutable, LightExecutable, VISExecutable: a path, or a bare name
+// looked for beside Kilnmark and then along PATH.
 std::string StageExecutable(Stage stage);
 // The switches in their fixed order, each with its own trailing blank. VIS
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -253,6 +254,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
             {"castle.map: Compilation Complete - No errors"}),
        {"castle.map: Error: Unable to copy file!"},
        allTools},
+      {"no game folder: told before the run, nothing runs",
+       {{"QuakePath", "%DIR%gone/quake"}},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle"},
+       1,
+       {},
+       {"castle.map: Error: Kilnmark cannot start the build; nothing has been run or deleted.",
+        "the game folder was not found. Kilnmark looked in: %DIR%gone/"},
+       {}},
       {"QBSP off: the stages that are on, not VISed",
        {{"RunQBSP", "False"}},
        {{"light.create", "bsp"}},
@@ -307,6 +317,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir_ + "standin-calls.log");
     std::filesystem::create_directories(dir_ + "sub");
+    std::filesystem::create_directories(dir_ + "nogame");  // without id1/maps/
     Settings keys;
     for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir_);
     WriteSettings(keys);
@@ -324,7 +335,9 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       }
       EXPECT_EQ(batch.OutLines(), expected);
     }
-    for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
+    for (const auto& text : c.errHas) {
+      EXPECT_TRUE(Contains(batch.Err(), WithFolder(text, dir_))) << batch.Err();
+    }
     std::vector<std::string> tools;
     for (const auto& tool : c.tools) tools.push_back(WithFolder(tool, dir_));
     EXPECT_EQ(ToolNames(), tools);
@@ -337,13 +350,16 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
 }
 
 TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
-  // Every stage is off by default: only the cleanup and the (failing) copy.
+  // Every stage is off by default, and the default game folder is not there:
+  // the run is refused before it starts.
   BatchProcess batch(dir_);
   const Exit exit = batch.Run({"castle"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(batch.Out(), "castle.map: Compilation Complete but level not VISed"));
+  EXPECT_TRUE(Contains(batch.Err(), "the game folder was not found. Kilnmark looked in: " +
+                                        std::string(std::getenv("HOME")) + "/games/quake/"))
+      << batch.Err();
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
 }

@@ -30,7 +30,9 @@ class FolderLockTest : public ::testing::Test {
     InstallStandin(dir_);
     WriteFile(dir_ + "castle.map", "{ }\n");
     WriteFile(dir_ + "e1m1.map", "{ }\n");
-    // QBSP only; the copy goes nowhere, which matters to none of these tests.
+    // QBSP only; the copy goes into a game folder without id1/maps/, which
+    // matters to none of these tests.
+    std::filesystem::create_directories(dir_ + "game");
     WriteFile(dir_ + "kilnmark.INI",
               "[Preferences]\r\nRunQBSP=True\r\nLightRun=False\r\nRunVis=False\r\n"
               "ProgStartComp=True\r\nQuakePath=" +

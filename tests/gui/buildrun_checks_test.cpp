@@ -317,11 +317,11 @@ TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
-  // No vis beside Kilnmark (and none on PATH): the launch fails.
+  // A vis beside Kilnmark that is no program: the launch fails.
   Stages(true, false, true);
   Set("ExitForVis", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
-  std::filesystem::remove(folder.Path("vis"));
+  WriteUnrunnableProgram(folder.Path("vis"));
   {
     const ScopedEnv onlyHere("PATH", folder.Dir());
     RunBuild(view);
@@ -331,7 +331,8 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   EXPECT_EQ(
       dialogs.messages,
       (std::vector<MessageRequest>{
-          {"Kilnmark", "The file (vis  castle.map) was not found.", MsgIcon::None, MsgButtons::Ok},
+          {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
+           MsgIcon::None, MsgButtons::Ok},
           {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;

@@ -104,6 +104,8 @@ TEST_F(DeployTest, MapWithAFolderPartGoesWholeIntoTheMapsFolder) {
 
 TEST_F(DeployTest, GameFolderThatCannotBeEnteredEscapesAfterTheFinalStatus) {
   Set("RunQuakeAfter", "True");
+  // The data lies where the level goes; the executable's folder is gone.
+  Set("GameFolder", gameDir);
   Set("QuakePath", gameDir + "gone/quakespasm");
   EXPECT_THROW(RunBuild(view), InOutError);
   EXPECT_EQ(view.status, "Compilation Complete - No errors");

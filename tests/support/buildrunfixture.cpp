@@ -20,6 +20,13 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
                                std::filesystem::perm_options::add);
 }
 
+void WriteUnrunnableProgram(const std::string& path) {
+  std::filesystem::remove(path);
+  WriteFile(path, "no program, and no #! line to name one\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+}
+
 std::vector<std::string> WaitForRecord(const std::string& recordPath) {
   WaitUntil([&] { return Exists(recordPath); }, 20000);
   std::vector<std::string> lines;

@@ -23,6 +23,9 @@ namespace kiln::test {
 void WriteRecordingScript(const std::string& path, const std::string& recordPath);
 // The record's lines once it has appeared; empty after twenty seconds without.
 std::vector<std::string> WaitForRecord(const std::string& recordPath);
+// Writes a file with its execute bits that is no program: it is found where
+// a tool is looked for, and its start fails as an invalid format.
+void WriteUnrunnableProgram(const std::string& path);
 // The folder with symlinks resolved and its final "/".
 std::string RealFolder(const std::string& folder);
 // The boxes of the QBSP result checks, as the run shows them.

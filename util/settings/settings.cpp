@@ -181,6 +181,17 @@ std::string WithSetting(const std::string& bytes, const std::string& section,
   return Join(lines);
 }
 
+std::string WithoutSection(const std::string& bytes, const std::string& section) {
+  auto lines = SplitLines(bytes);
+  while (const auto span = FindSection(lines, section)) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header),
+                lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+  }
+  // A section taken from the end would leave its separating blank line behind.
+  while (!lines.empty() && Trim(lines.back().text).empty()) lines.pop_back();
+  return Join(lines);
+}
+
 // --- file access ---------------------------------------------------------
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -333,6 +344,21 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
 }
 
 void WriteSettings(const std::vector<SettingWrite>& writes) {
+  WriteSettings(writes, {});
+}
+
+std::vector<std::string> SettingsSections() {
+  std::string bytes;
+  if (ReadWholeFile(SettingsFilePath(), bytes) != ReadResult::Ok) return {};
+  std::vector<std::string> names;
+  for (const auto& line : SplitLines(bytes)) {
+    if (const auto name = HeaderName(line.text)) names.emplace_back(*name);
+  }
+  return names;
+}
+
+void WriteSettings(const std::vector<SettingWrite>& writes,
+                   const std::vector<std::string>& removedSections) {
   const auto target = WriteTarget(SettingsFilePath());
   if (!target) FailWrite();
   const SettingsWriteLock lock(ExtractFilePath(*target));
@@ -347,6 +373,7 @@ void WriteSettings(const std::vector<SettingWrite>& writes) {
     FailWrite();
   }
   if (found == ReadResult::Missing) mode = NewFileMode();
+  for (const auto& section : removedSections) bytes = WithoutSection(bytes, section);
   for (const auto& write : writes) {
     bytes = WithSetting(bytes, write.section, write.key, SingleLine(write.value));
   }

@@ -33,6 +33,13 @@ struct SettingWrite {
 // file that one WriteSetting per entry would leave, and a failure changes
 // nothing at all.
 void WriteSettings(const std::vector<SettingWrite>& writes);
+// The same, after taking out the named sections (letter case aside), header
+// and entries, in the same one replace.
+void WriteSettings(const std::vector<SettingWrite>& writes,
+                   const std::vector<std::string>& removedSections);
+// The names of the file's sections in their order, as the headers spell them;
+// empty when there is no file.
+std::vector<std::string> SettingsSections();
 
 std::string BoolToText(bool flag);
 bool TextToBool(const std::string& text);  // exactly "True"
