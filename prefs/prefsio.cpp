@@ -2,6 +2,7 @@
 #include "prefs/prefsio.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <exception>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "prefs/vislevelspin.h"
 #include "util/settings/defaults.h"
 #include "util/face/errorhook.h"
+#include "util/base/errors.h"
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
 
@@ -65,12 +68,47 @@ const TextKey kQuakePath{"QuakePath", &Tprefs::quakepath, &DefaultQuakePath};
 const TextKey kQuakeCommand{"QuakeCommand", &Tprefs::quakecommand,
                             [] { return std::string(kDefaultQuakeCommand); }};
 
+const TextKey kLightExecutable{"LightExecutable", &Tprefs::lightfile,
+                               [] { return std::string(kDefaultLightExecutable); }};
+const TextKey kVISExecutable{"VISExecutable", &Tprefs::visfile,
+                             [] { return std::string(kDefaultVISExecutable); }};
+const TextKey kGameFolder{"GameFolder", &Tprefs::gamefolder, &NoText};
+const TextKey kModFolder{"ModFolder", &Tprefs::modfolder,
+                         [] { return std::string(kDefaultModFolder); }};
+
 const TextKey* const kTextsFillOrder[] = {&kQBSPExecutable, &kVISOptions, &kQBSPComLine,
                                           &kLightOptions,   &kQuakePath,  &kQuakeCommand};
 const TextKey* const kTextsSaveOrder[] = {&kQBSPExecutable, &kQBSPComLine, &kLightOptions,
                                           &kVISOptions,     &kQuakePath,   &kQuakeCommand};
+// Stored after VISLevel, so a file keeps the order the older keys had.
+const TextKey* const kLaterTexts[] = {&kLightExecutable, &kVISExecutable, &kGameFolder,
+                                      &kModFolder};
 
 constexpr const char* kVISLevel = "VISLevel";
+
+// The control of a profile's key: a flag's box, a text's edit, or (neither)
+// the VIS level's spin field.
+struct ProfileControl {
+  const FlagKey* flag = nullptr;
+  const TextKey* text = nullptr;
+};
+
+ProfileControl ControlOf(const std::string& key) {
+  for (const FlagKey* flag : kFlagsSaveOrder) {
+    if (key == flag->key) return {flag, nullptr};
+  }
+  for (const TextKey* text : kTextsSaveOrder) {
+    if (key == text->key) return {nullptr, text};
+  }
+  for (const TextKey* text : kLaterTexts) {
+    if (key == text->key) return {nullptr, text};
+  }
+  return {};
+}
+
+void SetText(QLineEdit* edit, const std::string& text) {
+  edit->setText(QString::fromStdString(text));
+}
 
 }  // namespace
 
@@ -80,11 +118,14 @@ void LoadPreferences(Tprefs& dialog) {
         TextToBool(ReadSetting(kPreferences, flag->key, BoolToText(flag->fillDefault))));
   }
   for (const TextKey* text : kTextsFillOrder) {
-    (dialog.*(text->edit))()->setText(
-        QString::fromStdString(ReadSetting(kPreferences, text->key, text->fillDefault())));
+    SetText((dialog.*(text->edit))(), ReadSetting(kPreferences, text->key, text->fillDefault()));
   }
   // The spin field pulls the number into its range.
   dialog.vislevel()->setValue(StrToInt(ReadSetting(kPreferences, kVISLevel, "0")));
+  for (const TextKey* text : kLaterTexts) {
+    SetText((dialog.*(text->edit))(), ReadSetting(kPreferences, text->key, text->fillDefault()));
+  }
+  dialog.SetProfiles(ProfileBook::Load());
   WidgetPlacement placement(dialog);
   RestoreFormPlacement(placement, kPlacementName);
 }
@@ -101,9 +142,73 @@ void SavePreferences(Tprefs& dialog) {
   }
   // Read as the field's text stands: a digit confirmed with Enter is kept as typed.
   writes.push_back({kPreferences, kVISLevel, std::to_string(dialog.vislevel()->ReadValue())});
+  for (const TextKey* text : kLaterTexts) {
+    writes.push_back({kPreferences, text->key, (dialog.*(text->edit))()->text().toStdString()});
+  }
   const WidgetPlacement placement(dialog);
   writes.push_back({kPositions, kPlacementName, FormPlacementText(placement)});
-  WriteSettings(writes);
+  // A file that never had profiles stays as it was: its keys are the active
+  // profile's values all the same.
+  if (dialog.ProfilesTouched() || dialog.Profiles().InFile()) {
+    dialog.ProfilesAsShown().Store(writes);
+  } else {
+    WriteSettings(writes);
+  }
+}
+
+ProfileValues ProfileControlValues(const Tprefs& dialog) {
+  ProfileValues values;
+  for (const ProfileKey& key : ProfileKeys()) {
+    const ProfileControl control = ControlOf(key.key);
+    if (control.flag) {
+      values.push_back(BoolToText((dialog.*(control.flag->box))()->isChecked()));
+    } else if (control.text) {
+      values.push_back((dialog.*(control.text->edit))()->text().toStdString());
+    } else {
+      values.push_back(std::to_string(dialog.vislevel()->ReadValue()));
+    }
+  }
+  return values;
+}
+
+void ShowProfileValues(Tprefs& dialog, const ProfileValues& values) {
+  const auto& keys = ProfileKeys();
+  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+    const ProfileControl control = ControlOf(keys[i].key);
+    if (control.flag) {
+      (dialog.*(control.flag->box))()->setChecked(TextToBool(values[i]));
+    } else if (control.text) {
+      SetText((dialog.*(control.text->edit))(), values[i]);
+    } else {
+      // A hand-edited level that is no number shows as the field's least.
+      int level = 0;
+      try {
+        level = StrToInt(values[i]);
+      } catch (const ConvertError&) {
+      }
+      dialog.vislevel()->setValue(level);
+    }
+  }
+}
+
+void FillFromFound(Tprefs& dialog, const FoundSetup& found) {
+  const std::pair<const std::optional<FoundTool>*, QLineEdit*> tools[] = {
+      {&found.qbsp, dialog.qbspfile()},
+      {&found.light, dialog.lightfile()},
+      {&found.vis, dialog.visfile()}};
+  for (const auto& [tool, edit] : tools) {
+    if (*tool) SetText(edit, (*tool)->beside ? (*tool)->name : (*tool)->path);
+  }
+  if (found.engine) SetText(dialog.quakepath(), *found.engine);
+  if (found.gameData) {
+    const bool enginesOwn = found.engine && ExtractFilePath(*found.engine) == *found.gameData;
+    SetText(dialog.gamefolder(), enginesOwn ? std::string() : *found.gameData);
+  }
+  dialog.foundline()->setText(QString::fromStdString(FoundLine(found)));
+}
+
+void FindAndFill(Tprefs& dialog) {
+  FillFromFound(dialog, FindSetup(ThisSystem()));
 }
 
 void OpenPreferences(QWidget* parent) {

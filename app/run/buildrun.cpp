@@ -78,6 +78,9 @@ class StopNotices final : public Dialogs {
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override {
     return inner_.ChooseFile(request);
   }
+  std::optional<std::string> AskText(const TextRequest& request) override {
+    return inner_.AskText(request);
+  }
   void ToolRan() { told_ = false; }
   void Stopped() {
     // A run stopped because the program is ending is nobody's news.

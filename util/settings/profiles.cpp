@@ -108,6 +108,7 @@ ProfileBook ProfileBook::Load() {
     book = Shipped();
   } else {
     for (const std::string& name : names) book.profiles_.push_back({name, StoredValues(name)});
+    book.inFile_ = true;
   }
   const std::string active = ReadSetting(kPreferences, kProfileKey, kNormalProfile);
   // A hand-edited name that has no section of its own becomes one, so the

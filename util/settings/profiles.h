@@ -57,6 +57,8 @@ class ProfileBook {
   static ProfileBook Shipped();
 
   const std::vector<Profile>& Profiles() const { return profiles_; }
+  // Whether the settings file held profiles when the book was loaded.
+  bool InFile() const { return inFile_; }
   const std::string& Active() const { return active_; }
   const Profile& ActiveProfile() const;
   // Letter case aside, as section names are matched; nullptr when unknown.
@@ -87,6 +89,7 @@ class ProfileBook {
 
   std::vector<Profile> profiles_;
   std::string active_;
+  bool inFile_ = false;
 };
 
 // The values of the Preferences keys now, with each reader's default.
