@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "util/base/errors.h"
 #include "util/base/paths.h"
 #include "util/settings/placement.h"
+#include "util/settings/profiles.h"
 #include "util/settings/settings.h"
 
 static void InitMainResources() {
@@ -44,7 +46,8 @@ constexpr const char* kPlacementName = "MainForm";
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
-constexpr int kClientHeight = 295;
+// The designed 295 and the profile chooser's row below it.
+constexpr int kClientHeight = 326;
 
 // A log's text lies in many small blocks the allocator would keep for itself
 // once a window that held it goes: the freed pages are given back, or the
@@ -73,7 +76,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
     mark->setPixmap(ResourcePicture(QStringLiteral(":/mainwindow/tick.png")));
   }
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->StatusCaption, ui_->Label5, ui_->Label9,
-                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4}) {
+                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4, ui_->Label10}) {
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
@@ -91,6 +94,11 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   ConnectHandler(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
   ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
   ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+  // Activated: chosen by the user, not set by the program.
+  connect(ui_->profilechooser, &QComboBox::activated, this,
+          [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
+  ConnectHandler(ui_->mapname, &QLineEdit::editingFinished, this, &Tmain::MapNamed);
+  ShowProfiles();
 
   try {
     FormCreate();
@@ -100,7 +108,10 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   }
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+  // The field tells of its lost focus while the window goes.
+  QObject::disconnect(ui_->mapname, nullptr, this, nullptr);
+}
 
 void Tmain::FormCreate() {
   SetProgress(0);
@@ -122,7 +133,27 @@ void Tmain::startbtnClick() {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
-  RunBuild(*this);
+  // A Start pressed at one of the run's pumping points starts nothing.
+  if (BuildRunning()) return;
+  // Switching while a run reads the options would mix two profiles in one build.
+  struct ChooserHeld {
+    QComboBox* chooser;
+    explicit ChooserHeld(QComboBox* c) : chooser(c) { chooser->setEnabled(false); }
+    ~ChooserHeld() { chooser->setEnabled(true); }
+    ChooserHeld(const ChooserHeld&) = delete;
+    ChooserHeld& operator=(const ChooserHeld&) = delete;
+  } held(ui_->profilechooser);
+  if (!MapName().empty()) {
+    try {
+      RememberProfileForMap(MapName());
+    } catch (const InOutError&) {
+      // Only a convenience: a settings file that takes no write does not
+      // stop the build, which writes nothing to it.
+    }
+  }
+  RunOptions options;
+  options.openPreferences = [this] { prefbtnClick(); };
+  RunBuild(*this, options);
 }
 
 void Tmain::browsebtnClick() {
@@ -139,6 +170,7 @@ void Tmain::browsebtnClick() {
 
   // The folder is dropped: a run looks for maps in the program's own folder.
   ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
+  MapNamed();
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");
@@ -148,6 +180,41 @@ void Tmain::browsebtnClick() {
 
 void Tmain::prefbtnClick() {
   OpenPreferences(this);
+  ShowProfiles();
+}
+
+void Tmain::ShowProfiles() {
+  QComboBox* chooser = ui_->profilechooser;
+  chooser->clear();
+  for (const std::string& name : ProfileNames()) {
+    chooser->addItem(QString::fromStdString(name));
+  }
+  chooser->setCurrentText(QString::fromStdString(ActiveProfileName()));
+}
+
+void Tmain::profilechooserChange(int index) {
+  const std::string name = ui_->profilechooser->itemText(index).toStdString();
+  // Shown as it stands afterwards, also when the switch could not be stored.
+  struct Reshow {
+    Tmain& window;
+    ~Reshow() { window.ShowProfiles(); }
+  } reshow{*this};
+  SwitchProfile(name);
+  if (!MapName().empty()) RememberProfileForMap(MapName());
+}
+
+void Tmain::MapNamed() {
+  // A closing window takes the focus from the field: no map is named then.
+  if (closed_ || BuildRunning()) return;
+  const auto remembered = ProfileForMap(MapName());
+  if (!remembered || *remembered == ActiveProfileName()) return;
+  try {
+    SwitchProfile(*remembered);
+  } catch (const InOutError& error) {
+    // The map is named all the same; the options stay as they were.
+    ReportError(error);
+  }
+  ShowProfiles();
 }
 
 void Tmain::abortbtnClick() {
@@ -200,6 +267,7 @@ std::string Tmain::MapName() const {
 
 void Tmain::SetMapName(const std::string& name) {
   ui_->mapname->setText(QString::fromStdString(name));
+  MapNamed();
 }
 
 void Tmain::SetStatus(const std::string& text) {

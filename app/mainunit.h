@@ -48,6 +48,10 @@ class Tmain : public QWidget, public BuildView {
   void viewlightClick();
   void viewvisClick();
   void QuakerunbtnClick();
+  void profilechooserChange(int index);
+
+  // Lists the profiles with the active one chosen, as the settings have them.
+  void ShowProfiles();
 
   // True once the window has been closed, by the user, a signal or the run.
   bool WasClosed() const { return closed_; }
@@ -89,6 +93,8 @@ class Tmain : public QWidget, public BuildView {
   void RetireLiveOutput();
   void ReleaseLiveOnClose(LiveOutput& live);
   void DestroyOutputWindow(Toutputform* window);
+  // A map named in the field: its last profile becomes the active one.
+  void MapNamed();
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed
