@@ -17,6 +17,7 @@
 #include "util/base/intparse.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/settings/profiles.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
@@ -72,6 +73,14 @@ int RunBatch(int argc, char** argv) {
 
   // The settings, the logs and the tools are those of the kilnmark beside us.
   OverrideProgramPath(ProgramFolder() + "kilnmark");
+  if (options.profile) {
+    try {
+      UseProfileWithoutStoring(*options.profile);
+    } catch (const ProfileError& error) {
+      SayError(error.Message());
+      return kExitUsage;
+    }
+  }
   if (const std::string problem = SettingsProblem(); !problem.empty()) return UsageError(problem);
 
   PrintView view(options.verbose);

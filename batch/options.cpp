@@ -24,7 +24,21 @@ constexpr std::array<Flag, 7> kFlags = {{
 ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   bool optionsEnded = false;
+  bool profileNext = false;
   for (const std::string& arg : args) {
+    if (profileNext) {
+      parsed.options.profile = arg;
+      profileNext = false;
+      continue;
+    }
+    if (!optionsEnded && arg.rfind("--profile=", 0) == 0) {
+      parsed.options.profile = arg.substr(10);
+      continue;
+    }
+    if (!optionsEnded && arg == "--profile") {
+      profileNext = true;
+      continue;
+    }
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       parsed.options.maps.push_back(arg);
       continue;
@@ -42,6 +56,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
     }
     if (!known && parsed.error.empty()) parsed.error = "unknown option '" + arg + "'";
   }
+  if (profileNext && parsed.error.empty()) parsed.error = "option '--profile' needs a profile's name";
   const bool asksOnly = parsed.options.help || parsed.options.version;
   if (parsed.error.empty() && !asksOnly && parsed.options.maps.empty()) {
     parsed.error = "no map given";
@@ -60,6 +75,8 @@ std::string BatchUsage() {
          "  --stop-without-prt  stop a map when QBSP left no portal file\n"
          "  --game              start the game after each map, as RunQuakeAfter does\n"
          "  --no-wait           exit at once when another run compiles in this folder\n"
+         "  --profile NAME      build with the options of the profile NAME (Fast, Normal,\n"
+         "                      Final or one of your own); the settings file stays as it is\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of kilnmark-batch.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct BatchOptions {
   bool noWait = false;          // refuse instead of waiting for another run
   bool help = false;
   bool version = false;
+  std::optional<std::string> profile;  // --profile NAME: the options to build with
   std::vector<std::string> maps;  // as given; ".map" is put on by the caller
 };
 

@@ -3,6 +3,7 @@
 // "--" to end them, and the one-line reasons for a bad line.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST(BatchOptions, FlagsMapsAndReasons) {
     SCOPED_TRACE(c.what);
     const ParsedOptions parsed = ParseBatchOptions(c.args);
     EXPECT_EQ(Flags(parsed.options), c.flags);
+    EXPECT_EQ(parsed.options.maps, c.maps);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+TEST(BatchOptions, ProfileTakesTheNextWordOrItsOwnValue) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<std::string> profile;
+    std::vector<std::string> maps;
+    std::string error;
+  } cases[] = {
+      {"none", {"castle"}, std::nullopt, {"castle"}, ""},
+      {"the next word", {"--profile", "Final", "castle"}, "Final", {"castle"}, ""},
+      {"after the maps", {"castle", "--profile", "Fast"}, "Fast", {"castle"}, ""},
+      {"with =, blanks and all", {"--profile=My Final", "castle"}, "My Final", {"castle"}, ""},
+      {"a name that looks like an option", {"--profile", "--game", "castle"}, "--game",
+       {"castle"}, ""},
+      {"the last one counts", {"--profile", "Fast", "--profile=Final", "e1m1"}, "Final",
+       {"e1m1"}, ""},
+      {"no name after it", {"castle", "--profile"}, std::nullopt, {"castle"},
+       "option '--profile' needs a profile's name"},
+      {"after -- it is a map", {"--", "--profile", "Final"}, std::nullopt,
+       {"--profile", "Final"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedOptions parsed = ParseBatchOptions(c.args);
+    EXPECT_EQ(parsed.options.profile, c.profile);
     EXPECT_EQ(parsed.options.maps, c.maps);
     EXPECT_EQ(parsed.error, c.error);
   }

@@ -230,6 +230,22 @@ void SwitchProfile(const std::string& name) {
   book.Store();
 }
 
+void UseProfileWithoutStoring(const std::string& name) {
+  const ProfileBook book = ProfileBook::Load();
+  const Profile* profile = book.Find(name);
+  if (!profile) {
+    std::string known;
+    for (const Profile& p : book.Profiles()) known += (known.empty() ? "" : ", ") + p.name;
+    throw ProfileError("unknown profile '" + name + "' (the profiles are " + known + ")");
+  }
+  std::vector<SettingWrite> values;
+  const auto& keys = ProfileKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    values.push_back({kPreferences, keys[i].key, profile->values[i]});
+  }
+  OverrideSettings(values);
+}
+
 std::string MapProfileKey(const std::string& map) {
   std::string key;
   for (const char c : map) {

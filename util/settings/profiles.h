@@ -102,6 +102,10 @@ std::string ActiveProfileName();
 // Makes the named profile the active one; the one that was active keeps
 // what the keys held. Throws ProfileError for an unknown name.
 void SwitchProfile(const std::string& name);
+// The named profile's values as overrides of the Preferences keys
+// (OverrideSettings), the file left as it is. Throws ProfileError for an
+// unknown name.
+void UseProfileWithoutStoring(const std::string& name);
 
 // The key under which a map's profile is remembered: the map's name with
 // the characters that a key cannot hold, and capitals (keys match without

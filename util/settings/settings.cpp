@@ -314,6 +314,11 @@ class SettingsWriteLock {
   int fd_;
 };
 
+std::vector<SettingWrite>& Overrides() {
+  static std::vector<SettingWrite> overrides;
+  return overrides;
+}
+
 [[noreturn]] void FailWrite() {
   throw InOutError(FormatMessage("Unable to write to %s", SettingsFilePath()));
 }
@@ -330,6 +335,9 @@ bool SettingsFileExists() {
 
 std::string ReadSetting(const std::string& section, const std::string& key,
                         const std::string& def) {
+  for (const auto& value : Overrides()) {
+    if (SameName(value.section, section) && SameName(value.key, key)) return value.value;
+  }
   std::string bytes;
   if (ReadWholeFile(SettingsFilePath(), bytes) != ReadResult::Ok) return def;
   const auto lines = SplitLines(bytes);
@@ -387,6 +395,10 @@ void WriteSettings(const std::vector<SettingWrite>& writes,
       break;
   }
   FailWrite();
+}
+
+void OverrideSettings(const std::vector<SettingWrite>& values) {
+  Overrides() = values;
 }
 
 std::string BoolToText(bool flag) {

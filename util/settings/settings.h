@@ -41,6 +41,11 @@ void WriteSettings(const std::vector<SettingWrite>& writes,
 // empty when there is no file.
 std::vector<std::string> SettingsSections();
 
+// Values that reads take in place of the file's from now on, for a run that
+// must not change the file (the terminal face's --profile); empty: none.
+// Writes still go to the file.
+void OverrideSettings(const std::vector<SettingWrite>& values);
+
 std::string BoolToText(bool flag);
 bool TextToBool(const std::string& text);  // exactly "True"
 // TextToBool(ReadSetting("Preferences", key, "False")).
