@@ -75,8 +75,11 @@ TEST_F(ProfilesTest, BothFacesKnowTheShippedThreeBeforeAnyIsWritten) {
     const ProfileBook book = ProfileBook::Load();
     EXPECT_FALSE(book.InFile());
     for (const Profile& profile : book.Profiles()) {
-      if (profile.name == "Normal") continue;  // holds what the keys hold
-      EXPECT_EQ(ByKey(profile.values), kShipped.at(profile.name)) << profile.name;
+      // Normal, the active one, holds what the keys hold, its own where missing.
+      const auto expected = profile.name != "Normal" || file == "<none>"
+                                ? kShipped.at(profile.name)
+                                : NormalWith({{"LightOptions", "-bounce"}});
+      EXPECT_EQ(ByKey(profile.values), expected) << profile.name;
     }
     // Looking wrote nothing.
     EXPECT_EQ(file == "<none>" ? !Exists(folder_.SettingsFile()) : Contents() == file, true);
@@ -95,8 +98,8 @@ TEST_F(ProfilesTest, SwitchingWritesTheKeysAndKeepsWhatTheyHeldInTheOldProfile) 
   EXPECT_EQ(ActiveProfileName(), "Final");
   EXPECT_EQ(ReadSetting(kPreferences, kProfileKey, ""), "Final");
   EXPECT_EQ(Keys(), kShipped.at("Final"));
-  // The three are written; Normal took what the keys held, run defaults for
-  // the keys that were missing.
+  // The three are written; Normal took what the keys held, and its own
+  // values where a key was missing.
   EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Fast", "Normal", "Final"}));
   EXPECT_EQ(Section("Normal"), NormalWith({{"LightOptions", "-bounce"}}));
   EXPECT_EQ(Section("Fast"), kShipped.at("Fast"));

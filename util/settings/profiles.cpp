@@ -86,10 +86,14 @@ const std::vector<Profile>& ShippedProfiles() {
   return shipped;
 }
 
-ProfileValues CurrentProfileValues() {
+ProfileValues CurrentProfileValues(const ProfileValues& gaps) {
+  // No stored value holds a line break, so this default means "missing".
+  const std::string missing = "\n";
   ProfileValues values;
-  for (const ProfileKey& key : ProfileKeys()) {
-    values.push_back(ReadSetting(kPreferences, key.key, key.runDefault));
+  const auto& keys = ProfileKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string value = ReadSetting(kPreferences, keys[i].key, missing);
+    values.push_back(value != missing ? value : i < gaps.size() ? gaps[i] : keys[i].runDefault);
   }
   return values;
 }
@@ -113,9 +117,10 @@ ProfileBook ProfileBook::Load() {
   const std::string active = ReadSetting(kPreferences, kProfileKey, kNormalProfile);
   // A hand-edited name that has no section of its own becomes one, so the
   // options the keys hold are not lost at the next switch.
-  if (!book.Find(active)) book.profiles_.push_back({active, {}});
+  if (!book.Find(active)) book.profiles_.push_back({active, NormalWith({})});
   book.active_ = book.Find(active)->name;
-  book.Named(book.active_).values = CurrentProfileValues();
+  Profile& current = book.Named(book.active_);
+  current.values = CurrentProfileValues(current.values);
   return book;
 }
 

@@ -51,7 +51,7 @@ class ProfileBook {
  public:
   // As the settings file holds them, or the shipped three when it holds
   // none. The active profile takes the values of the Preferences keys, which
-  // are what a run uses.
+  // are what a run uses; where a key is missing it keeps its own value.
   static ProfileBook Load();
   // The shipped three with Normal active, as a first run has them.
   static ProfileBook Shipped();
@@ -92,8 +92,9 @@ class ProfileBook {
   bool inFile_ = false;
 };
 
-// The values of the Preferences keys now, with each reader's default.
-ProfileValues CurrentProfileValues();
+// The values of the Preferences keys now; a key that is missing takes the
+// value of gaps (the profile's own), or its readers' default.
+ProfileValues CurrentProfileValues(const ProfileValues& gaps = {});
 
 // What both faces know: the file's profiles, or the shipped three while it
 // holds none.
