@@ -106,6 +106,75 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
   }
 }
 
+TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
+  WriteSettings({{"LightOptions", "-bounce"}});
+  const std::string plain = ReadFile(dir_ + "kilnmark.INI");
+  // A file with a profile of the user's own, with its mod: the shipped ones
+  // were written once and deleted since.
+  const std::string withMine = plain +
+                               "\r\n[Profile My Mod]\r\nRunQBSP=True\r\nLightRun=False\r\n"
+                               "RunVis=False\r\nModFolder=mymod\r\n";
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  std::filesystem::create_directories(gameDir_ + "mymod/maps");
+  const struct {
+    const char* what;
+    const std::string& file;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::vector<std::string>> toolArgs;  // per call
+    std::string err;
+  } cases[] = {
+      {"a shipped profile before any is written",
+       plain,
+       {"--profile", "Final", "castle"},
+       0,
+       {{"castle.map"}, {"-extra4", "-bounce", "-soft", "-dirt", "castle.map"},
+        {"-level", "4", "castle.map"}},
+       ""},
+      {"letter case aside, after the map",
+       plain,
+       {"castle", "--profile=fast"},
+       0,
+       {{"castle.map"}, {"castle.map"}, {"-fast", "castle.map"}},
+       ""},
+      {"without the option: the keys as they are",
+       plain,
+       {"castle"},
+       0,
+       {{"castle.map"}, {"-bounce", "castle.map"}, {"castle.map"}},
+       ""},
+      {"an unknown name",
+       plain,
+       {"--profile", "Slow", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Slow' (the profiles are Fast, Normal, Final)\n"},
+      {"the user's own, QBSP alone, into its mod", withMine, {"--profile", "My Mod", "castle"}, 0,
+       {{"castle.map"}}, ""},
+      {"a shipped one deleted",
+       withMine,
+       {"--profile", "Final", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Final' (the profiles are My Mod, Normal)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_ + "kilnmark.INI", c.file);
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(c.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, c.exitCode) << batch.Err();
+    std::vector<std::vector<std::string>> toolArgs;
+    for (const auto& call : ReadStandinCalls(dir_)) toolArgs.push_back(call.args);
+    EXPECT_EQ(toolArgs, c.toolArgs);
+    if (!c.err.empty()) EXPECT_EQ(batch.Err(), c.err);
+    EXPECT_EQ(ReadFile(dir_ + "kilnmark.INI"), c.file);
+  }
+  EXPECT_TRUE(Exists(gameDir_ + "mymod/maps/castle.bsp"));
+}
+
 struct PrintCase {
   const char* what;
   Settings settings;
