@@ -8,7 +8,7 @@
 #include "util/face/dialogs.h"
 #include "util/process/process.h"
 #include "util/settings/defaults.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -28,7 +28,7 @@ std::string WithoutFinalSlash(std::string folder) {
 }
 
 std::string ExecutableFolder() {
-  return ExtractFilePath(ReadSetting(kPreferences, "QuakePath", DefaultQuakePath()));
+  return ExtractFilePath(ReadKey(keys::kQuakePath));
 }
 
 bool IsFolder(const std::string& path) {
@@ -38,12 +38,12 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 std::string GameDataFolder() {
-  const std::string folder = ReadSetting(kPreferences, "GameFolder", "");
+  const std::string folder = ReadKey(keys::kGameFolder);
   return folder.empty() ? ExecutableFolder() : WithFinalSlash(folder);
 }
 
 std::string ModFolderName() {
-  const std::string mod = ReadSetting(kPreferences, "ModFolder", kDefaultModFolder);
+  const std::string mod = ReadKey(keys::kModFolder);
   return mod.empty() ? kDefaultModFolder : mod;
 }
 

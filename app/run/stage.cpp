@@ -3,7 +3,9 @@
 
 #include "util/settings/defaults.h"
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/process/process.h"
+#include "util/settings/keys.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
@@ -43,9 +45,9 @@ std::string StageExecutable(Stage stage) {
     case Stage::QBSP:
       return ReadSetting(kPreferences, "QBSPExecutable", kDefaultQBSPExecutable);
     case Stage::Light:
-      return ReadSetting(kPreferences, "LightExecutable", kDefaultLightExecutable);
+      return ReadKey(keys::kLightExecutable);
     case Stage::VIS:
-      return ReadSetting(kPreferences, "VISExecutable", kDefaultVISExecutable);
+      return ReadKey(keys::kVISExecutable);
   }
   return {};
 }
@@ -70,7 +72,7 @@ std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
   line += StageSwitches(stage);
-  return line + CommandWord(map);
+  return line + CommandWord(FileArgument(map));
 }
 
 }  // namespace kiln

@@ -544,7 +544,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
-                                       Section("Positions", {"PrefsForm=0 120 240 700 500"}));
+                                       Section("Positions", {"PrefsForm=0 120 240 700 620"}));
   QRect frame;
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
@@ -555,11 +555,11 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
   // Shown where and as big as stored, the background sized to match.
-  EXPECT_EQ(frame, QRect(240, 120, 700, 500));
-  EXPECT_EQ(buffer, QSize(764, 564));
+  EXPECT_EQ(frame, QRect(240, 120, 700, 620));
+  EXPECT_EQ(buffer, QSize(764, 684));
   EXPECT_EQ(ReadFile(folder.SettingsFile()),
             Section("Preferences", kStoredOptions) + kEnd +
-                Section("Positions", {"PrefsForm=0 120 240 700 500"}));
+                Section("Positions", {"PrefsForm=0 120 240 700 620"}));
 }
 
 TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {

@@ -96,7 +96,7 @@ TEST_F(ProfilesTest, SwitchingWritesTheKeysAndKeepsWhatTheyHeldInTheOldProfile) 
   Seed(mine);
   SwitchProfile("final");  // names match without regard to case
   EXPECT_EQ(ActiveProfileName(), "Final");
-  EXPECT_EQ(ReadSetting(kPreferences, kProfileKey, ""), "Final");
+  EXPECT_EQ(ReadSetting(kPreferences, "Profile", ""), "Final");
   EXPECT_EQ(Keys(), kShipped.at("Final"));
   // The three are written; Normal took what the keys held, and its own
   // values where a key was missing.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "util/settings/defaults.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -66,14 +67,14 @@ ProfileValues NormalWith(const std::vector<std::pair<std::string, std::string>>&
 }  // namespace
 
 const std::vector<ProfileKey>& ProfileKeys() {
-  static const std::vector<ProfileKey> keys = {
-      {"RunQBSP", "True", "False"},      {"QBSPEntOnly", "False", "False"},
-      {"QBSPVerbose", "False", "False"}, {"QBSPComLine", "", ""},
-      {"LightRun", "True", "False"},     {"LightExtra", "False", "False"},
-      {"LightOptions", "", ""},          {"RunVis", "True", "False"},
-      {"FastVIS", "False", "False"},     {"VISOptions", "", ""},
-      {"VISLevel", "0", "0"},            {"ModFolder", kDefaultModFolder, kDefaultModFolder},
-  };
+  static const std::vector<ProfileKey> keys = [] {
+    std::vector<ProfileKey> made;
+    // Normal is today's options: what the dialog shows for a missing key.
+    for (const SettingKey* key : keys::kProfileKeys) {
+      made.push_back({key->name, key->dialogDefault.text, key->readDefault.text});
+    }
+    return made;
+  }();
   return keys;
 }
 
@@ -114,7 +115,7 @@ ProfileBook ProfileBook::Load() {
     for (const std::string& name : names) book.profiles_.push_back({name, StoredValues(name)});
     book.inFile_ = true;
   }
-  const std::string active = ReadSetting(kPreferences, kProfileKey, kNormalProfile);
+  const std::string active = ReadKey(keys::kProfile);
   // A hand-edited name that has no section of its own becomes one, so the
   // options the keys hold are not lost at the next switch.
   if (!book.Find(active)) book.profiles_.push_back({active, NormalWith({})});
@@ -196,7 +197,7 @@ std::vector<SettingWrite> ProfileBook::Writes() const {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     writes.push_back({kPreferences, keys[i].key, active.values[i]});
   }
-  writes.push_back({kPreferences, kProfileKey, active.name});
+  writes.push_back(KeyWrite(keys::kProfile, active.name));
   for (const Profile& profile : profiles_) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       writes.push_back({SectionOf(profile.name), keys[i].key, profile.values[i]});

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "util/base/errors.h"
+#include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
 
-// Preferences: the active profile's name.
-inline constexpr const char* kProfileKey = "Profile";
 // The last profile used for each map, under the map's name (MapProfileKey).
 inline constexpr const char* kMapProfilesSection = "MapProfiles";
 inline constexpr const char* kProfileSectionPrefix = "Profile ";
-inline constexpr const char* kNormalProfile = "Normal";
+inline constexpr const char* kNormalProfile = kDefaultProfile;
 
 struct ProfileKey {
   const char* key;     // as the Preferences section spells it
