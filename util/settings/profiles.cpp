@@ -29,10 +29,10 @@ std::string SectionOf(const std::string& name) {
 }
 
 // The profile names the file's sections give, in their order.
-std::vector<std::string> StoredNames() {
+std::vector<std::string> StoredNames(const SettingsSnapshot& file) {
   std::vector<std::string> names;
   const std::string prefix = kProfileSectionPrefix;
-  for (const std::string& section : SettingsSections()) {
+  for (const std::string& section : file.Sections()) {
     if (section.size() <= prefix.size() || !SameName(section.substr(0, prefix.size()), prefix)) {
       continue;
     }
@@ -44,10 +44,22 @@ std::vector<std::string> StoredNames() {
   return names;
 }
 
-ProfileValues StoredValues(const std::string& name) {
+ProfileValues StoredValues(const SettingsSnapshot& file, const std::string& name) {
   ProfileValues values;
   for (const ProfileKey& key : ProfileKeys()) {
-    values.push_back(ReadSetting(SectionOf(name), key.key, key.normal));
+    values.push_back(file.Read(SectionOf(name), key.key, key.normal));
+  }
+  return values;
+}
+
+ProfileValues KeyValues(const SettingsSnapshot& file, const ProfileValues& gaps) {
+  // No stored value holds a line break, so this default means "missing".
+  const std::string missing = "\n";
+  ProfileValues values;
+  const auto& keys = ProfileKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string value = file.Read(kPreferences, keys[i].key, missing);
+    values.push_back(value != missing ? value : i < gaps.size() ? gaps[i] : keys[i].runDefault);
   }
   return values;
 }
@@ -88,15 +100,7 @@ const std::vector<Profile>& ShippedProfiles() {
 }
 
 ProfileValues CurrentProfileValues(const ProfileValues& gaps) {
-  // No stored value holds a line break, so this default means "missing".
-  const std::string missing = "\n";
-  ProfileValues values;
-  const auto& keys = ProfileKeys();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::string value = ReadSetting(kPreferences, keys[i].key, missing);
-    values.push_back(value != missing ? value : i < gaps.size() ? gaps[i] : keys[i].runDefault);
-  }
-  return values;
+  return KeyValues(SettingsSnapshot(), gaps);
 }
 
 ProfileBook ProfileBook::Shipped() {
@@ -107,21 +111,26 @@ ProfileBook ProfileBook::Shipped() {
 }
 
 ProfileBook ProfileBook::Load() {
+  // One read of the file: every value of one moment.
+  const SettingsSnapshot file;
   ProfileBook book;
-  const auto names = StoredNames();
+  const auto names = StoredNames(file);
   if (names.empty()) {
     book = Shipped();
   } else {
-    for (const std::string& name : names) book.profiles_.push_back({name, StoredValues(name)});
+    for (const std::string& name : names) {
+      book.profiles_.push_back({name, StoredValues(file, name)});
+    }
     book.inFile_ = true;
   }
-  const std::string active = ReadKey(keys::kProfile);
+  const std::string active =
+      file.Read(keys::kProfile.section, keys::kProfile.name, keys::kProfile.readDefault.Value());
   // A hand-edited name that has no section of its own becomes one, so the
   // options the keys hold are not lost at the next switch.
   if (!book.Find(active)) book.profiles_.push_back({active, NormalWith({})});
   book.active_ = book.Find(active)->name;
   Profile& current = book.Named(book.active_);
-  current.values = CurrentProfileValues(current.values);
+  current.values = KeyValues(file, current.values);
   return book;
 }
 
@@ -208,7 +217,9 @@ std::vector<SettingWrite> ProfileBook::Writes() const {
 
 std::vector<std::string> ProfileBook::ReplacedSections() const {
   std::vector<std::string> sections;
-  for (const std::string& name : StoredNames()) sections.push_back(SectionOf(name));
+  for (const std::string& name : StoredNames(SettingsSnapshot())) {
+    sections.push_back(SectionOf(name));
+  }
   return sections;
 }
 
