@@ -56,7 +56,8 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
     }
     if (!known && parsed.error.empty()) parsed.error = "unknown option '" + arg + "'";
   }
-  if (profileNext && parsed.error.empty()) parsed.error = "option '--profile' needs a profile's name";
+  if (profileNext && parsed.error.empty())
+    parsed.error = "option '--profile' needs a profile's name";
   const bool asksOnly = parsed.options.help || parsed.options.version;
   if (parsed.error.empty() && !asksOnly && parsed.options.maps.empty()) {
     parsed.error = "no map given";

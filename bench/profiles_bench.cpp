@@ -47,16 +47,13 @@ int main() {
   }
   const auto bytes = std::filesystem::file_size(kiln::SettingsFilePath());
 
-  const double switchUs = MicrosecondsEach(200, [](int i) {
-    kiln::SwitchProfile(i % 2 ? "Fast" : "Final");
-  });
+  const double switchUs =
+      MicrosecondsEach(200, [](int i) { kiln::SwitchProfile(i % 2 ? "Fast" : "Final"); });
   const double listUs = MicrosecondsEach(200, [](int) { kiln::ProfileNames(); });
-  const double mapUs = MicrosecondsEach(200, [](int i) {
-    kiln::ProfileForMap("maps/level" + std::to_string(i) + ".map");
-  });
+  const double mapUs = MicrosecondsEach(
+      200, [](int i) { kiln::ProfileForMap("maps/level" + std::to_string(i) + ".map"); });
   const double checkUs = MicrosecondsEach(2000, [](int) { kiln::MissingPieces(true); });
-  const double findUs =
-      MicrosecondsEach(200, [](int) { kiln::FindSetup(kiln::ThisSystem()); });
+  const double findUs = MicrosecondsEach(200, [](int) { kiln::FindSetup(kiln::ThisSystem()); });
 
   std::printf("settings file: %ju bytes, 10 profiles, 200 maps remembered\n",
               static_cast<std::uintmax_t>(bytes));

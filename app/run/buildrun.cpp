@@ -261,8 +261,8 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   // Names relative to it (a tool's path among them) are looked at before the run.
   SetWorkingDirectory(ProgramFolder());
   // A handed-off VIS ends the program before any deployment.
-  const bool handsOff = options.mayHandOffVis && ReadBoolSetting("RunVIS") &&
-                        ReadBoolSetting("ExitForVis");
+  const bool handsOff =
+      options.mayHandOffVis && ReadBoolSetting("RunVIS") && ReadBoolSetting("ExitForVis");
   if (!ReadyToRun(!handsOff, options.openPreferences)) return;
   // Held from the preparation to every end of the run, early ones and
   // escaping errors included.

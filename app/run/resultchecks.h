@@ -54,8 +54,8 @@ std::string LeakViewerCommand(const std::string& map);
 // Closing: the main window has been asked to close and the run must end now.
 HandOffOutcome VisHandOff(BuildView& view, const std::string& commandLine);
 
-// The game's maps folder (<game data folder><mod>/maps/) + the level's name in the game (GameMapName) with
-// ".bsp".
+// The game's maps folder (<game data folder><mod>/maps/) + the level's name
+// in the game (GameMapName) with ".bsp".
 std::string DeployedLevelPath(const std::string& map);
 // "Compilation Failed - <tool> exited with code N", "... was ended by
 // signal N" or "... could not be started" for the first failed tool;

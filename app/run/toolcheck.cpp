@@ -65,8 +65,8 @@ std::string MissingPiecesText(const std::vector<MissingPiece>& missing, bool off
   for (const MissingPiece& piece : missing) {
     text += "\n\n" + piece.what + " was not found. Kilnmark looked in: " + Joined(piece.looked);
   }
-  text += offerPreferences ? "\n\nDo you wish to open Preferences now?"
-                           : "\n\nSet it in Preferences.";
+  text +=
+      offerPreferences ? "\n\nDo you wish to open Preferences now?" : "\n\nSet it in Preferences.";
   return text;
 }
 

@@ -328,12 +328,11 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   }
 
   // The launch's own notice names the command line as the run built it.
-  EXPECT_EQ(
-      dialogs.messages,
-      (std::vector<MessageRequest>{
-          {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
-           MsgIcon::None, MsgButtons::Ok},
-          {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<MessageRequest>{
+                {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
+                 MsgIcon::None, MsgButtons::Ok},
+                {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;
   const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");

@@ -30,9 +30,9 @@ class GameDataTest : public BuildRunTest {
 TEST_F(GameDataTest, DeploymentAndGameCommandLineFollowTheDataFolderAndTheMod) {
   struct Case {
     const char* what;
-    const char* gameFolder;  // GameFolder; %DATA%: a folder apart from the game's
-    const char* mod;         // ModFolder; nullptr: its default, "id1"
-    const char* maps;        // the maps folder below %GAME% or %DATA%
+    const char* gameFolder;         // GameFolder; %DATA%: a folder apart from the game's
+    const char* mod;                // ModFolder; nullptr: its default, "id1"
+    const char* maps;               // the maps folder below %GAME% or %DATA%
     std::vector<std::string> args;  // what the game receives, %DATA% filled in
   };
   const std::vector<Case> cases = {

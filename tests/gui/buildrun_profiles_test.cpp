@@ -68,11 +68,10 @@ TEST_F(BuildRunTest, SwitchingBackAndForthGivesEachProfileItsOwnRun) {
   SwitchProfile("Mod final");
   RunBuild(view);
   EXPECT_EQ(Ran(*this),
-            (std::vector<std::string>{"qbsp -verbose castle.map",
-                                      "light -extra4 -bounce -soft -dirt castle.map",
-                                      "qbsp castle.map", "light castle.map",
-                                      "vis -fast castle.map", "qbsp -verbose castle.map",
-                                      "light -extra4 -bounce -soft -dirt castle.map"}));
+            (std::vector<std::string>{
+                "qbsp -verbose castle.map", "light -extra4 -bounce -soft -dirt castle.map",
+                "qbsp castle.map", "light castle.map", "vis -fast castle.map",
+                "qbsp -verbose castle.map", "light -extra4 -bounce -soft -dirt castle.map"}));
   EXPECT_TRUE(Exists(gameDir + "mymod/maps/castle.bsp"));
 }
 

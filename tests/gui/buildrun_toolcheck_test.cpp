@@ -89,7 +89,8 @@ TEST(StageTools, EachStageRunsTheToolItsSettingNames) {
       RunBuild(setup.view);
     }
     std::vector<std::string> ran = RanAs(setup);
-    for (const auto& call : ReadStandinCalls(tools.Path())) ran.push_back(call.name + " castle.map");
+    for (const auto& call : ReadStandinCalls(tools.Path()))
+      ran.push_back(call.name + " castle.map");
     EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
   }
@@ -168,17 +169,17 @@ TEST(PreStartCheck, AMissingPieceIsToldBeforeAnythingIsDeletedOrRun) {
     setup.dialogs.QueueAnswer(MsgResult::No);
     RunBuild(setup.view, options);
     ASSERT_EQ(setup.dialogs.messages.size(), 1u);
-    EXPECT_EQ(setup.dialogs.messages[0],
-              (MessageRequest{"Error", MissingPiecesText(expected, true), MsgIcon::Error,
-                              MsgButtons::YesNo}));
+    EXPECT_EQ(setup.dialogs.messages[0], (MessageRequest{"Error", MissingPiecesText(expected, true),
+                                                         MsgIcon::Error, MsgButtons::YesNo}));
     for (const auto& piece : expected) {
       EXPECT_TRUE(Contains(setup.dialogs.messages[0].text,
                            piece.what + " was not found. Kilnmark looked in: " + piece.looked[0]));
     }
     EXPECT_FALSE(opened);
     // The window was not touched: only the box is on record.
-    EXPECT_EQ(setup.view.calls, std::vector<std::string>{"message " + setup.dialogs.messages[0].title +
-                                                         ": " + setup.dialogs.messages[0].text});
+    EXPECT_EQ(setup.view.calls,
+              std::vector<std::string>{"message " + setup.dialogs.messages[0].title + ": " +
+                                       setup.dialogs.messages[0].text});
     EXPECT_TRUE(setup.ToolCalls().empty());
     for (const char* name : {"castle.bsp", "castle.prt", "castle.pts", "QBSP.txt", "Light.txt"}) {
       EXPECT_EQ(ReadFile(setup.folder.Path(name)), "earlier") << name;

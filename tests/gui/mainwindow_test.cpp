@@ -3,10 +3,10 @@
 // placement and map name it restores and stores.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QIcon>
 #include <QImage>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -239,9 +239,9 @@ TEST_F(MainWindowTest, TabKeyFollowsTheDesignedOrder) {
                                                   "profilechooser"}));
 
   for (QPushButton* b : PushButtons(w)) b->setEnabled(true);
-  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "abortbtn", "prefbtn",
-                                                  "viewqbsp", "viewlight", "viewvis", "startbtn",
-                                                  "profilechooser"}));
+  EXPECT_EQ(TabWalk(w),
+            (std::vector<std::string>{"mapname", "browsebtn", "abortbtn", "prefbtn", "viewqbsp",
+                                      "viewlight", "viewvis", "startbtn", "profilechooser"}));
 }
 
 TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {

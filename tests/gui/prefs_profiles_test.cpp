@@ -65,8 +65,9 @@ void Click(Tprefs& dialog, const char* button) {
   Find<QPushButton>(dialog, button)->click();
 }
 
-const std::string kMine = "[Preferences]\r\nRunQBSP=True\r\nLightRun=True\r\nRunVis=True\r\n"
-                          "LightOptions=-bounce\r\nQuakePath=/opt/quake/ironwail\r\n";
+const std::string kMine =
+    "[Preferences]\r\nRunQBSP=True\r\nLightRun=True\r\nRunVis=True\r\n"
+    "LightOptions=-bounce\r\nQuakePath=/opt/quake/ironwail\r\n";
 
 TEST(PrefsProfiles, ChoosingAProfileShowsItsOptionsAndOkMakesItTheActiveOne) {
   TempProgramFolder folder;
@@ -126,12 +127,13 @@ TEST(PrefsProfiles, SaveAsRenameCloneAndDeleteThroughTheButtons) {
   dialogs.QueueText("FAST");
   Click(dialog, "profilesaveas");
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Error", "There is already a profile named \"Fast\".",
-                                                 MsgIcon::Error, MsgButtons::Ok}));
+  EXPECT_EQ(dialogs.messages[0],
+            (MessageRequest{"Error", "There is already a profile named \"Fast\".", MsgIcon::Error,
+                            MsgButtons::Ok}));
   // A cancelled name changes nothing either.
   Click(dialog, "profilerename");
-  EXPECT_EQ(Listed(dialog), (std::vector<std::string>{"Fast", "Normal", "Final", "Quick test",
-                                                      "Quick test 2"}));
+  EXPECT_EQ(Listed(dialog),
+            (std::vector<std::string>{"Fast", "Normal", "Final", "Quick test", "Quick test 2"}));
 
   Choose(dialog, "Fast");
   dialogs.QueueAnswer(MsgResult::No);
@@ -140,8 +142,8 @@ TEST(PrefsProfiles, SaveAsRenameCloneAndDeleteThroughTheButtons) {
   dialogs.QueueAnswer(MsgResult::Yes);
   Click(dialog, "profiledelete");
   EXPECT_EQ(dialogs.messages.back().text, "Do you wish to delete the profile \"Fast\"?");
-  EXPECT_EQ(Listed(dialog), (std::vector<std::string>{"Normal", "Final", "Quick test",
-                                                      "Quick test 2"}));
+  EXPECT_EQ(Listed(dialog),
+            (std::vector<std::string>{"Normal", "Final", "Quick test", "Quick test 2"}));
   // The first left is shown.
   EXPECT_EQ(Chosen(dialog), "Normal");
   EXPECT_EQ(dialog.lightoptions()->text(), "-bounce");

@@ -228,13 +228,13 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
     }
   }
   const std::vector<std::string> expected = {
-      "runqbspcheck",  "qbspentonly", "qbspverbose",  "qbspfile",      "qbspbrowse",
-      "comline",       "lightrun",    "lightextra",   "lightoptions",  "runvis",
-      "fastvis",       "visoptions",  "vislevel",     "progstartcomp", "exitforvis",
-      "runquakeafter", "quakepath",   "quakebrwsbtn", "quakecommand",  "lightfile",
-      "lightbrowse",   "visfile",     "visbrowse",    "gamefolder",    "gamebrowse",
-      "modfolder",     "findbtn",     "profilechooser", "profilesaveas", "profilerename",
-      "profileclone",  "profiledelete", "BitBtn3",    "BitBtn4",       "BitBtn5"};
+      "runqbspcheck",  "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
+      "comline",       "lightrun",      "lightextra",     "lightoptions",  "runvis",
+      "fastvis",       "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
+      "runquakeafter", "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
+      "lightbrowse",   "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
+      "modfolder",     "findbtn",       "profilechooser", "profilesaveas", "profilerename",
+      "profileclone",  "profiledelete", "BitBtn3",        "BitBtn4",       "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -388,10 +388,11 @@ std::vector<std::string> ControlValues(Tprefs& d) {
 }
 
 const char* const kKeysInSavingOrder[] = {
-    "RunQBSP",      "QBSPEntOnly",   "LightRun",   "QBSPVerbose",   "LightExtra",     "RunVis",
-    "FastVIS",      "ProgStartComp", "ExitForVis", "RunQuakeAfter", "QBSPExecutable", "QBSPComLine",
-    "LightOptions", "VISOptions",    "QuakePath",  "QuakeCommand",  "VISLevel",
-    "LightExecutable", "VISExecutable", "GameFolder", "ModFolder"};
+    "RunQBSP",        "QBSPEntOnly", "LightRun",        "QBSPVerbose",   "LightExtra",
+    "RunVis",         "FastVIS",     "ProgStartComp",   "ExitForVis",    "RunQuakeAfter",
+    "QBSPExecutable", "QBSPComLine", "LightOptions",    "VISOptions",    "QuakePath",
+    "QuakeCommand",   "VISLevel",    "LightExecutable", "VISExecutable", "GameFolder",
+    "ModFolder"};
 
 // What the settings file holds under each option key, in saving order; "-" when missing.
 std::vector<std::string> StoredOptionValues() {
@@ -481,10 +482,10 @@ TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
   LoadPreferences(dialog);
   // Every control turned to something else than what is stored.
   for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
-  for (QLineEdit* edit : {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(),
-                          dialog.visoptions(), dialog.quakepath(), dialog.quakecommand(),
-                          dialog.lightfile(), dialog.visfile(), dialog.gamefolder(),
-                          dialog.modfolder()}) {
+  for (QLineEdit* edit :
+       {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(), dialog.visoptions(),
+        dialog.quakepath(), dialog.quakecommand(), dialog.lightfile(), dialog.visfile(),
+        dialog.gamefolder(), dialog.modfolder()}) {
     edit->setText(edit->text() + " changed");
   }
   dialog.vislevel()->setValue(1);
@@ -528,13 +529,17 @@ TEST(PrefsOpening, OkWithoutChangesWritesEveryKeyThenThePlacementInOrder) {
   EXPECT_EQ(Tprefs::Current(), nullptr);
   const std::string expected =
       Section("Preferences",
-              {"CurrentMap=e1m1.map", "RunQBSP=True", "QBSPEntOnly=False", "LightRun=True",
-               "QBSPVerbose=False", "LightExtra=False", "RunVis=True", "FastVIS=False",
-               "ProgStartComp=False", "ExitForVis=False", "RunQuakeAfter=False",
-               std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
-               "QBSPComLine=", "LightOptions=", "VISOptions=", "QuakePath=" + DefaultQuakePath(),
-               "QuakeCommand=-nojoy", "VISLevel=0", "LightExecutable=light", "VISExecutable=vis",
-               "GameFolder=", "ModFolder=id1"}) +
+              {"CurrentMap=e1m1.map",   "RunQBSP=True",
+               "QBSPEntOnly=False",     "LightRun=True",
+               "QBSPVerbose=False",     "LightExtra=False",
+               "RunVis=True",           "FastVIS=False",
+               "ProgStartComp=False",   "ExitForVis=False",
+               "RunQuakeAfter=False",   std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
+               "QBSPComLine=",          "LightOptions=",
+               "VISOptions=",           "QuakePath=" + DefaultQuakePath(),
+               "QuakeCommand=-nojoy",   "VISLevel=0",
+               "LightExecutable=light", "VISExecutable=vis",
+               "GameFolder=",           "ModFolder=id1"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
   EXPECT_TRUE(dialogs.messages.empty());

@@ -45,10 +45,10 @@ class ProfilesTest : public ::testing::Test {
 // Normal's values with some changed, keyed by name.
 std::map<std::string, std::string> NormalWith(const std::map<std::string, std::string>& changes) {
   std::map<std::string, std::string> values = {
-      {"RunQBSP", "True"},     {"QBSPEntOnly", "False"}, {"QBSPVerbose", "False"},
-      {"QBSPComLine", ""},     {"LightRun", "True"},     {"LightExtra", "False"},
-      {"LightOptions", ""},    {"RunVis", "True"},       {"FastVIS", "False"},
-      {"VISOptions", ""},      {"VISLevel", "0"},        {"ModFolder", "id1"}};
+      {"RunQBSP", "True"},  {"QBSPEntOnly", "False"}, {"QBSPVerbose", "False"},
+      {"QBSPComLine", ""},  {"LightRun", "True"},     {"LightExtra", "False"},
+      {"LightOptions", ""}, {"RunVis", "True"},       {"FastVIS", "False"},
+      {"VISOptions", ""},   {"VISLevel", "0"},        {"ModFolder", "id1"}};
   for (const auto& [key, value] : changes) values[key] = value;
   return values;
 }
@@ -67,7 +67,7 @@ std::map<std::string, std::string> ByKey(const ProfileValues& values) {
 
 TEST_F(ProfilesTest, BothFacesKnowTheShippedThreeBeforeAnyIsWritten) {
   for (const std::string& file : {std::string("<none>"), std::string("[Preferences]\r\n"
-                                                                    "LightOptions=-bounce\r\n")}) {
+                                                                     "LightOptions=-bounce\r\n")}) {
     SCOPED_TRACE(file);
     if (file != "<none>") Seed(file);
     EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Fast", "Normal", "Final"}));
@@ -90,9 +90,10 @@ TEST_F(ProfilesTest, BothFacesKnowTheShippedThreeBeforeAnyIsWritten) {
 }
 
 TEST_F(ProfilesTest, SwitchingWritesTheKeysAndKeepsWhatTheyHeldInTheOldProfile) {
-  const std::string mine = "[Preferences]\r\nCurrentMap=e1m1.map\r\nRunQBSP=True\r\n"
-                           "LightRun=True\r\nLightOptions=-bounce\r\nRunVis=True\r\n"
-                           "QuakePath=/opt/quake/ironwail\r\n";
+  const std::string mine =
+      "[Preferences]\r\nCurrentMap=e1m1.map\r\nRunQBSP=True\r\n"
+      "LightRun=True\r\nLightOptions=-bounce\r\nRunVis=True\r\n"
+      "QuakePath=/opt/quake/ironwail\r\n";
   Seed(mine);
   SwitchProfile("final");  // names match without regard to case
   EXPECT_EQ(ActiveProfileName(), "Final");
@@ -216,8 +217,9 @@ TEST_F(ProfilesTest, BookChangesAndTheNamesTheyRefuse) {
 }
 
 TEST_F(ProfilesTest, StoringTheBookReplacesEverySectionInOneWrite) {
-  Seed("; mine\r\n[Preferences]\r\nCurrentMap=e1m1.map\r\n\r\n[Profile Fast]\r\nFastVIS=True\r\n"
-       "\r\n[Positions]\r\nMainForm=0 1 2 3 4\r\n\r\n[Profile Old]\r\nVISLevel=2\r\n");
+  Seed(
+      "; mine\r\n[Preferences]\r\nCurrentMap=e1m1.map\r\n\r\n[Profile Fast]\r\nFastVIS=True\r\n"
+      "\r\n[Positions]\r\nMainForm=0 1 2 3 4\r\n\r\n[Profile Old]\r\nVISLevel=2\r\n");
   ProfileBook book = ProfileBook::Load();
   // A section with missing keys reads Normal's values for them.
   EXPECT_EQ(ByKey(book.Find("Fast")->values), kShipped.at("Fast"));
@@ -266,12 +268,9 @@ TEST(MapProfileKey, CharactersAKeyCannotHoldAndCapitalsAreWrittenAsCodes) {
     const char* map;
     const char* key;
   } cases[] = {
-      {"castle.map", "castle.map"},
-      {"Castle.MAP", "%43astle.%4D%41%50"},
-      {"my map.map", "my%20map.map"},
-      {"a=b;c[1]%.map", "a%3Db%3Bc%5B1%5D%25.map"},
-      {"\xC3\xA9.map", "%C3%A9.map"},
-      {"", ""},
+      {"castle.map", "castle.map"},   {"Castle.MAP", "%43astle.%4D%41%50"},
+      {"my map.map", "my%20map.map"}, {"a=b;c[1]%.map", "a%3Db%3Bc%5B1%5D%25.map"},
+      {"\xC3\xA9.map", "%C3%A9.map"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MapProfileKey(c.map), c.key) << c.map;
 }

@@ -29,8 +29,10 @@ class FixtureSystem {
     }
   }
   FindPlaces Places() const {
-    return {root_.Path() + "kiln/", root_.Path() + "bin1:" + root_.Path() + "bin2",
-            root_.Path() + "home", {root_.Path() + "games"}};
+    return {root_.Path() + "kiln/",
+            root_.Path() + "bin1:" + root_.Path() + "bin2",
+            root_.Path() + "home",
+            {root_.Path() + "games"}};
   }
   std::string Path(const std::string& name) const { return root_.Path() + name; }
   // A program that says it was run, so running it would leave a mark.
@@ -82,8 +84,7 @@ TEST(SetupFinder, FindsWhatLiesWhereEnginesAndToolsAreLookedFor) {
          s.Folder("home/quake/id1");
          WriteFile(s.Path("home/quake/id1/pak1.pak"), "PACK");
        },
-       "", "", "", "", "", false,
-       "Not found: qbsp, light, vis, a Quake engine and the game data."},
+       "", "", "", "", "", false, "Not found: qbsp, light, vis, a Quake engine and the game data."},
       {"the engines' own folder after PATH, its data beside it",
        [](const FixtureSystem& s) {
          s.Program("games/vkquake");

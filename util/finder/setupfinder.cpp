@@ -111,8 +111,8 @@ FoundSetup FindSetup(const FindPlaces& places) {
   std::vector<std::string> dataFolders;
   if (found.engine) dataFolders.push_back(ExtractFilePath(*found.engine));
   if (!places.home.empty()) {
-    for (const char* place : {"/.quakespasm", "/.ironwail", "/.vkquake", "/.local/share/quake",
-                              "/quake"}) {
+    for (const char* place :
+         {"/.quakespasm", "/.ironwail", "/.vkquake", "/.local/share/quake", "/quake"}) {
       dataFolders.push_back(places.home + place + "/");
     }
   }

@@ -11,16 +11,16 @@ namespace kiln {
 
 // Where to look; the program's own environment by default (ThisSystem).
 struct FindPlaces {
-  std::string programFolder;  // Kilnmark's folder, with its final "/"
-  std::string path;           // the PATH text
-  std::string home;           // the home folder, without its final "/"
+  std::string programFolder;               // Kilnmark's folder, with its final "/"
+  std::string path;                        // the PATH text
+  std::string home;                        // the home folder, without its final "/"
   std::vector<std::string> engineFolders;  // looked in after PATH: /usr/games
 };
 FindPlaces ThisSystem();
 
 struct FoundTool {
-  std::string name;    // "qbsp"
-  std::string path;    // where it lies
+  std::string name;     // "qbsp"
+  std::string path;     // where it lies
   bool beside = false;  // in Kilnmark's own folder, so its bare name finds it
 };
 

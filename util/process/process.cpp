@@ -59,7 +59,6 @@ bool IsRunnable(const std::string& path) {
   return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
 }
 
-
 // Starts path with words as its arguments and the designated standard
 // output. Returns kStarted and the child's pid, or the system's error number.
 enum class Detach { OwnGroup, OwnSession };

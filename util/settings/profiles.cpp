@@ -267,8 +267,8 @@ std::string MapProfileKey(const std::string& map) {
   std::string key;
   for (const char c : map) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool plain = byte > ' ' && byte < 0x7f && c != '%' && c != '=' && c != '[' &&
-                       c != ']' && c != ';' && !(c >= 'A' && c <= 'Z');
+    const bool plain = byte > ' ' && byte < 0x7f && c != '%' && c != '=' && c != '[' && c != ']' &&
+                       c != ';' && !(c >= 'A' && c <= 'Z');
     if (plain) {
       key += c;
       continue;

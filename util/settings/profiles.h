@@ -20,8 +20,8 @@ inline constexpr const char* kProfileSectionPrefix = "Profile ";
 inline constexpr const char* kNormalProfile = kDefaultProfile;
 
 struct ProfileKey {
-  const char* key;     // as the Preferences section spells it
-  const char* normal;  // the value of the shipped "Normal" profile
+  const char* key;         // as the Preferences section spells it
+  const char* normal;      // the value of the shipped "Normal" profile
   const char* runDefault;  // what a reader of the key takes when it is missing
 };
 // The stages' switches, their option texts, the VIS level and the mod folder.
