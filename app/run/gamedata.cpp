@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "util/base/paths.h"
-#include "util/face/dialogs.h"
 #include "util/process/process.h"
 #include "util/settings/defaults.h"
 #include "util/settings/keys.h"
@@ -78,17 +77,11 @@ std::string ModFolderQuestion(const std::string& folder) {
   return kModQuestionStart + folder + kModQuestionEnd;
 }
 
-bool IsModFolderQuestion(const std::string& text) {
-  const std::string end = kModQuestionEnd;
-  return text.rfind(kModQuestionStart, 0) == 0 && text.size() > end.size() &&
-         text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-void OfferModFolder() {
+void OfferModFolder(BuildView& view) {
   if (ModFolderName() == kDefaultModFolder || !IsFolder(GameDataFolder())) return;
   const std::string mod = ModFolderPath();
   if (IsFolder(mod)) return;
-  if (ShowConfirm(ModFolderQuestion(mod)) == MsgResult::No) return;
+  if (view.Ask({QuestionKind::MakeModFolder, ModFolderQuestion(mod)}) == Answer::No) return;
   std::error_code error;
   std::filesystem::create_directories(MapsFolder(), error);
 }

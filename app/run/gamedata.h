@@ -4,6 +4,8 @@
 // the level is deployed into and the words that point the game there.
 #include <string>
 
+#include "app/run/buildview.h"
+
 namespace kiln {
 
 // GameFolder with a final "/"; when it is empty, the folder of the game's
@@ -23,11 +25,10 @@ std::string GameDataSwitches();
 
 // The question asked before a missing mod folder is made.
 std::string ModFolderQuestion(const std::string& folder);
-bool IsModFolderQuestion(const std::string& text);
 // Before a deployment into a mod whose folder is missing (while the game
-// data folder is there): asks, and on any answer but No makes the mod folder
-// and its maps folder. A folder that cannot be made is left for the copy to
+// data folder is there): asks the face, and on Yes makes the mod folder and
+// its maps folder. A folder that cannot be made is left for the copy to
 // report.
-void OfferModFolder();
+void OfferModFolder(BuildView& view);
 
 }  // namespace kiln

@@ -12,7 +12,7 @@
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/process/process.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -43,7 +43,7 @@ std::vector<MissingPiece> MissingPieces(bool deploys) {
   std::vector<MissingPiece> missing;
   for (Stage stage : kStageOrder) {
     const StageInfo& info = StageOf(stage);
-    if (!ReadBoolSetting(info.enablingKey)) continue;
+    if (!ReadFlag(*info.enablingKey)) continue;
     const std::string executable = StageExecutable(stage);
     const auto places = ToolPlaces(executable);
     bool found = false;

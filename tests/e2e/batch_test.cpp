@@ -4,6 +4,7 @@
 // how it ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -115,14 +116,13 @@ TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
                                "\r\n[Profile My Mod]\r\nRunQBSP=True\r\nLightRun=False\r\n"
                                "RunVis=False\r\nModFolder=mymod\r\n";
   WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
-  std::filesystem::create_directories(gameDir_ + "mymod/maps");
   const struct {
     const char* what;
     const std::string& file;
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::vector<std::string>> toolArgs;  // per call
-    std::string err;
+    std::string err;  // found in standard error
   } cases[] = {
       {"a shipped profile before any is written",
        plain,
@@ -174,7 +174,7 @@ TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
     std::vector<std::vector<std::string>> toolArgs;
     for (const auto& call : ReadStandinCalls(dir_)) toolArgs.push_back(call.args);
     EXPECT_EQ(toolArgs, c.toolArgs);
-    if (!c.err.empty()) EXPECT_EQ(batch.Err(), c.err);
+    if (!c.err.empty()) EXPECT_TRUE(Contains(batch.Err(), c.err)) << batch.Err();
     EXPECT_EQ(ReadFile(dir_ + "kilnmark.INI"), c.file);
   }
   EXPECT_TRUE(Exists(gameDir_ + "mymod/maps/castle.bsp"));
@@ -317,15 +317,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
             {"castle.map: Compilation Failed - Light exited with code 2"}),
        {},
        allTools},
-      {"the copy fails: the final status, and a failure all the same",
+      {"the copy fails: the map failed, and no game is started on the old level",
        {{"QuakePath", "%DIR%nogame/quake"}},
        {{"qbsp.create", "bsp,prt"}},
-       {"castle"},
+       {"--game", "castle"},
        1,
        with(with(throughLight,
                  {"castle.map: Executing VIS...", "castle.map: VIS finished, writing output file",
                   "castle.map: Copying BSP to %DIR%nogame/id1/maps/"}),
-            {"castle.map: Compilation Complete - No errors"}),
+            {"castle.map: Compilation Failed - the level could not be copied to the game"}),
        {"castle.map: Error: Unable to copy file!"},
        allTools},
       {"no game folder: told before the run, nothing runs",
@@ -575,6 +575,26 @@ TEST_F(BatchTest, GameStartsOnlyWithGame) {
   ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));
   EXPECT_EQ(GameRuns(), "-nosound +map castle\n");
   EXPECT_TRUE(Exists(gameDir_ + "id1/maps/castle.bsp"));
+}
+
+TEST_F(BatchTest, AMapWhoseLevelCouldNotBeCopiedFailsAndStartsNoGame) {
+  // sub/ is no folder of the game's maps: that copy fails; castle's works.
+  WriteSettings({{"QuakeCommand", "-nosound"}});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  std::filesystem::create_directories(dir_ + "sub");
+  BatchProcess batch(dir_);
+  const Exit exit = batch.Run({"--game", "sub/e1m1", "castle"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 1);
+  const std::vector<std::string> lines = batch.OutLines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "sub/e1m1.map: Compilation Failed - the level could not be copied to the game"),
+      lines.end());
+  EXPECT_EQ(lines.back(), "castle.map: Compilation Complete - No errors");
+  // The game started once, on the level that reached it.
+  ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));
+  EXPECT_EQ(GameRuns(), "-nosound +map castle\n");
 }
 
 TEST_F(BatchTest, LoadsNoWindowLibraryAtAll) {

@@ -11,7 +11,7 @@
 #include "app/run/buildrun.h"
 #include "app/run/gamedata.h"
 #include "app/run/gamelaunch.h"
-#include "app/run/resultchecks.h"
+#include "app/run/deployment.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 
@@ -108,7 +108,6 @@ TEST_F(GameDataTest, AMissingModFolderIsMadeAfterAskingAndThenNotAskedAgain) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Confirm", ModFolderQuestion(mod),
                                                  MsgIcon::Question, MsgButtons::YesNo}));
-  EXPECT_TRUE(IsModFolderQuestion(dialogs.messages[0].text));
   EXPECT_TRUE(Exists(mod + "maps/castle.bsp"));
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
   // Asked once: the folder is there now.
@@ -123,10 +122,10 @@ TEST_F(GameDataTest, NoToTheModQuestionMakesNoFolderAndTheCopyFails) {
   dialogs.QueueAnswer(MsgResult::No);
   RunBuild(view);
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_TRUE(IsModFolderQuestion(dialogs.messages[0].text));
+  EXPECT_EQ(dialogs.messages[0].text, ModFolderQuestion(gameDir + "mymod/"));
   EXPECT_EQ(dialogs.messages[1], CopyErrorBox("castle.bsp", gameDir + "mymod/maps/castle.bsp"));
   EXPECT_FALSE(Exists(gameDir + "mymod"));
-  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_EQ(view.status, "Compilation Failed - the level could not be copied to the game");
 }
 
 TEST_F(GameDataTest, TheIdFolderIsNeverMadeNorAskedFor) {
