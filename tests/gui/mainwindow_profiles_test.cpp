@@ -12,7 +12,7 @@
 #include "prefs/prefsunit.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
-#include "support/whenmodal.h"
+#include "support/whenprefs.h"
 #include "util/settings/profiles.h"
 #include "util/settings/settings.h"
 
@@ -106,12 +106,11 @@ TEST_F(MainWindowProfiles, TheChooserIsHeldWhileARunIsUnderWay) {
 
 TEST_F(MainWindowProfiles, APreferencesOkShowsItsProfilesAtOnce) {
   Tmain w;
-  WhenModal ok([] { return static_cast<QWidget*>(Tprefs::Current()); },
-               [this](QWidget& d) {
-                 dialogs.QueueText("Mine");
-                 Find<QPushButton>(d, "profilesaveas")->click();
-                 Find<QPushButton>(d, "BitBtn3")->click();
-               });
+  auto ok = WhenPrefsShown([this](Tprefs& d) {
+    dialogs.QueueText("Mine");
+    Find<QPushButton>(d, "profilesaveas")->click();
+    Find<QPushButton>(d, "BitBtn3")->click();
+  });
   w.prefbtnClick();
   ASSERT_EQ(ok.runs, 1);
   EXPECT_EQ(Listed(w), (std::vector<std::string>{"Fast", "Normal", "Final", "Mine"}));

@@ -21,6 +21,7 @@
 #include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 #include "support/whenmodal.h"
+#include "support/whenprefs.h"
 #include "util/settings/defaults.h"
 #include "util/settings/profiles.h"
 #include "util/settings/settings.h"
@@ -35,12 +36,8 @@ using test::ScopedTempDir;
 using test::ScriptedDialogs;
 using test::TempProgramFolder;
 using test::WhenModal;
+using test::WhenPrefsShown;
 using test::WriteFile;
-
-WhenModal WhenPrefsShown(std::function<void(Tprefs&)> action) {
-  return WhenModal([] { return static_cast<QWidget*>(Tprefs::Current()); },
-                   [action](QWidget& w) { action(static_cast<Tprefs&>(w)); });
-}
 
 std::vector<std::string> Listed(const Tprefs& dialog) {
   std::vector<std::string> names;

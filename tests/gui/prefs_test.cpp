@@ -32,6 +32,7 @@
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
 #include "support/whenmodal.h"
+#include "support/whenprefs.h"
 #include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
@@ -46,13 +47,8 @@ using test::ScriptedDialogs;
 using test::TempProgramFolder;
 using test::TinyTmpfs;
 using test::WhenModal;
+using test::WhenPrefsShown;
 using test::WriteFile;
-
-// The preferences dialog while it is shown modally.
-WhenModal WhenPrefsShown(std::function<void(Tprefs&)> action) {
-  return WhenModal([] { return static_cast<QWidget*>(Tprefs::Current()); },
-                   [action](QWidget& w) { action(static_cast<Tprefs&>(w)); });
-}
 
 constexpr const char* kEnd = "\r\n";
 

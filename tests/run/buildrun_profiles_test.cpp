@@ -14,17 +14,6 @@
 namespace kiln::test {
 namespace {
 
-// "qbsp castle.map", "light -extra4 ... castle.map": each tool and its arguments.
-std::vector<std::string> Ran(const BuildRunSetup& setup) {
-  std::vector<std::string> ran;
-  for (const auto& call : setup.ToolCalls()) {
-    std::string line = call.name;
-    for (const auto& arg : call.args) line += " " + arg;
-    ran.push_back(line);
-  }
-  return ran;
-}
-
 TEST(ProfileRuns, EachStageRunsWithTheActiveProfilesOptions) {
   const struct {
     const char* profile;
@@ -42,7 +31,7 @@ TEST(ProfileRuns, EachStageRunsWithTheActiveProfilesOptions) {
     setup.Tools({{"qbsp.create", "bsp,prt"}});
     SwitchProfile(c.profile);
     RunBuild(setup.view);
-    EXPECT_EQ(Ran(setup), c.ran);
+    EXPECT_EQ(setup.ToolLines(), c.ran);
     EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
   }
 }
@@ -67,7 +56,7 @@ TEST_F(BuildRunTest, SwitchingBackAndForthGivesEachProfileItsOwnRun) {
   RunBuild(view);
   SwitchProfile("Mod final");
   RunBuild(view);
-  EXPECT_EQ(Ran(*this),
+  EXPECT_EQ(ToolLines(),
             (std::vector<std::string>{
                 "qbsp -verbose castle.map", "light -extra4 -bounce -soft -dirt castle.map",
                 "qbsp castle.map", "light castle.map", "vis -fast castle.map",

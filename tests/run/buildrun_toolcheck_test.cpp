@@ -16,17 +16,6 @@
 namespace kiln::test {
 namespace {
 
-// The name each stage's tool ran under, with its arguments.
-std::vector<std::string> RanAs(const BuildRunSetup& setup) {
-  std::vector<std::string> ran;
-  for (const auto& call : setup.ToolCalls()) {
-    std::string line = call.name;
-    for (const auto& arg : call.args) line += " " + arg;
-    ran.push_back(line);
-  }
-  return ran;
-}
-
 TEST(StageTools, EachStageRunsTheToolItsSettingNames) {
   struct Case {
     const char* what;
@@ -88,7 +77,7 @@ TEST(StageTools, EachStageRunsTheToolItsSettingNames) {
       const ScopedEnv path("PATH", where == "path" ? tools.Path() : std::string("/nonexistent"));
       RunBuild(setup.view);
     }
-    std::vector<std::string> ran = RanAs(setup);
+    std::vector<std::string> ran = setup.ToolLines();
     for (const auto& call : ReadStandinCalls(tools.Path()))
       ran.push_back(call.name + " castle.map");
     EXPECT_EQ(ran, c.ran);

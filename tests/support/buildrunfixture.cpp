@@ -127,4 +127,14 @@ std::vector<StandinCall> BuildRunSetup::ToolCalls() const {
   return ReadStandinCalls(folder.Dir());
 }
 
+std::vector<std::string> BuildRunSetup::ToolLines() const {
+  std::vector<std::string> lines;
+  for (const auto& call : ToolCalls()) {
+    std::string line = call.name;
+    for (const auto& arg : call.args) line += " " + arg;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace kiln::test

@@ -49,6 +49,9 @@ class BuildRunSetup {
   void Stages(bool qbsp, bool light, bool vis);
   void Tools(const std::map<std::string, std::string>& control);
   std::vector<StandinCall> ToolCalls() const;
+  // "qbsp castle.map", "light -extra4 ... castle.map": each call's tool and
+  // its arguments, joined by blanks.
+  std::vector<std::string> ToolLines() const;
   std::string GameRecord() const { return gameDir + "game-record.txt"; }
   // Points QuakePath at a program that is not there, in the game's folder, so
   // the copy still goes to id1/maps/ and any start of the game shows
