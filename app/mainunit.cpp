@@ -145,7 +145,8 @@ void Tmain::startbtnClick() {
     ChooserHeld(const ChooserHeld&) = delete;
     ChooserHeld& operator=(const ChooserHeld&) = delete;
   } held(ui_->profilechooser);
-  if (!MapName().empty()) {
+  // Not into a settings file that is gone: the next start would not be a first one.
+  if (!MapName().empty() && SettingsFileExists()) {
     try {
       RememberProfileForMap(MapName());
     } catch (const InOutError&) {

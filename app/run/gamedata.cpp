@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/process/process.h"
 #include "util/settings/defaults.h"
 #include "util/settings/keys.h"
@@ -38,7 +39,10 @@ bool IsFolder(const std::string& path) {
 
 std::string GameDataFolder() {
   const std::string folder = ReadKey(keys::kGameFolder);
-  return folder.empty() ? ExecutableFolder() : WithFinalSlash(folder);
+  if (folder.empty()) return ExecutableFolder();
+  // Relative to Kilnmark's folder, for the copy and for the game, which
+  // starts in a folder of its own.
+  return WithFinalSlash(IsAbsolutePath(folder) ? folder : ProgramFolder() + folder);
 }
 
 std::string ModFolderName() {

@@ -8,8 +8,9 @@
 
 namespace kiln {
 
-// GameFolder with a final "/"; when it is empty, the folder of the game's
-// executable (QuakePath), which may itself be empty for a bare name.
+// GameFolder with a final "/" (a relative one taken from Kilnmark's folder);
+// when it is empty, the folder of the game's executable (QuakePath), which
+// may itself be empty for a bare name.
 std::string GameDataFolder();
 // ModFolder; "id1", the game's own data, when it is empty.
 std::string ModFolderName();

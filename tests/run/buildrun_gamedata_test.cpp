@@ -53,6 +53,11 @@ TEST_F(GameDataTest, DeploymentAndGameCommandLineFollowTheDataFolderAndTheMod) {
        "my mod",
        "%DATA%my mod/maps/",
        {"-basedir", "%DATA-%", "-game", "my mod", "-nojoy", "+map", "castle"}},
+      {"a relative data folder lies in Kilnmark's folder",
+       "quake data",
+       "id1",
+       "%KILN%quake data/id1/maps/",
+       {"-basedir", "%KILN%quake data", "-nojoy", "+map", "castle"}},
       {"the executable's own folder named as the data folder",
        "%GAME%",
        "id1",
@@ -64,7 +69,10 @@ TEST_F(GameDataTest, DeploymentAndGameCommandLineFollowTheDataFolderAndTheMod) {
   dataNoSlash.pop_back();
   const auto expand = [&](std::string text) {
     for (const auto& [mark, value] : std::vector<std::pair<std::string, std::string>>{
-             {"%DATA-%", dataNoSlash}, {"%DATA%", data.Path()}, {"%GAME%", gameDir}}) {
+             {"%DATA-%", dataNoSlash},
+             {"%DATA%", data.Path()},
+             {"%GAME%", gameDir},
+             {"%KILN%", folder.Dir()}}) {
       for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
         text.replace(at, mark.size(), value);
       }
