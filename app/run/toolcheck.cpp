@@ -26,8 +26,8 @@ std::string Joined(const std::vector<std::string>& places) {
 
 bool IsProgramFile(const std::string& path) {
   struct stat info {};
-  // The mode bits, not access(): root may run anything access() allows, yet
-  // a file without an execute bit is not started for root either.
+  // The mode bits say what exec will do, for root as for anybody: a file
+  // without an execute bit is not started.
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
@@ -54,7 +54,7 @@ std::vector<MissingPiece> MissingPieces(bool deploys) {
     const std::string folder = GameDataFolder();
     std::error_code error;
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-      missing.push_back({"the game folder", {folder}});
+      missing.push_back({"The game folder", {folder}});
     }
   }
   return missing;
@@ -65,8 +65,11 @@ std::string MissingPiecesText(const std::vector<MissingPiece>& missing, bool off
   for (const MissingPiece& piece : missing) {
     text += "\n\n" + piece.what + " was not found. Kilnmark looked in: " + Joined(piece.looked);
   }
-  text +=
-      offerPreferences ? "\n\nDo you wish to open Preferences now?" : "\n\nSet it in Preferences.";
+  if (offerPreferences) {
+    text += "\n\nDo you wish to open Preferences now?";
+  } else {
+    text += missing.size() == 1 ? "\n\nSet it in Preferences." : "\n\nSet them in Preferences.";
+  }
   return text;
 }
 

@@ -335,7 +335,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
        1,
        {},
        {"castle.map: Error: Kilnmark cannot start the build; nothing has been run or deleted.",
-        "the game folder was not found. Kilnmark looked in: %DIR%gone/"},
+        "The game folder was not found. Kilnmark looked in: %DIR%gone/"},
        {}},
       {"QBSP off: the stages that are on, not VISed",
        {{"RunQBSP", "False"}},
@@ -431,7 +431,7 @@ TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(batch.Err(), "the game folder was not found. Kilnmark looked in: " +
+  EXPECT_TRUE(Contains(batch.Err(), "The game folder was not found. Kilnmark looked in: " +
                                         std::string(std::getenv("HOME")) + "/games/quake/"))
       << batch.Err();
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));

@@ -115,16 +115,16 @@ TEST(PreStartCheck, AMissingPieceIsToldBeforeAnythingIsDeletedOrRun) {
        "qbsp",
        true,
        {{"QBSP (qbsp)", {"%DIR%qbsp", "/nonexistent/qbsp"}}}},
-      {"the game folder is not there",
+      {"The game folder is not there",
        {{"GameFolder", "%DIR%no game"}},
        "",
        false,
-       {{"the game folder", {"%DIR%no game/"}}}},
+       {{"The game folder", {"%DIR%no game/"}}}},
       {"two pieces in one box",
        {{"LightExecutable", "/opt/light"}, {"QuakePath", "/opt/gone/quakespasm"}},
        "",
        false,
-       {{"Light (/opt/light)", {"/opt/light"}}, {"the game folder", {"/opt/gone/"}}}},
+       {{"Light (/opt/light)", {"/opt/light"}}, {"The game folder", {"/opt/gone/"}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,9 +187,15 @@ TEST_F(BuildRunTest, WithoutAWayToPreferencesTheBoxOnlyTells) {
   Stages(true, false, false);
   Set("QBSPExecutable", "/opt/none/qbsp");
   RunBuild(view);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::Ok);
-  EXPECT_TRUE(Contains(dialogs.messages[0].text, "\n\nSet it in Preferences."));
+  Set("GameFolder", "/opt/none/quake");
+  RunBuild(view);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  for (const auto& box : dialogs.messages) EXPECT_EQ(box.buttons, MsgButtons::Ok);
+  const auto ends = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ends(dialogs.messages[0].text, "/opt/none/qbsp\n\nSet it in Preferences."));
+  EXPECT_TRUE(ends(dialogs.messages[1].text, "/opt/none/quake/\n\nSet them in Preferences."));
   EXPECT_TRUE(ToolCalls().empty());
 }
 
