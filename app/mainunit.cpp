@@ -15,8 +15,11 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
+#include "app/run/leakshow.h"
+#include "app/run/resultchecks.h"
 #include "prefs/prefsio.h"
 #include "output/liveoutput.h"
+#include "output/leakview/leakwindow.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
 #include "platform/formfont.h"
@@ -28,6 +31,7 @@
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
 #include "util/base/errors.h"
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
@@ -285,9 +289,24 @@ void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
   }
 }
 
+bool Tmain::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  if (!leakWindow_) leakWindow_ = std::make_unique<LeakWindow>();
+  leakWindow_->Load(MapName(), mapPath, tracePath);
+  leakWindow_->show();
+  leakWindow_->raise();
+  leakWindow_->activateWindow();
+  return true;
+}
+
 bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   Toutputform* window = OutputWindow(stage);
   if (!window || !window->LoadLog(logPath)) return false;
+  // The run removed any older trace before QBSP started: one there now is
+  // this run's leak, which the output window can show whatever is answered.
+  const std::string trace = LeakTracePath(MapName());
+  if (stage == Stage::QBSP && FileExists(trace)) {
+    window->OfferLeakView([this, map = LeakMapPath(MapName()), trace] { OpenLeakView(map, trace); });
+  }
   if (live_ && !liveOffered_ && liveStage_ == stage) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);

@@ -22,6 +22,7 @@ class Tmain;
 namespace kiln {
 
 class DesktopNotifier;
+class LeakWindow;
 class LiveOutput;
 class Toutputform;
 
@@ -76,6 +77,11 @@ class Tmain : public QWidget, public BuildView {
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
   bool Ending() const override { return closed_; }
   void RunStopped() override;
+  // One leak window, refreshed by each leak shown after it was opened.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
+
+  // The leak window, once a leak has been shown; null before.
+  LeakWindow* ShownLeakWindow() const { return leakWindow_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -115,6 +121,7 @@ class Tmain : public QWidget, public BuildView {
   int lastFilter_ = 0;
   bool closed_ = false;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<LeakWindow> leakWindow_;
 };
 
 }  // namespace kiln

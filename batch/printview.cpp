@@ -6,11 +6,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/run/leakshow.h"
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
 #include "batch/stopsignals.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
+#include "util/process/process.h"
 
 namespace kiln {
 
@@ -66,6 +71,18 @@ void PrintView::SetStageProgress(int, const std::string& text) {
   if (verbose_ || !terminal_) return;
   percentShown_ = true;
   Write("\r" + map_ + ": " + text + "\x1b[K");
+}
+
+bool PrintView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+  const std::string program = ProgramFolder() + kLeakViewProgram;
+  if (!FileExists(program)) return false;
+  return LaunchProgram(CommandWord(program) + " " + CommandWord(mapPath) + " " + CommandWord(tracePath),
+                       SW_SHOWNORMAL) >= 32;
 }
 
 bool PrintView::Ending() const {

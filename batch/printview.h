@@ -51,6 +51,9 @@ class PrintView final : public BuildView {
   // A stop signal ends the run as Abort does.
   bool Ending() const override;
   void FollowTool(Stage stage) override;
+  // With a display there, the leak view program beside kilnmark-batch,
+  // started on its own; without one the trace goes to the text viewer.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
  private:
   // Hands what a followed log gained to standard output.

@@ -62,6 +62,12 @@ class BuildView {
   // when it has ended, so a face can follow its log to the last byte; the
   // window needs nothing here.
   virtual void FollowTool(Stage /*stage*/) {}
+  // The user asked to see a leak: shows the level from mapPath with the
+  // trail from tracePath. False when this face has no leak view to show, so
+  // the trace goes to the text viewer instead.
+  virtual bool OpenLeakView(const std::string& /*mapPath*/, const std::string& /*tracePath*/) {
+    return false;
+  }
 };
 
 }  // namespace kiln

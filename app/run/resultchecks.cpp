@@ -3,6 +3,7 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
+#include "app/run/leakshow.h"
 #include "app/run/stage.h"
 #include "util/desktop/association.h"
 #include "util/face/dialogs.h"
@@ -37,13 +38,13 @@ const char* const kVisedStatus = "Compilation Complete - No errors";
 const char* const kNotVisedStatus = "Compilation Complete but level not VISed";
 
 namespace {
-// Both leak cases: the question, and the trace in the viewer on any answer
-// but No. The run ends either way.
+// Both leak cases: the question, and the leak shown on any answer but No.
+// The run ends either way.
 CheckOutcome OfferLeakTrace(BuildView& view, const char* status, const char* question) {
   view.SetStatus(status);
   view.SetProgress(0);
   if (ShowErrorBox(question, MsgButtons::YesNo) == MsgResult::No) return CheckOutcome::EndRun;
-  LaunchProgram(LeakViewerCommand(view.MapName()), SW_SHOWNORMAL);
+  ShowLeak(view);
   view.SetStartEnabled(true);
   return CheckOutcome::EndRun;
 }

@@ -136,6 +136,11 @@ bool RecordingView::LoadOutput(Stage stage, const std::string& logPath) {
   return ok;
 }
 
+bool RecordingView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  Record("leak view " + mapPath + " " + tracePath);
+  return hasLeakView;
+}
+
 void RecordingView::RunStopped() {
   Record("stopped");
 }

@@ -47,6 +47,8 @@ class RecordingView final : public BuildView {
   // log loads after it and "live kept QBSP <title>" when it does not.
   void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
+  // Recorded as "leak view <map path> <trace path>"; answers hasLeakView.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);
@@ -61,6 +63,9 @@ class RecordingView final : public BuildView {
   std::function<void(int waitMs)> onPump;
 
   std::vector<std::string> calls;
+  // A face with a leak view, as the window is; the terminal's has none
+  // without a display.
+  bool hasLeakView = true;
 
   // The state the calls have left.
   std::string status;

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/run/leakshow.h"
+
+#include <filesystem>
+
+#include "app/run/resultchecks.h"
+#include "util/desktop/viewerstart.h"
+#include "util/face/dialogs.h"
+#include "util/process/process.h"
+#include "util/settings/settings.h"
+
+namespace kiln {
+
+std::string LeakMapPath(const std::string& map) {
+  std::error_code ignored;
+  const auto path = std::filesystem::absolute(map, ignored);
+  return path.empty() ? map : path.string();
+}
+
+void ShowLeak(BuildView& view) {
+  const std::string map = view.MapName();
+  if (!ReadBoolSetting(kLeakInTextViewer) && view.OpenLeakView(LeakMapPath(map), LeakTracePath(map))) {
+    return;
+  }
+  ShowTraceInTextViewer(map);
+}
+
+void ShowTraceInTextViewer(const std::string& map) {
+  const ViewerStart start = TextViewerStart("txt", LeakTracePath(map));
+  if (start.command.empty()) {
+    ShowErrorBox(NoTerminalText(start.viewer));
+    return;
+  }
+  LaunchProgram(start.command, SW_SHOWNORMAL);
+}
+
+}  // namespace kiln
