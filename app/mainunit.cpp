@@ -17,7 +17,6 @@
 #include "app/run/gamelaunch.h"
 #include "app/run/leakshow.h"
 #include "app/run/resultchecks.h"
-#include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/leakview/leakwindow.h"
 #include "output/outform.h"
@@ -27,12 +26,14 @@
 #include "platform/heldinput.h"
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
+#include "prefs/prefsio.h"
 #include "ui_mainunit.h"
-#include "util/face/dialogs.h"
-#include "util/face/errorhook.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/settings/keys.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
 
@@ -44,7 +45,6 @@ namespace kiln {
 
 namespace {
 
-constexpr const char* kPlacementName = "MainForm";
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
@@ -109,12 +109,12 @@ Tmain::~Tmain() = default;
 void Tmain::FormCreate() {
   SetProgress(0);
   WidgetPlacement placement(*this);
-  RestoreFormPlacement(placement, kPlacementName);
+  RestoreFormPlacement(placement, keys::kMainForm.name);
 }
 
 void Tmain::FormDestroy() {
-  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), kPlacementName);
-  WriteSetting(kPreferences, "CurrentMap", MapName());
+  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), keys::kMainForm.name);
+  WriteKey(keys::kCurrentMap, MapName());
 }
 
 void Tmain::startbtnClick() {

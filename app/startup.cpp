@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "app/mainunit.h"
-#include "prefs/prefsio.h"
 #include "app/signals.h"
 #include "platform/application.h"
 #include "platform/qtdialogs.h"
+#include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
-#include "util/face/dialogs.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/face/dialogs.h"
+#include "util/settings/keys.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
@@ -40,9 +41,9 @@ bool RunFirstRunDialog(QWidget* owner) {
 // Fills the map field and starts a build at once when the user asked for it.
 void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
   const std::string map =
-      args.size() > 1 ? MapNameFromArgument(args[1]) : ReadSetting(kPreferences, "CurrentMap", "");
+      args.size() > 1 ? MapNameFromArgument(args[1]) : ReadKey(keys::kCurrentMap);
   main.SetMapName(map);
-  if (!ReadBoolSetting("ProgStartComp")) return;
+  if (!ReadFlag(keys::kProgStartComp)) return;
   const std::string current = main.MapName();
   if (FileExists(current)) {
     main.startbtnClick();

@@ -7,7 +7,7 @@
 #include "util/desktop/viewerstart.h"
 #include "util/face/dialogs.h"
 #include "util/process/process.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -19,7 +19,7 @@ std::string LeakMapPath(const std::string& map) {
 
 void ShowLeak(BuildView& view) {
   const std::string map = view.MapName();
-  if (!ReadBoolSetting(kLeakInTextViewer) && view.OpenLeakView(LeakMapPath(map), LeakTracePath(map))) {
+  if (!ReadFlag(keys::kLeakInTextViewer) && view.OpenLeakView(LeakMapPath(map), LeakTracePath(map))) {
     return;
   }
   ShowTraceInTextViewer(map);

@@ -8,9 +8,6 @@
 
 namespace kiln {
 
-// "True": the trace goes to the text viewer even where a leak view is.
-inline constexpr const char* kLeakInTextViewer = "LeakInTextViewer";
-
 // The leak view as a program of its own, beside Kilnmark's programs.
 inline constexpr const char* kLeakViewProgram = "kilnmark-leakview";
 
