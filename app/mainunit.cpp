@@ -17,8 +17,8 @@
 #include "app/run/gamelaunch.h"
 #include "app/run/leakshow.h"
 #include "app/run/resultchecks.h"
-#include "output/liveoutput.h"
 #include "output/leakview/leakwindow.h"
+#include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
 #include "platform/formfont.h"
@@ -305,7 +305,11 @@ bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   // this run's leak, which the output window can show whatever is answered.
   const std::string trace = LeakTracePath(MapName());
   if (stage == Stage::QBSP && FileExists(trace)) {
-    window->OfferLeakView([this, map = LeakMapPath(MapName()), trace] { OpenLeakView(map, trace); });
+    const std::string map = LeakMapPath(MapName());
+    window->OfferLeakView([this, map, trace] { OpenLeakView(map, trace); });
+    // A leak view still open from an earlier run shows this leak, whatever
+    // the user answers.
+    if (leakWindow_ && leakWindow_->isVisible()) leakWindow_->Load(MapName(), map, trace);
   }
   if (live_ && !liveOffered_ && liveStage_ == stage) {
     // One window on screen that simply stopped growing.

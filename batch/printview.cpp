@@ -81,8 +81,9 @@ bool PrintView::OpenLeakView(const std::string& mapPath, const std::string& trac
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
   const std::string program = ProgramFolder() + kLeakViewProgram;
   if (!FileExists(program)) return false;
-  return LaunchProgram(CommandWord(program) + " " + CommandWord(mapPath) + " " + CommandWord(tracePath),
-                       SW_SHOWNORMAL) >= 32;
+  return LaunchProgram(
+             CommandWord(program) + " " + CommandWord(mapPath) + " " + CommandWord(tracePath),
+             SW_SHOWNORMAL) >= 32;
 }
 
 bool PrintView::Ending() const {

@@ -64,7 +64,8 @@ bool WaitForFrame(kiln::LeakView& view, int timeoutMs) {
       QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { swapped = true; });
   QElapsedTimer clock;
   clock.start();
-  while (!swapped && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!swapped && clock.elapsed() < timeoutMs)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
   QObject::disconnect(connection);
   return swapped;
 }
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     view.update();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kFlySeconds * 1000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < kFlySeconds * 1000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
     QObject::disconnect(connection);
     std::printf("flying %s at 1280x800: %.1f frames a second\n",
                 framed ? "with the whole level in view" : "from the trail's start",

@@ -19,7 +19,8 @@ std::string LeakMapPath(const std::string& map) {
 
 void ShowLeak(BuildView& view) {
   const std::string map = view.MapName();
-  if (!ReadFlag(keys::kLeakInTextViewer) && view.OpenLeakView(LeakMapPath(map), LeakTracePath(map))) {
+  if (!ReadFlag(keys::kLeakInTextViewer) &&
+      view.OpenLeakView(LeakMapPath(map), LeakTracePath(map))) {
     return;
   }
   ShowTraceInTextViewer(map);

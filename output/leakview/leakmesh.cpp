@@ -16,8 +16,8 @@ constexpr double kPointEntityHalf = 8.0;
 constexpr double kHoleSize = 24.0;
 
 void Vertex(std::vector<float>& out, Vec3 p, Rgb3 c) {
-  out.insert(out.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
-                         static_cast<float>(p.z), c.r, c.g, c.b});
+  out.insert(out.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                         c.r, c.g, c.b});
 }
 
 void Triangle(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c, Rgb3 colour) {
@@ -47,8 +47,9 @@ void Across(Vec3 along, Vec3& u, Vec3& v) {
 
 // The box's twelve edges as lines.
 void WireBox(std::vector<float>& out, Vec3 lo, Vec3 hi, Rgb3 colour) {
-  const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
-                     {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                     {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                     {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
   const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                             {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   for (const auto& e : edges) {

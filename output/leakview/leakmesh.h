@@ -9,7 +9,7 @@
 namespace kiln {
 
 struct LeakMesh {
-  std::vector<float> solids;      // brushes, lit by face direction
+  std::vector<float> solids;  // brushes, lit by face direction
   // Point entities as wire boxes, which never hide what lies behind them,
   // as the trail's first point is an entity.
   std::vector<float> outlines;

@@ -10,7 +10,10 @@
 namespace kiln {
 
 LeakWindow::LeakWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(new LeakView(this)), hole_(new QLabel), camera_(new QLabel) {
+    : QWidget(parent, Qt::Window),
+      view_(new LeakView(this)),
+      hole_(new QLabel),
+      camera_(new QLabel) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

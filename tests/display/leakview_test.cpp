@@ -22,8 +22,8 @@
 namespace kiln::test {
 namespace {
 
-const std::vector<QVector3D> kTrail = {{0, 0, 64}, {128, 0, 64}, {200, 96, 64}, {264, 96, 64},
-                                       {600, 96, 64}};
+const std::vector<QVector3D> kTrail = {
+    {0, 0, 64}, {128, 0, 64}, {200, 96, 64}, {264, 96, 64}, {600, 96, 64}};
 
 bool IsTrailRed(QRgb pixel) {
   return qRed(pixel) > 180 && qGreen(pixel) < 70 && qBlue(pixel) < 70;
@@ -42,6 +42,12 @@ int RedNearMiddle(const QImage& image, int radius) {
   return red;
 }
 
+void SendMouse(QWidget* to, QEvent::Type type, int x, int y, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+}
+
 void ExpectAlong(QVector3D forward, QVector3D along) {
   EXPECT_GT(QVector3D::dotProduct(forward, along.normalized()), 0.999f)
       << "looks along (" << forward.x() << " " << forward.y() << " " << forward.z() << ")";
@@ -53,7 +59,8 @@ class LeakViewDrawing : public ::testing::Test {
     WriteFile(folder_.Path("castle.map"), RoomMap(Wall::PlusX));
     std::string pts;
     for (const auto& p : kTrail) {
-      pts += std::to_string(p.x()) + " " + std::to_string(p.y()) + " " + std::to_string(p.z()) + "\n";
+      pts +=
+          std::to_string(p.x()) + " " + std::to_string(p.y()) + " " + std::to_string(p.z()) + "\n";
     }
     WriteFile(folder_.Path("castle.pts"), pts);
     window_.Load("castle.map", folder_.Path("castle.map"), folder_.Path("castle.pts"));
@@ -100,17 +107,16 @@ TEST_F(LeakViewDrawing, StepKeysGoFromPointToPointAndHomeGoesBack) {
     Qt::Key key;
     int point;
   };
-  const std::vector<Step> steps = {{Qt::Key_PageDown, 1}, {Qt::Key_Period, 2},
-                                   {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 4},
-                                   {Qt::Key_PageDown, 4}, {Qt::Key_Comma, 3},
-                                   {Qt::Key_PageUp, 2},   {Qt::Key_Home, 0}};
+  const std::vector<Step> steps = {
+      {Qt::Key_PageDown, 1}, {Qt::Key_Period, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 4},
+      {Qt::Key_PageDown, 4}, {Qt::Key_Comma, 3},  {Qt::Key_PageUp, 2},   {Qt::Key_Home, 0}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.point);
     QTest::keyClick(view_, s.key);
     EXPECT_EQ(view_->Camera().TrailPoint(), s.point);
     const auto at = static_cast<std::size_t>(s.point);
-    const QVector3D along = at + 1 < kTrail.size() ? kTrail[at + 1] - kTrail[at]
-                                                   : kTrail[at] - kTrail[at - 1];
+    const QVector3D along =
+        at + 1 < kTrail.size() ? kTrail[at + 1] - kTrail[at] : kTrail[at] - kTrail[at - 1];
     ExpectAlong(view_->Camera().Forward(), along);
     EXPECT_LT(view_->Camera().Position().distanceToPoint(kTrail[at]), 64.0f);
     // At the last point the trail ends just ahead, below the middle.
@@ -123,26 +129,16 @@ TEST_F(LeakViewDrawing, TheMouseLooksWhileHeldTheWheelAndKeysFly) {
   const QVector3D start = view_->Camera().Position();
   const QVector3D forward = view_->Camera().Forward();
   // A move with no button held turns nothing.
-  QMouseEvent free(QEvent::MouseMove, QPointF(300, 200), QPointF(300, 200), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(view_, &free);
+  SendMouse(view_, QEvent::MouseMove, 300, 200, Qt::NoButton, Qt::NoButton);
   ExpectAlong(view_->Camera().Forward(), forward);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 200), QPointF(200, 200),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view_, &press);
-  QMouseEvent drag(QEvent::MouseMove, QPointF(560, 200), QPointF(560, 200), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view_, &drag);
+  SendMouse(view_, QEvent::MouseButtonPress, 200, 200, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(view_, QEvent::MouseMove, 560, 200, Qt::NoButton, Qt::LeftButton);
   // 360 pixels to the right turn the camera right, a quarter turn.
   const QVector3D turned = view_->Camera().Forward();
   EXPECT_NEAR(QVector3D::dotProduct(turned, forward), 0, 0.01);
   EXPECT_LT(QVector3D::crossProduct(forward, turned).z(), 0) << "turned left";
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(560, 200), QPointF(560, 200),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(view_, &release);
-  QMouseEvent after(QEvent::MouseMove, QPointF(100, 100), QPointF(100, 100), Qt::NoButton,
-                    Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(view_, &after);
+  SendMouse(view_, QEvent::MouseButtonRelease, 560, 200, Qt::LeftButton, Qt::NoButton);
+  SendMouse(view_, QEvent::MouseMove, 100, 100, Qt::NoButton, Qt::NoButton);
   ExpectAlong(view_->Camera().Forward(), turned);
 
   QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 240), Qt::NoButton,
@@ -156,10 +152,9 @@ TEST_F(LeakViewDrawing, TheMouseLooksWhileHeldTheWheelAndKeysFly) {
     QVector3D way;  // the direction the camera must have moved in
   };
   const QVector3D right = view_->Camera().Right();
-  const std::vector<Fly> flights = {{Qt::Key_W, turned},  {Qt::Key_Up, turned},
-                                    {Qt::Key_S, -turned}, {Qt::Key_Down, -turned},
-                                    {Qt::Key_D, right},   {Qt::Key_Right, right},
-                                    {Qt::Key_A, -right},  {Qt::Key_Left, -right}};
+  const std::vector<Fly> flights = {
+      {Qt::Key_W, turned}, {Qt::Key_Up, turned},   {Qt::Key_S, -turned}, {Qt::Key_Down, -turned},
+      {Qt::Key_D, right},  {Qt::Key_Right, right}, {Qt::Key_A, -right},  {Qt::Key_Left, -right}};
   for (const auto& f : flights) {
     SCOPED_TRACE(QTest::toString(f.key));
     const QVector3D before = view_->Camera().Position();
@@ -189,12 +184,15 @@ TEST_F(LeakViewDrawing, LoadingAgainShowsTheNewLeakInTheSameWindow) {
 
 TEST_F(LeakViewDrawing, AMissingMapStillShowsTheTrailAndSaysSo) {
   window_.Load("gone.map", folder_.Path("gone.map"), folder_.Path("castle.pts"));
-  EXPECT_EQ(window_.HoleLine(), "The hole: (600 96 64). The map " + QString::fromStdString(folder_.Path("gone.map")) + " cannot be read.");
+  EXPECT_EQ(window_.HoleLine(), "The hole: (600 96 64). The map " +
+                                    QString::fromStdString(folder_.Path("gone.map")) +
+                                    " cannot be read.");
   EXPECT_GT(RedNearMiddle(Frame(), 40), 20);
   WriteFile(folder_.Path("empty.pts"), "");
   window_.Load("castle.map", folder_.Path("castle.map"), folder_.Path("empty.pts"));
-  EXPECT_EQ(window_.HoleLine(),
-            "The leak trace " + QString::fromStdString(folder_.Path("empty.pts")) + " holds no points.");
+  EXPECT_EQ(
+      window_.HoleLine(),
+      "The leak trace " + QString::fromStdString(folder_.Path("empty.pts")) + " holds no points.");
   EXPECT_EQ(RedNearMiddle(Frame(), 200), 0);
 }
 

@@ -59,10 +59,23 @@ TEST_F(LeakWindowRun, YesToEitherQuestionOpensOneWindowThatTheNextLeakRefreshes)
   EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kLeakWithLevelQuestion});
   EXPECT_EQ(main.ShownLeakWindow(), window);
   EXPECT_EQ(LeakWindows(), 1);
-  EXPECT_EQ(window->HoleLine(),
-            "The hole: (0 128 272), nearest brush on line 13 of castle.map");
+  EXPECT_EQ(window->HoleLine(), "The hole: (0 128 272), nearest brush on line 13 of castle.map");
   EXPECT_EQ(window->View()->Camera().TrailPoint(), 0);
   EXPECT_GT(window->View()->Camera().Forward().y(), 0.99f);
+}
+
+TEST_F(LeakWindowRun, AnOpenViewShowsTheNextLeakEvenWhenItIsNotAskedFor) {
+  RunLeaking("0 0 64;128 0 64;400 0 64", false, MsgResult::Yes);
+  LeakWindow* window = main.ShownLeakWindow();
+  ASSERT_NE(window, nullptr);
+  RunLeaking("0 0 64;0 128 64;0 128 400", false, MsgResult::No);
+  EXPECT_EQ(main.ShownLeakWindow(), window);
+  EXPECT_EQ(window->HoleLine(), "The hole: (0 128 272), nearest brush on line 13 of castle.map");
+  // A closed view stays closed.
+  window->close();
+  RunLeaking("0 0 64;128 0 64;400 0 64", false, MsgResult::No);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->HoleLine(), "The hole: (0 128 272), nearest brush on line 13 of castle.map");
 }
 
 TEST_F(LeakWindowRun, TheQbspOutputWindowOffersTheViewAfterALeakAnsweredNo) {

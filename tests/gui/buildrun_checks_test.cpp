@@ -280,7 +280,6 @@ TEST(LeakViewer, YesShowsTheLeakAndEndsTheRun) {
       EXPECT_TRUE(std::filesystem::is_empty(setup.gameDir + "id1/maps"));  // nothing deployed
       EXPECT_FALSE(Exists(setup.GameRecord()));                            // no game
       EXPECT_EQ(Contains(setup.folder.Dir(), "/Quake Tools \xC3\xA9/"), c.blanks);
-
     }
   }
 }
@@ -423,8 +422,10 @@ TEST_F(TerminalViewerTest, StartsInTheTerminalEmulatorDebianChose) {
     std::string option;
   };
   const std::vector<Case> cases = {
-      {"Debian's choice before the others", {"xterm", "x-terminal-emulator", "gnome-terminal"},
-       "x-terminal-emulator", "-e"},
+      {"Debian's choice before the others",
+       {"xterm", "x-terminal-emulator", "gnome-terminal"},
+       "x-terminal-emulator",
+       "-e"},
       {"then those GIO knows, in its order", {"xterm", "gnome-terminal"}, "gnome-terminal", "--"},
       {"the last GIO knows", {"xterm"}, "xterm", "-e"},
   };

@@ -73,10 +73,12 @@ TEST_F(TerminalEntryTest, ItStartsInTheTerminalEmulatorOnTheFile) {
             "#!/bin/sh\n"
             "line=''\n"
             "for a in \"$@\"; do line=\"$line$a\t\"; done\n"
-            "printf '%s\\n' \"$line\" >> '" + RecordPath(terminal) + "'\n"
-            // As a terminal does: run what follows -e.
-            "shift\n"
-            "exec \"$@\"\n");
+            "printf '%s\\n' \"$line\" >> '" +
+                RecordPath(terminal) +
+                "'\n"
+                // As a terminal does: run what follows -e.
+                "shift\n"
+                "exec \"$@\"\n");
   std::filesystem::permissions(terminal, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
   const ScopedEnv path("PATH", bin.Path() + ":" + std::getenv("PATH"));
@@ -99,7 +101,8 @@ TEST_F(TerminalEntryTest, WithoutATerminalThereIsNothingToStartButTheViewersName
   EXPECT_EQ(start.command, "");
   EXPECT_EQ(start.viewer, "kilnmark-test-vim");
   // A viewer that needs none starts as it always has.
-  EXPECT_EQ(TextViewerStart("csv", "/m/castle.pts").command, "kilnmark-plain-viewer  /m/castle.pts");
+  EXPECT_EQ(TextViewerStart("csv", "/m/castle.pts").command,
+            "kilnmark-plain-viewer  /m/castle.pts");
 }
 
 }  // namespace

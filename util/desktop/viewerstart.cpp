@@ -20,10 +20,17 @@ struct KnownTerminal {
 
 // The order GIO tries them in, after Debian's own choice.
 constexpr KnownTerminal kTerminals[] = {
-    {"x-terminal-emulator", "-e"}, {"gnome-terminal", "--"}, {"mate-terminal", "-x"},
-    {"xfce4-terminal", "-x"},      {"tilix", "-e"},          {"konsole", "-e"},
-    {"nxterm", "-e"},              {"color-xterm", "-e"},    {"rxvt", "-e"},
-    {"dtterm", "-e"},              {"xterm", "-e"},
+    {"x-terminal-emulator", "-e"},
+    {"gnome-terminal", "--"},
+    {"mate-terminal", "-x"},
+    {"xfce4-terminal", "-x"},
+    {"tilix", "-e"},
+    {"konsole", "-e"},
+    {"nxterm", "-e"},
+    {"color-xterm", "-e"},
+    {"rxvt", "-e"},
+    {"dtterm", "-e"},
+    {"xterm", "-e"},
 };
 
 std::string OnPath(const std::string& name) {
@@ -64,7 +71,8 @@ std::vector<std::string> CommandOnFile(const std::string& openCommand, const std
   std::vector<std::string> words;
   bool placed = false;
   for (const std::string& word : SplitCommandLine(openCommand)) {
-    const bool fileCode = word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
+    const bool fileCode =
+        word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
     if (fileCode && !placed) {
       words.push_back(file);
       placed = true;

@@ -10,8 +10,8 @@ LeakScene ReadLeakScene(const std::string& mapPath, const std::string& tracePath
   scene.level = BuildLevel(scene.map);
   scene.trail = ReadLeakTrail(tracePath);
   scene.hole = FindLeakHole(scene.map, scene.level, scene.trail);
-  scene.status = scene.trail.error.empty() ? HoleText(scene.level, scene.hole, mapName)
-                                           : scene.trail.error;
+  scene.status =
+      scene.trail.error.empty() ? HoleText(scene.level, scene.hole, mapName) : scene.trail.error;
   if (!scene.map.error.empty()) {
     // A file that could not be opened names itself; a damaged one gives its line.
     scene.status += scene.map.error.rfind("line ", 0) == 0

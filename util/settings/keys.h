@@ -78,10 +78,10 @@ inline constexpr std::array<const SettingKey*, 17> kOptionKeys = {
 // Every key of the file: the options, those no dialog shows, then the map
 // and the placements.
 inline constexpr std::array<const SettingKey*, 21> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,      &kLightRun,      &kQBSPVerbose, &kLightExtra,
-    &kRunVis,         &kFastVIS,          &kProgStartComp, &kExitForVis,  &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,      &kLightOptions,  &kVISOptions,  &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,         &kLeakInTextViewer, &kCurrentMap, &kMainForm,
+    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,         &kQBSPVerbose, &kLightExtra,
+    &kRunVis,         &kFastVIS,     &kProgStartComp,    &kExitForVis,  &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,     &kVISOptions,  &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,    &kLeakInTextViewer, &kCurrentMap,  &kMainForm,
     &kPrefsForm};
 
 }  // namespace keys
