@@ -31,6 +31,7 @@
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
 #include "util/settings/keys.h"
@@ -141,8 +142,9 @@ void Tmain::browsebtnClick() {
   lastChosen_ = chosen->path;
   lastFilter_ = chosen->filterIndex;
 
-  // The folder is dropped: a run looks for maps in the program's own folder.
-  ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
+  // A run looks for a bare name in the program's folder: only a map there
+  // loses its folder.
+  ui_->mapname->setText(QString::fromStdString(BrowsedMapName(chosen->path, ProgramFolder())));
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");

@@ -6,6 +6,7 @@
 #include "app/run/folderlock.h"
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
+#include "util/base/errors.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/base/files.h"
@@ -180,7 +181,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   ToolOutputFile log(info.log);
   if (!log.IsOpen()) {
     ShowNotice(std::string("Couldn't open output file (") + info.log +
-               "), API error code: " + std::to_string(log.Error() & 0xFFFF));
+               "), API error code: " + ErrorCodeWithReason(log.Error() & 0xFFFF));
     return StageEnd::EndRun;
   }
 

@@ -3,6 +3,7 @@
 
 #include "util/settings/defaults.h"
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/process/process.h"
 #include "util/settings/settings.h"
 
@@ -70,7 +71,7 @@ std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
   line += StageSwitches(stage);
-  return line + CommandWord(map);
+  return line + CommandWord(FileArgument(map));
 }
 
 }  // namespace kiln
