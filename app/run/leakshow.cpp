@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/run/resultchecks.h"
-#include "util/desktop/viewerstart.h"
 #include "util/face/dialogs.h"
 #include "util/process/process.h"
 #include "util/settings/keys.h"
@@ -26,8 +25,12 @@ void ShowLeak(BuildView& view) {
   ShowTraceInTextViewer(map);
 }
 
+ViewerStart LeakViewerStart(const std::string& map) {
+  return TextViewerStart("txt", LeakTracePath(map));
+}
+
 void ShowTraceInTextViewer(const std::string& map) {
-  const ViewerStart start = TextViewerStart("txt", LeakTracePath(map));
+  const ViewerStart start = LeakViewerStart(map);
   if (start.command.empty()) {
     ShowErrorBox(NoTerminalText(start.viewer));
     return;

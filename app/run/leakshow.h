@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/run/buildview.h"
+#include "util/desktop/viewerstart.h"
 
 namespace kiln {
 
@@ -16,6 +17,10 @@ inline constexpr const char* kLeakViewProgram = "kilnmark-leakview";
 std::string LeakMapPath(const std::string& map);
 
 void ShowLeak(BuildView& view);
+
+// How the text viewer starts on the map's trace: for a viewer that needs no
+// terminal, the viewer, a blank and the trace's path as one word.
+ViewerStart LeakViewerStart(const std::string& map);
 
 // The trace in the program registered for text files. A viewer that runs in
 // a terminal is started in a terminal emulator; when there is none, a box

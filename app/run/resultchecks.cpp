@@ -5,7 +5,6 @@
 #include "app/run/gamelaunch.h"
 #include "app/run/leakshow.h"
 #include "app/run/stage.h"
-#include "util/desktop/association.h"
 #include "util/face/dialogs.h"
 #include "util/process/filecopy.h"
 #include "util/base/files.h"
@@ -53,10 +52,6 @@ CheckOutcome OfferLeakTrace(BuildView& view, const char* status, const char* que
 std::string LeakTracePath(const std::string& map) {
   return IsAbsolutePath(map) ? PtsName(map)
                              : DirectoryPart(ProgramPath()) + ExtractFileName(PtsName(map));
-}
-
-std::string LeakViewerCommand(const std::string& map) {
-  return AssociatedProgram("txt") + " " + CommandWord(LeakTracePath(map));
 }
 
 CheckOutcome QbspResultChecks(BuildView& view, bool& portalFlag) {

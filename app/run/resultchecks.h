@@ -47,8 +47,6 @@ extern const char* const kNotVisedStatus;
 // other map it is looked for in Kilnmark's own folder, where a bare map name
 // puts it.
 std::string LeakTracePath(const std::string& map);
-// The viewer and the trace's path as one word.
-std::string LeakViewerCommand(const std::string& map);
 
 // Starts VIS detached with the designated standard output (the open VIS log).
 // Closing: the main window has been asked to close and the run must end now.

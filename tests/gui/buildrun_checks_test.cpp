@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/run/buildrun.h"
+#include "app/run/leakshow.h"
 #include "app/run/resultchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
@@ -295,7 +296,7 @@ TEST_F(LeakViewerTest, NoStartsNoViewer) {
   EXPECT_FALSE(view.startEnabled);
 }
 
-TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
+TEST(LeakViewerStart, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
   struct Case {
     const char* what;
     std::string openCommand;  // registered for ".txt"; empty: no association
@@ -318,24 +319,26 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
     }
     SetRegistryFactory(MemoryRegistry::Factory(tree));
     // The program folder's name holds a blank, so the trace is one quoted word.
-    EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + "\"" + folder.Dir() + "castle.pts\"");
+    EXPECT_EQ(LeakViewerStart(c.map).command, c.viewer + "\"" + folder.Dir() + "castle.pts\"");
     SetRegistryFactory({});
   }
 }
 
-TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
+TEST(LeakViewerStart, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
   auto tree = std::make_shared<MemoryTree>();
   tree->SetValue(".txt", "", "txtfile");
   tree->SetValue("txtfile\\shell\\open\\command", "", "viewer %1");
   SetRegistryFactory(MemoryRegistry::Factory(tree));
-  EXPECT_EQ(LeakViewerCommand("/home/me/maps/castle.map"), "viewer  /home/me/maps/castle.pts");
-  EXPECT_EQ(LeakViewerCommand("/home/me/my maps/castle.map"),
+  EXPECT_EQ(LeakViewerStart("/home/me/maps/castle.map").command,
+            "viewer  /home/me/maps/castle.pts");
+  EXPECT_EQ(LeakViewerStart("/home/me/my maps/castle.map").command,
             "viewer  \"/home/me/my maps/castle.pts\"");
   {
     // Kilnmark's own folder with blanks and an accent.
     const BlankTempFolders blanks;
     TempProgramFolder folder;
-    EXPECT_EQ(LeakViewerCommand("e1/castle.map"), "viewer  \"" + folder.Dir() + "castle.pts\"");
+    EXPECT_EQ(LeakViewerStart("e1/castle.map").command,
+              "viewer  \"" + folder.Dir() + "castle.pts\"");
   }
   SetRegistryFactory({});
 }
