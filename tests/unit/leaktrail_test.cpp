@@ -9,6 +9,7 @@
 
 #include "fixtures/map_fixture.h"
 #include "util/map/leakhole.h"
+#include "util/map/leakscene.h"
 #include "util/map/leaktrail.h"
 
 namespace kiln::test {
@@ -151,6 +152,54 @@ TEST(LeakHole, NoPointsNoHole) {
   const LeakHole hole = FindLeakHole(map, level, LeakTrail{});
   EXPECT_FALSE(hole.found);
   EXPECT_EQ(HoleText(level, hole, "castle.map"), "The leak trace holds no points.");
+}
+
+}  // namespace
+}  // namespace kiln::test
+
+namespace kiln::test {
+namespace {
+
+TEST(LeakScene, TheStatusLineTellsTheHoleAndWhatCouldNotBeShown) {
+  const auto dir = std::filesystem::temp_directory_path() / "kilnmark-scene-test";
+  std::filesystem::create_directories(dir);
+  const std::string trace = (dir / "castle.pts").string();
+  {
+    std::FILE* f = std::fopen(trace.c_str(), "w");
+    std::fputs("0 0 64\n128 0 64\n400 0 64\n", f);
+    std::fclose(f);
+  }
+  const std::string flat = "{\n\"classname\" \"func_wall\"\n" + BoxBrush({0, 0, 0}, {0, 8, 8}) +
+                           BoxBrush({0, 0, 0}, {8, 0, 8}) + "}\n";
+  struct Case {
+    const char* what;
+    bool mapThere;
+    std::string after;  // text after the room's
+    std::string status;
+  };
+  const std::string hole = "The hole: (272 0 64), nearest brush on line 5 of castle.map";
+  const std::vector<Case> cases = {
+      {"a whole map", true, "", hole},
+      {"no map file", false, "",
+       "The hole: (400 0 64). The map " + (dir / "castle.map").string() + " cannot be read."},
+      // The room takes 49 lines.
+      {"a map damaged after its room", true, "oops\n",
+       hole + ". castle.map is shown up to its line 50: an entity should start with \"{\""},
+      {"brushes that enclose nothing", true, flat,
+       hole + ". 2 brushes enclose nothing and are left out"},
+  };
+  const std::string map = (dir / "castle.map").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(map);
+    if (c.mapThere) {
+      std::FILE* f = std::fopen(map.c_str(), "w");
+      std::fputs((RoomMap(Wall::PlusX) + c.after).c_str(), f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(ReadLeakScene(map, trace, "castle.map").status, c.status);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
