@@ -3,8 +3,9 @@
 
 #include <filesystem>
 
-#include "app/run/resultchecks.h"
+#include "app/run/qbspchecks.h"
 #include "util/face/dialogs.h"
+#include "util/process/launchnotice.h"
 #include "util/process/process.h"
 #include "util/settings/keys.h"
 
@@ -35,7 +36,7 @@ void ShowTraceInTextViewer(const std::string& map) {
     ShowErrorBox(NoTerminalText(start.viewer));
     return;
   }
-  LaunchProgram(start.command, SW_SHOWNORMAL);
+  ShowLaunchNotice(LaunchProgram(start.command, SW_SHOWNORMAL), start.command);
 }
 
 }  // namespace kiln
