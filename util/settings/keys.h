@@ -70,8 +70,10 @@ inline constexpr SettingKey kGameFolder{kPreferences, "GameFolder", kEmpty, kEmp
 inline constexpr SettingKey kModFolder{
     kPreferences, "ModFolder", {kDefaultModFolder}, {kDefaultModFolder}};
 // The active profile's name; the profiles lie in sections of their own.
-inline constexpr SettingKey kProfile{
-    kPreferences, "Profile", {kDefaultProfile}, {kDefaultProfile}};
+inline constexpr SettingKey kProfile{kPreferences, "Profile", {kDefaultProfile}, {kDefaultProfile}};
+// Read by the run alone: "True" shows a leak's trace in the text viewer
+// rather than in the leak view.
+inline constexpr SettingKey kLeakInTextViewer{kPreferences, "LeakInTextViewer", kFalse, kFalse};
 
 inline constexpr SettingKey kCurrentMap{kPreferences, "CurrentMap", kEmpty, kEmpty};
 inline constexpr SettingKey kMainForm{kPositions, "MainForm", {kNoPlacement}, {kNoPlacement}};
@@ -79,26 +81,27 @@ inline constexpr SettingKey kPrefsForm{kPositions, "PrefsForm", {kNoPlacement}, 
 
 // The options the preferences dialog stores, in the order it stores them.
 inline constexpr std::array<const SettingKey*, 21> kOptionKeys = {
-    &kRunQBSP,       &kQBSPEntOnly,     &kLightRun,      &kQBSPVerbose,   &kLightExtra,
-    &kRunVis,        &kFastVIS,         &kProgStartComp, &kExitForVis,    &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,    &kLightOptions,  &kVISOptions,    &kQuakePath,
-    &kQuakeCommand,  &kVISLevel,        &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,     &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,    &kLightExecutable, &kVISExecutable, &kGameFolder,
     &kModFolder};
 
 // What a compile profile holds, in the order its section lists them.
 inline constexpr std::array<const SettingKey*, 12> kProfileKeys = {
-    &kRunQBSP,    &kQBSPEntOnly, &kQBSPVerbose, &kQBSPComLine, &kLightRun,  &kLightExtra,
-    &kLightOptions, &kRunVis,    &kFastVIS,     &kVISOptions,  &kVISLevel,  &kModFolder};
+    &kRunQBSP,      &kQBSPEntOnly, &kQBSPVerbose, &kQBSPComLine, &kLightRun, &kLightExtra,
+    &kLightOptions, &kRunVis,      &kFastVIS,     &kVISOptions,  &kVISLevel, &kModFolder};
 
-// Every key of the file: the options, the active profile, then the map and
-// the placements. (The profiles' sections and the last profile per map hold
-// keys of their own, named by profile and by map.)
-inline constexpr std::array<const SettingKey*, 25> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,   &kLightRun,      &kQBSPVerbose, &kLightExtra,
-    &kRunVis,         &kFastVIS,       &kProgStartComp, &kExitForVis,  &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,   &kLightOptions,  &kVISOptions,  &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,      &kLightExecutable, &kVISExecutable, &kGameFolder,
-    &kModFolder,      &kProfile,       &kCurrentMap,    &kMainForm,    &kPrefsForm};
+// Every key of the file: the options, those no dialog shows, the active
+// profile, then the map and the placements. (The profiles' sections and the
+// last profile per map hold keys of their own, named by profile and by map.)
+inline constexpr std::array<const SettingKey*, 26> kAllKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,      &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,          &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,      &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,         &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kModFolder,      &kLeakInTextViewer, &kProfile,         &kCurrentMap,    &kMainForm,
+    &kPrefsForm};
 
 }  // namespace keys
 
