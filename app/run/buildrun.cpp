@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/buildrun.h"
 
+#include <chrono>
 #include <exception>
 
 #include "app/run/folderlock.h"
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
+#include "app/run/stagereport.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/base/files.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
 #include "util/base/paths.h"
+#include "util/logtext/percentpace.h"
 #include "util/logtext/percentreader.h"
 #include "util/process/process.h"
 #include "util/base/programpath.h"
@@ -148,15 +151,19 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
   LogFollower follower(info.log);
   PercentReader percent;
   follower.Add(percent, false);
-  std::optional<int> shown;
+  PercentPace pace;
+  std::string shown;
   WaitHooks hooks;
   hooks.tickMs = kFollowLogMs;
   hooks.onTick = [&] {
     view.FollowTool(info.stage);
-    if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
-    shown = percent.Latest();
-    view.SetStageProgress(ProgressInStage(info.stage, *shown),
-                          StageProgressText(info.stage, *shown));
+    const auto now = PercentPace::Clock::now();
+    if (follower.Follow() && percent.Latest()) pace.Mark(*percent.Latest(), now);
+    if (!percent.Latest()) return;
+    const std::string text = StageProgressText(info.stage, *percent.Latest(), pace.Left(now));
+    if (text == shown) return;
+    shown = text;
+    view.SetStageProgress(ProgressInStage(info.stage, *percent.Latest()), text);
   };
   hooks.endRequested = [&view] { return StopRequested(view); };
   LiveOffer offer(view, info, follower);
@@ -190,6 +197,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   if (info.stage == Stage::QBSP) view.RepaintNow();
   ToolEnd end;
   bool waited = false;
+  const auto started = std::chrono::steady_clock::now();
   if (info.stage == Stage::VIS && options.mayHandOffVis && ReadBoolSetting("ExitForVis")) {
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
@@ -211,6 +219,10 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   view.SetProgress(info.progress);
   view.SetOutputTitle(info.stage, OutputTitle(view, info));
   view.SetMark(info.stage, failed ? MarkKind::Failed : MarkKind::Done);
+  if (waited) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    view.StageReported(MakeStageReport(info.stage, commandLine, end, took.count()));
+  }
   if (StopRequested(view)) return StageEnd::Continue;
 
   LoadLog(view, info);

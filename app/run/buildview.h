@@ -8,6 +8,7 @@
 namespace kiln {
 
 class LogFollower;
+struct StageReport;
 
 enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
 // A stage's mark: none, the tick of a tool that has ended, or the cross of a
@@ -62,6 +63,9 @@ class BuildView {
   // when it has ended, so a face can follow its log to the last byte; the
   // window needs nothing here.
   virtual void FollowTool(Stage /*stage*/) {}
+  // A stage's tool has ended and its mark is shown: what ran, how it ended,
+  // how long it took, what its log says was wrong.
+  virtual void StageReported(const StageReport& /*report*/) {}
 };
 
 }  // namespace kiln

@@ -4,6 +4,7 @@
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
 #include "app/run/stage.h"
+#include "app/run/stagereport.h"
 #include "util/desktop/association.h"
 #include "util/face/dialogs.h"
 #include "util/process/filecopy.h"
@@ -103,16 +104,7 @@ std::string FinalStatus(const RunFindings& findings) {
   const auto& [stage, end] = *findings.failure;
   // VIS cannot but fail without a portal file, and the text already says so.
   if (stage == Stage::VIS && findings.qbspChecked && !findings.portalFlag) return byPortal;
-  const std::string tool = StageOf(stage).name;
-  switch (end.how) {
-    case ToolEnd::How::NotStarted:
-      return "Compilation Failed - " + tool + " could not be started";
-    case ToolEnd::How::Signalled:
-      return "Compilation Failed - " + tool + " was ended by signal " + std::to_string(end.code);
-    case ToolEnd::How::Exited:
-      break;
-  }
-  return "Compilation Failed - " + tool + " exited with code " + std::to_string(end.code);
+  return std::string("Compilation Failed - ") + StageOf(stage).name + " " + EndText(end);
 }
 
 void Deploy(BuildView& view, const RunFindings& findings, bool startGame) {

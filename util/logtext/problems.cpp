@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/logtext/problems.h"
+
+#include <QHash>
+#include <utility>
+
+#include "util/logtext/logtext.h"
+#include "util/logtext/terminaltext.h"
+
+namespace kiln {
+
+namespace {
+constexpr QStringView kWarning = u"WARNING";
+constexpr QStringView kError = u"ERROR";
+// A prefix is a few words, each ending in ':' ("addArchive:",
+// "e3m4.map[line 7113]:"); more than this is a sentence that happens to
+// hold the word.
+constexpr int kMostPrefixWords = 3;
+
+bool IsDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// Digits from at; their value, and at moved past them. Nothing when there
+// are none (or too many to be a line number).
+std::optional<int> ReadNumber(QStringView text, qsizetype& at) {
+  const qsizetype from = at;
+  int value = 0;
+  while (at < text.size() && IsDigit(text[at]) && at - from < 9) {
+    value = value * 10 + (text[at].unicode() - u'0');
+    ++at;
+  }
+  if (at == from) return std::nullopt;
+  return value;
+}
+
+// The keyword at the start of rest, followed by ':' or by a number and ':'
+// ("WARNING 02:").
+bool KeywordAt(QStringView rest, QStringView keyword) {
+  if (!rest.startsWith(keyword)) return false;
+  qsizetype at = keyword.size();
+  if (at < rest.size() && rest[at] == u' ' && at + 1 < rest.size() && IsDigit(rest[at + 1])) {
+    ++at;
+    ReadNumber(rest, at);
+  }
+  return at < rest.size() && rest[at] == u':';
+}
+
+// The prefix word that starts rest: its length with the ':' and the blank
+// after it, or 0 when rest does not start with one. Blanks inside brackets
+// belong to the word ("[line 7113]").
+qsizetype PrefixWord(QStringView rest) {
+  int depth = 0;
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    const QChar c = rest[i];
+    if (c == u'[') ++depth;
+    if (c == u']' && depth > 0) --depth;
+    if (depth > 0) continue;
+    if (c == u' ' || c == u'\t') return 0;
+    if (c == u':') {
+      if (i == 0 || i + 1 >= rest.size() || rest[i + 1] != u' ') return 0;
+      return i + 2;
+    }
+  }
+  return 0;
+}
+
+bool IsBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+QStringView Trimmed(QStringView line) {
+  qsizetype from = 0;
+  qsizetype to = line.size();
+  while (from < to && IsBlank(line[from])) ++from;
+  while (to > from && (IsBlank(line[to - 1]) || line[to - 1] == u'\r')) --to;
+  return line.sliced(from, to - from);
+}
+
+// "*** ERROR ***" and its longer forms: the banner above an error's message.
+bool IsErrorBanner(QStringView line) {
+  const QStringView trimmed = Trimmed(line);
+  if (!trimmed.startsWith(u"***") || !trimmed.endsWith(u"***")) return false;
+  QStringView inner = trimmed;
+  while (inner.startsWith(u'*')) inner = inner.sliced(1);
+  while (inner.endsWith(u'*')) inner.chop(1);
+  return Trimmed(inner) == kError;
+}
+
+// Calls take(lineNumber, line) for every line of text.
+template <typename Take>
+void ForEachLine(QStringView text, Take take) {
+  qsizetype number = 0;
+  qsizetype from = 0;
+  while (from <= text.size()) {
+    qsizetype end = text.indexOf(u'\n', from);
+    if (end < 0) end = text.size();
+    take(number++, text.sliced(from, end - from));
+    from = end + 1;
+  }
+}
+}  // namespace
+
+std::optional<ProblemKind> ProblemLineKind(QStringView line) {
+  // Most lines hold neither word: one search each settles them.
+  const bool warning = line.contains(kWarning);
+  if (!warning && !line.contains(kError)) return std::nullopt;
+  QStringView rest = Trimmed(line);
+  if (rest.startsWith(u"*** ")) rest = rest.sliced(4);
+  for (int words = 0;; ++words) {
+    if (warning && KeywordAt(rest, kWarning)) return ProblemKind::Warning;
+    if (KeywordAt(rest, kError)) return ProblemKind::Error;
+    const qsizetype word = words < kMostPrefixWords ? PrefixWord(rest) : 0;
+    if (word == 0) return std::nullopt;
+    rest = rest.sliced(word);
+  }
+}
+
+std::optional<int> NamedMapLine(QStringView text) {
+  for (qsizetype at = text.indexOf(u"ine ", 0, Qt::CaseInsensitive); at > 0;
+       at = text.indexOf(u"ine ", at + 1, Qt::CaseInsensitive)) {
+    const QChar l = text[at - 1];
+    if (l != u'l' && l != u'L') continue;
+    // A word of its own: "[line 12]", "Line 12:", not "outline 12".
+    if (at >= 2 && text[at - 2].isLetterOrNumber()) continue;
+    qsizetype end = at + 4;
+    const std::optional<int> number = ReadNumber(text, end);
+    if (!number || end >= text.size()) continue;
+    const bool bracketed = at >= 2 && text[at - 2] == u'[' && text[end] == u']';
+    if (bracketed || text[end] == u':') return number;
+  }
+  // "castle.map:12:", the compilers' own way of naming a line.
+  for (qsizetype at = text.indexOf(u".map:"); at >= 0; at = text.indexOf(u".map:", at + 1)) {
+    qsizetype end = at + 5;
+    const std::optional<int> number = ReadNumber(text, end);
+    if (number) return number;
+  }
+  return std::nullopt;
+}
+
+namespace {
+// Calls found(kind, lineNumber, line) for each problem and banner(lineNumber)
+// for each error banner, in the order of the text.
+template <typename Found, typename Banner>
+void ScanProblems(QStringView text, Found found, Banner banner) {
+  std::optional<std::pair<qsizetype, QStringView>> openBanner;
+  ForEachLine(text, [&](qsizetype number, QStringView line) {
+    if (openBanner) {
+      if (Trimmed(line).isEmpty()) return;
+      openBanner.reset();
+      // The message is the error, whatever words it starts with.
+      found(ProblemKind::Error, number, line);
+      return;
+    }
+    // A quick look first: a banner holds "***".
+    if (line.contains(u"***") && IsErrorBanner(line)) {
+      openBanner.emplace(number, line);
+      banner(number);
+      return;
+    }
+    if (const auto kind = ProblemLineKind(line)) found(*kind, number, line);
+  });
+  // A banner with no message after it is still an error.
+  if (openBanner) found(ProblemKind::Error, openBanner->first, openBanner->second);
+}
+}  // namespace
+
+std::vector<Problem> FindProblems(QStringView text) {
+  std::vector<Problem> problems;
+  ScanProblems(
+      text,
+      [&problems](ProblemKind kind, qsizetype number, QStringView line) {
+        const QStringView trimmed = Trimmed(line);
+        problems.push_back({kind, trimmed.toString(), number, NamedMapLine(trimmed)});
+      },
+      [](qsizetype) {});
+  return problems;
+}
+
+std::vector<qsizetype> ProblemLines(QStringView text) {
+  std::vector<qsizetype> lines;
+  const auto keep = [&lines](qsizetype number) {
+    if (lines.empty() || lines.back() != number) lines.push_back(number);
+  };
+  ScanProblems(
+      text, [&keep](ProblemKind, qsizetype number, QStringView) { keep(number); }, keep);
+  return lines;
+}
+
+std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path) {
+  const std::optional<QByteArray> bytes = ReadLogBytes(path);
+  if (!bytes) return std::nullopt;
+  const LogText log = DecodeLogKeepingBreaks(*bytes);
+  // The colours play no part: any background does.
+  return FindProblems(RenderTerminal(log.text, 0xFFFFFF).text);
+}
+
+ProblemCounts CountProblems(const std::vector<Problem>& problems) {
+  ProblemCounts counts;
+  for (const Problem& problem : problems) {
+    ++(problem.kind == ProblemKind::Warning ? counts.warnings : counts.errors);
+  }
+  return counts;
+}
+
+std::string CountText(int count, const char* singular) {
+  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
+std::string ProblemCountsText(const ProblemCounts& counts) {
+  return CountText(counts.warnings, "warning") + ", " + CountText(counts.errors, "error");
+}
+
+std::vector<FoldedProblem> FoldProblems(const std::vector<Problem>& problems) {
+  std::vector<FoldedProblem> rows;
+  QHash<QString, std::size_t> seen[2];
+  for (const Problem& problem : problems) {
+    auto& ofKind = seen[problem.kind == ProblemKind::Warning ? 0 : 1];
+    const auto it = ofKind.constFind(problem.text);
+    if (it != ofKind.cend()) {
+      ++rows[*it].count;
+      continue;
+    }
+    ofKind.insert(problem.text, rows.size());
+    rows.push_back({problem, 1});
+  }
+  return rows;
+}
+
+}  // namespace kiln
