@@ -10,6 +10,7 @@
 
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
+#include "batch/mapresult.h"
 #include "batch/stopsignals.h"
 
 namespace kiln {
@@ -33,6 +34,7 @@ void PrintView::BeginMap(const std::string& map) {
   failed_ = false;
   followed_.reset();
   follower_.reset();
+  reports_.clear();
 }
 
 void PrintView::PrintLine(const std::string& text) {
@@ -57,7 +59,11 @@ MapOutcome PrintView::Outcome() const {
 
 void PrintView::SetStatus(const std::string& text) {
   status_ = text;
-  PrintLine(text);
+  PrintLine(text + OutcomeCountsSuffix(text, reports_));
+}
+
+void PrintView::StageReported(const StageReport& report) {
+  reports_.push_back(report);
 }
 
 // With --verbose the tool's own output shows its marks already; into a file

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run/buildview.h"
+#include "app/run/stagereport.h"
 #include "util/logtext/logfollower.h"
 
 namespace kiln {
@@ -33,6 +35,10 @@ class PrintView final : public BuildView {
   void MarkFailed() { failed_ = true; }
   // By the last status the run set and what was marked.
   MapOutcome Outcome() const;
+  // The last status the run set, as it set it.
+  const std::string& Status() const { return status_; }
+  // The stages of the current map whose tool ran, in order.
+  const std::vector<StageReport>& Reports() const { return reports_; }
 
   std::string MapName() const override { return map_; }
   void SetStatus(const std::string& text) override;
@@ -51,6 +57,7 @@ class PrintView final : public BuildView {
   // A stop signal ends the run as Abort does.
   bool Ending() const override;
   void FollowTool(Stage stage) override;
+  void StageReported(const StageReport& report) override;
 
  private:
   // Hands what a followed log gained to standard output.
@@ -69,6 +76,7 @@ class PrintView final : public BuildView {
   std::optional<Stage> followed_;
   std::unique_ptr<LogFollower> follower_;
   Copy copy_;
+  std::vector<StageReport> reports_;
 };
 
 }  // namespace kiln

@@ -20,6 +20,12 @@ StageReport MakeStageReport(Stage stage, const std::string& commandLine, const T
   return report;
 }
 
+ProblemCounts CountsOf(const std::vector<StageReport>& stages) {
+  ProblemCounts counts;
+  for (const StageReport& stage : stages) counts += stage.counts;
+  return counts;
+}
+
 std::string EndText(const ToolEnd& end) {
   switch (end.how) {
     case ToolEnd::How::NotStarted:

@@ -24,6 +24,9 @@ struct StageReport {
 StageReport MakeStageReport(Stage stage, const std::string& commandLine, const ToolEnd& end,
                             double seconds);
 
+// The counts of several stages together.
+ProblemCounts CountsOf(const std::vector<StageReport>& stages);
+
 // "exited with code 0", "was ended by signal 9", "could not be started".
 std::string EndText(const ToolEnd& end);
 // "0.4 s", "12 s", "3 min 05 s", "1 h 02 min".

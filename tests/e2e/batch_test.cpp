@@ -4,6 +4,7 @@
 // how it ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -25,6 +26,23 @@ namespace kiln::test {
 namespace {
 
 using Settings = std::map<std::string, std::string>;
+
+// Standard output up to the summary, which follows the maps' lines after an
+// empty line; all of it when there is no summary.
+std::vector<std::string> RunLines(const BatchProcess& batch) {
+  std::vector<std::string> lines = batch.OutLines();
+  const auto blank = std::find(lines.begin(), lines.end(), std::string());
+  lines.erase(blank, lines.end());
+  return lines;
+}
+
+// The summary's lines: the table's head, a row per map, the totals.
+std::vector<std::string> SummaryLines(const BatchProcess& batch) {
+  std::vector<std::string> lines = batch.OutLines();
+  const auto blank = std::find(lines.begin(), lines.end(), std::string());
+  return blank == lines.end() ? std::vector<std::string>{}
+                              : std::vector<std::string>(blank + 1, lines.end());
+}
 
 // A program folder with the stand-in tools, castle.map, and a game folder
 // whose game records each start.
@@ -322,7 +340,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       for (const auto& line : c.out) {
         expected.push_back(WithFolder(WithFolder(line, dir_), gameDir_, "%GAME%"));
       }
-      EXPECT_EQ(batch.OutLines(), expected);
+      EXPECT_EQ(RunLines(batch), expected);
     }
     for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
     std::vector<std::string> tools;
@@ -363,7 +381,7 @@ TEST_F(BatchTest, VerboseCopiesEachToolsOutputBetweenItsLines) {
                                         : std::vector<std::string>{"castle"});
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
-    const std::vector<std::string> lines = batch.OutLines();
+    const std::vector<std::string> lines = RunLines(batch);
     std::vector<std::string> expected = {"castle.map: Cleaning up old files...",
                                          "castle.map: Executing QBSP..."};
     if (verbose) expected.push_back("qbsp says");
@@ -436,7 +454,7 @@ TEST_F(BatchTest, PercentMarksShowOnOneRewrittenLineOnlyOnATerminal) {
         EXPECT_TRUE(Contains(out, "\rcastle.map: QBSP " + std::string(mark) + "%\x1b[K")) << out;
       }
       EXPECT_TRUE(Contains(out, "90%\x1b[K\r\x1b[K" + finished)) << out;
-      EXPECT_EQ(batch.OutLines().back(), "castle.map: Compilation Complete - No errors");
+      EXPECT_EQ(RunLines(batch).back(), "castle.map: Compilation Complete - No errors");
     } else {
       EXPECT_FALSE(Contains(out, "castle.map: QBSP 10%")) << out;
       EXPECT_FALSE(Contains(out, "\x1b[K")) << out;
@@ -525,9 +543,13 @@ TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, code);
     EXPECT_TRUE(ProcessesRunning(dir_ + "qbsp").empty()) << "the tool or its helper runs on";
-    const std::vector<std::string> lines = batch.OutLines();
+    const std::vector<std::string> lines = RunLines(batch);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "castle.map: Compilation aborted...");
+    // The maps run so far are summed up all the same.
+    const std::vector<std::string> summary = SummaryLines(batch);
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_TRUE(Contains(summary[1], "castle.map  aborted")) << summary[1];
     EXPECT_EQ(ToolNames(), std::vector<std::string>{"qbsp castle.map"});
     std::filesystem::remove(dir_ + "qbsp.child.pid");
   }
