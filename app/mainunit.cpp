@@ -15,6 +15,8 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
+#include "app/run/stagereport.h"
+#include "app/runproblems.h"
 #include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
@@ -82,6 +84,11 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   // Abort ends the tool that runs: it cannot wait until the tool has ended.
   MarkActsDuringWait(ui_->abortbtn);
   notifier_ = std::make_unique<DesktopNotifier>(this);
+  problems_ = new RunProblems(*this, {ui_->qcheck, ui_->lcheck, ui_->vcheck},
+                              [this](Stage stage, qsizetype line) {
+                                ShowOutput(stage);
+                                if (Toutputform* window = OutputWindow(stage)) window->ShowLine(line);
+                              });
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
@@ -122,6 +129,8 @@ void Tmain::startbtnClick() {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
+  // A Start during a run starts nothing, and forgets nothing of it.
+  if (!BuildRunning()) problems_->NewRun();
   RunBuild(*this);
 }
 
@@ -221,6 +230,7 @@ void Tmain::SetMark(Stage stage, MarkKind kind) {
   QLabel* mark = Mark(stage);
   if (kind != MarkKind::Hidden) mark->setPixmap(kind == MarkKind::Failed ? cross_ : tick_);
   mark->setVisible(kind != MarkKind::Hidden);
+  if (kind == MarkKind::Hidden) problems_->MarkHidden(stage);
 }
 // Qt hands the focus of a button being disabled on to the next control: the
 // map field, with all its text selected, where a stray key during a run would
@@ -345,7 +355,18 @@ void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) 
 }
 
 void Tmain::RunStopped() {
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
+  notifier_->NoticeIfInactive(
+      QString::fromStdString(MapName()),
+      QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())));
+}
+
+void Tmain::StageReported(const StageReport& report) {
+  problems_->Reported(report);
+  Toutputform* window = OutputWindow(report.stage);
+  if (!window) return;
+  window->SetHeader(QString::fromStdString(ReportHeader(report)));
+  window->OfferProblems(true);
+  connect(window, &Toutputform::problemsRequested, problems_, &RunProblems::ShowList);
 }
 
 void Tmain::CloseMainWindow() {

@@ -23,6 +23,7 @@ namespace kiln {
 
 class DesktopNotifier;
 class LiveOutput;
+class RunProblems;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -76,6 +77,10 @@ class Tmain : public QWidget, public BuildView {
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
   bool Ending() const override { return closed_; }
   void RunStopped() override;
+  void StageReported(const StageReport& report) override;
+
+  // The counts beside the marks, the Problems button and its list.
+  RunProblems& Problems() const { return *problems_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -115,6 +120,7 @@ class Tmain : public QWidget, public BuildView {
   int lastFilter_ = 0;
   bool closed_ = false;
   std::unique_ptr<DesktopNotifier> notifier_;
+  RunProblems* problems_;  // a child of this window
 };
 
 }  // namespace kiln

@@ -30,24 +30,6 @@ namespace {
 
 using Settings = std::map<std::string, std::string>;
 
-// Standard output up to the summary, which follows the maps' lines after an
-// empty line; all of it when there is no summary.
-std::vector<std::string> RunLines(const BatchProcess& batch) {
-  std::vector<std::string> lines = batch.OutLines();
-  const auto blank = std::find(lines.begin(), lines.end(), std::string());
-  lines.erase(blank, lines.end());
-  return lines;
-}
-
-// The summary's lines: the table's head, a row per map, the totals.
-std::vector<std::string> SummaryLines(const BatchProcess& batch) {
-  std::vector<std::string> lines = batch.OutLines();
-  const auto blank = std::find(lines.begin(), lines.end(), std::string());
-  return blank == lines.end() ? std::vector<std::string>{}
-                              : std::vector<std::string>(blank + 1, lines.end());
-}
-
-
 // A program folder with the stand-in tools, castle.map, and a game folder
 // whose game records each start.
 class BatchTest : public ::testing::Test {
@@ -344,7 +326,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       for (const auto& line : c.out) {
         expected.push_back(WithFolder(WithFolder(line, dir_), gameDir_, "%GAME%"));
       }
-      EXPECT_EQ(RunLines(batch), expected);
+      EXPECT_EQ(batch.RunLines(), expected);
     }
     for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
     std::vector<std::string> tools;
@@ -385,7 +367,7 @@ TEST_F(BatchTest, VerboseCopiesEachToolsOutputBetweenItsLines) {
                                         : std::vector<std::string>{"castle"});
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
-    const std::vector<std::string> lines = RunLines(batch);
+    const std::vector<std::string> lines = batch.RunLines();
     std::vector<std::string> expected = {"castle.map: Cleaning up old files...",
                                          "castle.map: Executing QBSP..."};
     if (verbose) expected.push_back("qbsp says");
@@ -458,7 +440,7 @@ TEST_F(BatchTest, PercentMarksShowOnOneRewrittenLineOnlyOnATerminal) {
         EXPECT_TRUE(Contains(out, "\rcastle.map: QBSP " + std::string(mark) + "%\x1b[K")) << out;
       }
       EXPECT_TRUE(Contains(out, "90%\x1b[K\r\x1b[K" + finished)) << out;
-      EXPECT_EQ(RunLines(batch).back(), "castle.map: Compilation Complete - No errors");
+      EXPECT_EQ(batch.RunLines().back(), "castle.map: Compilation Complete - No errors");
     } else {
       EXPECT_FALSE(Contains(out, "castle.map: QBSP 10%")) << out;
       EXPECT_FALSE(Contains(out, "\x1b[K")) << out;
@@ -595,7 +577,7 @@ TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
 
-  const std::vector<std::string> lines = RunLines(batch);
+  const std::vector<std::string> lines = batch.RunLines();
   const auto has = [&lines](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
@@ -605,7 +587,7 @@ TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
   EXPECT_TRUE(has("castle.map: Light finished, writing output file"));
   EXPECT_TRUE(has("castle.map: Copying BSP to " + gameDir_ + "id1/maps/"));
 
-  const std::vector<std::string> summary = SummaryLines(batch);
+  const std::vector<std::string> summary = batch.SummaryLines();
   ASSERT_EQ(summary.size(), 4u);
   EXPECT_EQ(summary[0], "Map           Outcome   Seconds  Warnings  Errors");
   const std::vector<std::vector<std::string>> rows = {
@@ -678,7 +660,7 @@ TEST_F(BatchTest, TheReportsChangeNoExitStatus) {
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, c.exitCode);
     EXPECT_TRUE(Contains(batch.Err(), c.errHas)) << batch.Err();
-    ASSERT_FALSE(SummaryLines(batch).empty());
+    ASSERT_FALSE(batch.SummaryLines().empty());
   }
   // A complete map is a test case that passed.
   const JunitSuite suite = ReadJunit(out.Path() + "a.xml");
@@ -709,11 +691,11 @@ TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, code);
     EXPECT_TRUE(ProcessesRunning(dir_ + "qbsp").empty()) << "the tool or its helper runs on";
-    const std::vector<std::string> lines = RunLines(batch);
+    const std::vector<std::string> lines = batch.RunLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "castle.map: Compilation aborted...");
     // The maps run so far are summed up all the same.
-    const std::vector<std::string> summary = SummaryLines(batch);
+    const std::vector<std::string> summary = batch.SummaryLines();
     ASSERT_EQ(summary.size(), 3u);
     EXPECT_TRUE(Contains(summary[1], "castle.map  aborted")) << summary[1];
     EXPECT_EQ(ToolNames(), std::vector<std::string>{"qbsp castle.map"});
