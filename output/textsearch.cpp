@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/textsearch.h"
 
+#include <QStringMatcher>
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
@@ -11,10 +12,11 @@ namespace {
 // Calls found(position) for the matches in block from offset on; stops as
 // soon as it returns false. Returns false when it was stopped.
 template <typename Found>
-bool MatchesInBlock(const QTextBlock& block, QStringView needle, qsizetype offset, Found found) {
+bool MatchesInBlock(const QTextBlock& block, const QStringMatcher& needle, qsizetype offset,
+                    Found found) {
   const QString text = block.text();
-  for (qsizetype at = text.indexOf(needle, offset, Qt::CaseInsensitive); at >= 0;
-       at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
+  for (qsizetype at = needle.indexIn(text, offset); at >= 0;
+       at = needle.indexIn(text, at + needle.pattern().size())) {
     if (!found(block.position() + static_cast<int>(at))) return false;
   }
   return true;
@@ -23,10 +25,11 @@ bool MatchesInBlock(const QTextBlock& block, QStringView needle, qsizetype offse
 
 std::optional<int> FindFirst(const QTextDocument& document, QStringView needle, int from) {
   if (needle.isEmpty()) return std::nullopt;
+  const QStringMatcher matcher(needle, Qt::CaseInsensitive);
   std::optional<int> first;
   for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
     const qsizetype offset = std::max(0, from - block.position());
-    const bool goOn = MatchesInBlock(block, needle, offset, [&first](int at) {
+    const bool goOn = MatchesInBlock(block, matcher, offset, [&first](int at) {
       first = at;
       return false;
     });
@@ -38,8 +41,9 @@ std::optional<int> FindFirst(const QTextDocument& document, QStringView needle, 
 std::vector<int> FindBetween(QTextBlock first, const QTextBlock& last, QStringView needle) {
   std::vector<int> found;
   if (needle.isEmpty()) return found;
+  const QStringMatcher matcher(needle, Qt::CaseInsensitive);
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    MatchesInBlock(block, needle, 0, [&found](int at) {
+    MatchesInBlock(block, matcher, 0, [&found](int at) {
       found.push_back(at);
       return true;
     });
