@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +174,47 @@ TEST(Problems, IdenticalLinesFoldIntoOneRowInTheOrderOfTheirFirst) {
   EXPECT_EQ(rows[2].first.mapLine, 3);
   EXPECT_EQ(rows[3].first.mapLine, 4);
   EXPECT_EQ(rows[3].count, 1);
+}
+
+TEST(Problems, TextReadInPiecesCutAnywhereFindsWhatTheWholeTextDoes) {
+  const QString text = QStringLiteral(
+      "a\nWARNING: x.map[line 3]: one\n************ ERROR ************\n\nthe message\n"
+      "ERROR: two\nlast WARNING: no\nWARNING: end");
+  const std::vector<Problem> whole = FindProblems(text);
+  ASSERT_EQ(whole.size(), 4u);
+  for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+    for (qsizetype second = cut; second <= text.size(); second += 7) {
+      SCOPED_TRACE(cut);
+      ProblemReader reader;
+      const QStringView all(text);
+      const qsizetype last = all.lastIndexOf(u'\n') + 1;
+      // Pieces as a growing log hands them: whole lines, then the open line.
+      const qsizetype a = std::min(cut, last);
+      const qsizetype b = std::min(second, last);
+      reader.Lines(all.sliced(0, a));
+      reader.Lines(all.sliced(a, b - a));
+      reader.Lines(all.sliced(b, last - b));
+      reader.Finish(all.sliced(last));
+      EXPECT_EQ(reader.Problems(), whole);
+    }
+  }
+}
+
+TEST(Problems, ALogBiggerThanOneReadIsReadWhole) {
+  ScopedTempDir dir;
+  const std::string log = dir.Path() + "VIS.txt";
+  // A warning across the first read's end, and one at the very end.
+  std::string bytes(std::size_t{1} << 20, '.');
+  bytes[100] = '\n';
+  bytes.replace(bytes.size() - 10, 10, "\nWARNING: ");
+  bytes += "cut in two\n\x1b[33mWARNING: last\x1b[0m";
+  WriteFile(log, bytes);
+  const auto problems = ReadLogProblems(log);
+  ASSERT_TRUE(problems);
+  ASSERT_EQ(problems->size(), 2u);
+  EXPECT_EQ((*problems)[0].text, u"WARNING: cut in two");
+  EXPECT_EQ((*problems)[0].line, 2);
+  EXPECT_EQ((*problems)[1].text, u"WARNING: last");
 }
 
 TEST(Problems, ALogIsReadAsTheWindowShowsIt) {

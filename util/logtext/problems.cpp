@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/logtext/problems.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QHash>
+#include <string_view>
 #include <utility>
 
-#include "util/logtext/logtext.h"
-#include "util/logtext/terminaltext.h"
+#include "util/logtext/growinglog.h"
 
 namespace kiln {
 
@@ -87,18 +89,8 @@ bool IsErrorBanner(QStringView line) {
   return Trimmed(inner) == kError;
 }
 
-// Calls take(lineNumber, line) for every line of text.
-template <typename Take>
-void ForEachLine(QStringView text, Take take) {
-  qsizetype number = 0;
-  qsizetype from = 0;
-  while (from <= text.size()) {
-    qsizetype end = text.indexOf(u'\n', from);
-    if (end < 0) end = text.size();
-    take(number++, text.sliced(from, end - from));
-    from = end + 1;
-  }
-}
+// A log is read for its problems this much at a time.
+constexpr qint64 kPieceBytes = qint64{1} << 20;
 }  // namespace
 
 std::optional<ProblemKind> ProblemLineKind(QStringView line) {
@@ -138,61 +130,92 @@ std::optional<int> NamedMapLine(QStringView text) {
   return std::nullopt;
 }
 
-namespace {
-// Calls found(kind, lineNumber, line) for each problem and banner(lineNumber)
-// for each error banner, in the order of the text.
-template <typename Found, typename Banner>
-void ScanProblems(QStringView text, Found found, Banner banner) {
-  std::optional<std::pair<qsizetype, QStringView>> openBanner;
-  ForEachLine(text, [&](qsizetype number, QStringView line) {
-    if (openBanner) {
-      if (Trimmed(line).isEmpty()) return;
-      openBanner.reset();
-      // The message is the error, whatever words it starts with.
-      found(ProblemKind::Error, number, line);
-      return;
+void ProblemReader::Lines(QStringView lines) {
+  qsizetype from = 0;
+  for (qsizetype end = lines.indexOf(u'\n'); end >= 0; end = lines.indexOf(u'\n', from)) {
+    if (held_.isEmpty()) {
+      Line(lines.sliced(from, end - from));
+    } else {
+      held_ += lines.sliced(from, end - from);
+      const QString line = std::exchange(held_, QString());
+      Line(line);
     }
-    // A quick look first: a banner holds "***".
-    if (line.contains(u"***") && IsErrorBanner(line)) {
-      openBanner.emplace(number, line);
-      banner(number);
-      return;
-    }
-    if (const auto kind = ProblemLineKind(line)) found(*kind, number, line);
-  });
+    from = end + 1;
+  }
+  // Whole lines only: anything after the last break is not a line yet.
+  held_ += lines.sliced(from);
+}
+
+void ProblemReader::Finish(QStringView lastLine) {
+  if (!held_.isEmpty() || !lastLine.isEmpty()) {
+    held_ += lastLine;
+    const QString line = std::exchange(held_, QString());
+    Line(line);
+  }
   // A banner with no message after it is still an error.
-  if (openBanner) found(ProblemKind::Error, openBanner->first, openBanner->second);
+  if (banner_) Add(ProblemKind::Error, banner_->first, banner_->second);
+  banner_.reset();
+}
+
+void ProblemReader::Line(QStringView line) {
+  const qsizetype number = number_++;
+  if (banner_) {
+    if (Trimmed(line).isEmpty()) return;
+    banner_.reset();
+    // The message is the error, whatever words it starts with.
+    Add(ProblemKind::Error, number, line);
+    return;
+  }
+  // A quick look first: a banner holds "***".
+  if (line.contains(u"***") && IsErrorBanner(line)) {
+    banner_.emplace(number, line.toString());
+    lines_.push_back(number);
+    return;
+  }
+  if (const auto kind = ProblemLineKind(line)) Add(*kind, number, line);
+}
+
+void ProblemReader::Add(ProblemKind kind, qsizetype number, QStringView line) {
+  const QStringView trimmed = Trimmed(line);
+  problems_.push_back({kind, trimmed.toString(), number, NamedMapLine(trimmed)});
+  if (lines_.empty() || lines_.back() != number) lines_.push_back(number);
+}
+
+namespace {
+ProblemReader ReadWhole(QStringView text) {
+  ProblemReader reader;
+  const qsizetype last = text.lastIndexOf(u'\n') + 1;
+  reader.Lines(text.first(last));
+  reader.Finish(text.sliced(last));
+  return reader;
 }
 }  // namespace
 
 std::vector<Problem> FindProblems(QStringView text) {
-  std::vector<Problem> problems;
-  ScanProblems(
-      text,
-      [&problems](ProblemKind kind, qsizetype number, QStringView line) {
-        const QStringView trimmed = Trimmed(line);
-        problems.push_back({kind, trimmed.toString(), number, NamedMapLine(trimmed)});
-      },
-      [](qsizetype) {});
-  return problems;
+  return ReadWhole(text).Problems();
 }
 
 std::vector<qsizetype> ProblemLines(QStringView text) {
-  std::vector<qsizetype> lines;
-  const auto keep = [&lines](qsizetype number) {
-    if (lines.empty() || lines.back() != number) lines.push_back(number);
-  };
-  ScanProblems(
-      text, [&keep](ProblemKind, qsizetype number, QStringView) { keep(number); }, keep);
-  return lines;
+  return ReadWhole(text).MarkedLines();
 }
 
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path) {
-  const std::optional<QByteArray> bytes = ReadLogBytes(path);
-  if (!bytes) return std::nullopt;
-  const LogText log = DecodeLogKeepingBreaks(*bytes);
-  // The colours play no part: any background does.
-  return FindProblems(RenderTerminal(log.text, 0xFFFFFF).text);
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Read as a growing log is, piece by piece, so a big log never lies in
+  // memory whole; the colours play no part, so any background does.
+  GrowingLogText text(0xFFFFFF);
+  ProblemReader reader;
+  QByteArray piece(kPieceBytes, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = file.read(piece.data(), piece.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    text.Read(std::string_view(piece.constData(), static_cast<std::size_t>(n)));
+    reader.Lines(text.Take().lines.text);
+  }
+  reader.Finish(text.Take().openLine.text);
+  return reader.Problems();
 }
 
 ProblemCounts CountProblems(const std::vector<Problem>& problems) {

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kiln {
@@ -39,10 +40,33 @@ struct ProblemCounts {
   bool operator==(const ProblemCounts&) const = default;
 };
 
+// Reads a text that comes a piece at a time for its warnings and errors.
+class ProblemReader {
+ public:
+  // The next lines; a piece after the last '\n' waits for the rest of its line.
+  void Lines(QStringView lines);
+  // The end of the text: its last line, which no '\n' ended (may be empty).
+  void Finish(QStringView lastLine);
+  const std::vector<Problem>& Problems() const { return problems_; }
+  // The lines of the problems and of the error banners above them, in order.
+  const std::vector<qsizetype>& MarkedLines() const { return lines_; }
+
+ private:
+  void Line(QStringView line);
+  void Add(ProblemKind kind, qsizetype number, QStringView line);
+
+  qsizetype number_ = 0;
+  QString held_;
+  std::optional<std::pair<qsizetype, QString>> banner_;  // with no message yet
+  std::vector<Problem> problems_;
+  std::vector<qsizetype> lines_;
+};
+
 // Every warning and error of a text whose lines are joined by '\n'.
 std::vector<Problem> FindProblems(QStringView text);
 // Those of a stage log read as a terminal shows it; nothing when it cannot
-// be read.
+// be read. (Read as it grows: a log that holds a byte UTF-8 cannot hold is
+// Latin-1 from that byte on, which only changes how accents show.)
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path);
 // What a single line is, read on its own (a banner's message needs the line
 // before it, so only FindProblems finds those).
