@@ -17,7 +17,6 @@
 #include "app/run/gamelaunch.h"
 #include "app/run/stagereport.h"
 #include "app/runproblems.h"
-#include "prefs/prefsio.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -26,11 +25,14 @@
 #include "platform/heldinput.h"
 #include "platform/resourcepicture.h"
 #include "platform/widgetplacement.h"
+#include "prefs/prefsio.h"
 #include "ui_mainunit.h"
-#include "util/face/dialogs.h"
-#include "util/face/errorhook.h"
 #include "util/base/errors.h"
 #include "util/base/paths.h"
+#include "util/base/programpath.h"
+#include "util/face/dialogs.h"
+#include "util/face/errorhook.h"
+#include "util/settings/keys.h"
 #include "util/settings/placement.h"
 #include "util/settings/settings.h"
 
@@ -42,7 +44,6 @@ namespace kiln {
 
 namespace {
 
-constexpr const char* kPlacementName = "MainForm";
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
@@ -112,12 +113,12 @@ Tmain::~Tmain() = default;
 void Tmain::FormCreate() {
   SetProgress(0);
   WidgetPlacement placement(*this);
-  RestoreFormPlacement(placement, kPlacementName);
+  RestoreFormPlacement(placement, keys::kMainForm.name);
 }
 
 void Tmain::FormDestroy() {
-  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), kPlacementName);
-  WriteSetting(kPreferences, "CurrentMap", MapName());
+  if (SettingsFileExists()) SaveFormPlacement(WidgetPlacement(*this), keys::kMainForm.name);
+  WriteKey(keys::kCurrentMap, MapName());
 }
 
 void Tmain::startbtnClick() {
@@ -146,8 +147,9 @@ void Tmain::browsebtnClick() {
   lastChosen_ = chosen->path;
   lastFilter_ = chosen->filterIndex;
 
-  // The folder is dropped: a run looks for maps in the program's own folder.
-  ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
+  // A run looks for a bare name in the program's folder: only a map there
+  // loses its folder.
+  ui_->mapname->setText(QString::fromStdString(BrowsedMapName(chosen->path, ProgramFolder())));
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/run/stage.h"
 #include "output/problemswindow.h"
@@ -25,6 +26,18 @@ constexpr int kButtonLeft = 175;
 constexpr int kButtonTop = 198;
 constexpr int kButtonWidth = 111;
 constexpr int kButtonHeight = 25;
+
+// The window's font a little smaller, whether it is sized in pixels (as the
+// forms' font is) or in points.
+QFont SmallerFont(QFont font) {
+  constexpr double kScale = 0.85;
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * kScale + 0.5)));
+  } else if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * kScale);
+  }
+  return font;
+}
 }  // namespace
 
 std::string CountBadge(const ProblemCounts& counts) {
@@ -45,9 +58,7 @@ RunProblems::RunProblems(QWidget& window, const std::array<QLabel*, 3>& marks, O
     QLabel* mark = marks_[Index(stage)];
     auto* count = new QLabel(&window);
     count->setObjectName(QString::fromUtf8(names[Index(stage)]));
-    QFont small = window.font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    count->setFont(small);
+    count->setFont(SmallerFont(window.font()));
     count->setGeometry(mark->x() + mark->width() + kCountGap, mark->y(), kCountWidth,
                        mark->height());
     count->hide();

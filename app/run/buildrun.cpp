@@ -8,6 +8,7 @@
 #include "app/run/resultchecks.h"
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
+#include "util/base/errors.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/base/files.h"
@@ -187,7 +188,7 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   ToolOutputFile log(info.log);
   if (!log.IsOpen()) {
     ShowNotice(std::string("Couldn't open output file (") + info.log +
-               "), API error code: " + std::to_string(log.Error() & 0xFFFF));
+               "), API error code: " + ErrorCodeWithReason(log.Error() & 0xFFFF));
     return StageEnd::EndRun;
   }
 

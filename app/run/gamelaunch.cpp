@@ -12,7 +12,7 @@
 namespace kiln {
 
 std::string GameMapName(const std::string& map) {
-  return IsAbsolutePath(map) ? ExtractFileName(map) : map;
+  return IsAbsolutePath(map) || HasParentStep(map) ? ExtractFileName(map) : map;
 }
 
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {

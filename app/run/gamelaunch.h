@@ -8,9 +8,9 @@
 namespace kiln {
 
 // The level's name as the game loads it from its maps folder: for a map
-// given by its full path the file-name part, since the level is deployed
-// into the maps folder itself; for any other map the whole name, since a
-// game reads levels from folders below maps/ as well.
+// given by its full path, or by a name with ".." steps, the file-name part,
+// since the level is deployed into the maps folder itself; for any other map
+// the whole name, since a game reads levels from folders below maps/ as well.
 std::string GameMapName(const std::string& map);
 // quakePath + " " + QuakeCommand + " +map " + the level's name in the game
 // without its extension; the game's path and the level's name each as one

@@ -4,6 +4,7 @@
 #include "util/settings/defaults.h"
 #include "util/base/intparse.h"
 #include "util/logtext/percentpace.h"
+#include "util/base/paths.h"
 #include "util/process/process.h"
 #include "util/settings/settings.h"
 
@@ -74,7 +75,7 @@ std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
   line += StageSwitches(stage);
-  return line + CommandWord(map);
+  return line + CommandWord(FileArgument(map));
 }
 
 }  // namespace kiln

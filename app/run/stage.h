@@ -39,7 +39,8 @@ std::string StageExecutable(Stage stage);
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.
 std::string StageSwitches(Stage stage);
 // executable + " " + options + " " + switches + map. The map is written as
-// one word (CommandWord), whatever blanks, tabs or quotes it holds; the
+// one word (CommandWord), whatever blanks, tabs or quotes it holds, and as a
+// file (FileArgument: "./-map.map", never an option); the
 // executable and the options stay as the user typed them.
 std::string StageCommandLine(Stage stage, const std::string& map);
 

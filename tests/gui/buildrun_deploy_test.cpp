@@ -319,6 +319,42 @@ TEST_F(DeployTest, FullPathMapGoesIntoTheMapsFolderByItsFileName) {
             (std::vector<std::string>{"-nojoy", "+map", "castle"}));
 }
 
+// A relative name with ".." steps is deployed by its file name, as a full
+// path is: never into a folder beside or above the maps folder.
+TEST_F(DeployTest, MapNamesWithParentStepsGoIntoTheMapsFolderByTheirFileName) {
+  Set("RunQuakeAfter", "True");
+  const ScopedTempDir mapDir("kilnmark-maps-");
+  // Enough steps up to reach the root from the program folder and from the
+  // maps folder alike, then down to the map's folder.
+  const auto depth = [](const std::string& path) {
+    return static_cast<int>(std::count(path.begin(), path.end(), '/'));
+  };
+  std::string up;
+  for (int i = std::max(depth(folder.Dir()), depth(Maps())) + 2; i > 0; --i) up += "../";
+  const std::string cases[] = {
+      "maps/../castle.map",
+      up + mapDir.Path().substr(1) + "castle.map",
+  };
+  std::filesystem::create_directories("maps");
+  for (const std::string& map : cases) {
+    SCOPED_TRACE(map);
+    std::filesystem::remove(Maps() + "castle.bsp");
+    std::filesystem::remove(GameRecord());
+    dialogs.messages.clear();
+    view.map = map;
+    EXPECT_EQ(DeployedLevelPath(view.map), Maps() + "castle.bsp");
+    RunBuild(view);
+
+    EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+    EXPECT_EQ(ReadFile(Maps() + "castle.bsp"), "standin bsp\n");
+    EXPECT_EQ(ReadFile(folder.Path(BspName(map))), "standin bsp\n");  // the level itself untouched
+    EXPECT_EQ(view.status, "Compilation Complete - No errors");
+    const auto game = Game();
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+              (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+  }
+}
+
 TEST(GameLaunchPaths, BlanksAndAccentsInTheFoldersAndTheMapStayOneWordEach) {
   const BlankTempFolders blanks;
   BuildRunSetup setup;

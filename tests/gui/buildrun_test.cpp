@@ -105,6 +105,25 @@ TEST(BuildRunCommandLines, MapNameReachesEveryToolAsOneArgument) {
   }
 }
 
+// A map named like an option reaches every tool as a file; the run finds
+// its artefacts and deploys the level under the name as the user gave it.
+TEST(BuildRunCommandLines, AMapNamedLikeAnOptionReachesTheToolsAsAFile) {
+  BuildRunSetup setup;
+  setup.Stages(true, true, true);
+  setup.Tools({{"qbsp.create", "bsp,prt"}});
+  setup.view.map = "-map.map";
+  EXPECT_EQ(StageCommandLine(Stage::Light, setup.view.map), "light  ./-map.map");
+  RunBuild(setup.view);
+
+  const auto calls = setup.ToolCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.args, std::vector<std::string>{"./-map.map"}) << call.name;
+  }
+  EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+  EXPECT_EQ(ReadFile(setup.gameDir + "id1/maps/-map.bsp"), "standin bsp\n");
+}
+
 TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
   Stages(true, true, true);
   Tools({{"qbsp.create", "bsp,prt"},
@@ -675,7 +694,7 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
     EXPECT_EQ(setup.dialogs.messages[0],
               (MessageRequest{
                   "Kilnmark",
-                  std::string("Couldn't open output file (") + c.log + "), API error code: 21",
+                  std::string("Couldn't open output file (") + c.log + "), API error code: 21 (Is a directory)",
                   MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
     // Nothing further is reset.

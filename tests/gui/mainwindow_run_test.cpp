@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -199,8 +200,39 @@ TEST_F(BuildRunTest, TodaysToolOutputShowsCleanWhileTheLogsKeepEveryByte) {
   EXPECT_FALSE(Find<QLabel>(w, "vcheck")->isVisibleTo(&w));
 }
 
+// Clicks the disabled Start button `clicks` times and then Abort once,
+// through the window as the window system hands them over, 40 ms apart.
+void ClickStartThenAbort(int clicks, QPushButton* abort) {
+  QWidget* main = abort->window();
+  QWindow* window = main->windowHandle();
+  auto* start = main->findChild<QPushButton*>("startbtn");
+  const QPoint onStart = start->mapTo(main, start->rect().center());
+  const QPoint onAbort = abort->mapTo(main, abort->rect().center());
+  int time = QTest::lastMouseTimestamp;
+  const auto send = [&](QPoint at, Qt::MouseButtons held, QEvent::Type type) {
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), held,
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                        Qt::NoModifier, time += 40);
+    QCoreApplication::processEvents();
+  };
+  send(onStart, Qt::NoButton, QEvent::MouseMove);
+  for (int i = 0; i < clicks; ++i) {
+    send(onStart, Qt::LeftButton, QEvent::MouseButtonPress);
+    send(onStart, Qt::NoButton, QEvent::MouseButtonRelease);
+  }
+  for (int x = onStart.x(); x < onAbort.x(); x += 20) {
+    send(QPoint(x, onAbort.y()), Qt::NoButton, QEvent::MouseMove);
+  }
+  send(onAbort, Qt::NoButton, QEvent::MouseMove);
+  send(onAbort, Qt::LeftButton, QEvent::MouseButtonPress);
+  send(onAbort, Qt::NoButton, QEvent::MouseButtonRelease);
+  QTest::lastMouseTimestamp = time + QTest::mouseDoubleClickInterval;
+}
+
 // The Abort button acts at once while a tool runs: the tool ends, and the
-// run ends as aborted. Every other control's input still waits for the pump.
+// run ends as aborted. Every other control's input still waits for the pump,
+// and a click on a control that could not act when it was made never acts
+// later.
 TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
   const struct {
     const char* how;
@@ -213,6 +245,13 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
          QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            b->mapTo(b->window(), b->rect().center()));
        }},
+      // A habit: clicks on the disabled Start first, then Abort, as a hand
+      // makes them: the pointer moves between them, all inside the window
+      // system's double-click time.
+      {"clicked through its window after a click on Start",
+       [](QPushButton* b) { ClickStartThenAbort(1, b); }},
+      {"clicked through its window after a double click on Start",
+       [](QPushButton* b) { ClickStartThenAbort(2, b); }},
       {"Space with the focus",
        [](QPushButton* b) {
          b->setFocus();
@@ -240,6 +279,9 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
       abortAtOnce = AbortRequested();
     });
     w.startbtnClick();
+    // The event loop goes on after the run: what was held must not start
+    // anything then.
+    QTest::qWait(100);
 
     EXPECT_TRUE(act.acted);
     EXPECT_TRUE(abortAtOnce) << "Abort waited for the tool";
