@@ -93,11 +93,20 @@ void Find(const std::string& dir) {
   kiln::FindBar& bar = *form.Find();
   form.show();
   bar.Open();
-  const double typed = Best([&] {
+  // Typed: the first match selected in the view; then every match counted.
+  double shown = 1e9;
+  double counted = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
     bar.Field()->clear();
+    QElapsedTimer timer;
+    timer.start();
     bar.Field()->setText(QStringLiteral("brushes"));
-  });
-  std::printf("  the find bar, typed and shown  %.4f s  (%s)\n", typed,
+    shown = std::min(shown, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    while (bar.Counting()) QCoreApplication::processEvents();
+    counted = std::min(counted, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  }
+  std::printf("  find bar: first match shown    %.4f s\n", shown);
+  std::printf("  find bar: all counted          %.4f s  (%s)\n", counted,
               bar.CountText().toUtf8().constData());
 }
 

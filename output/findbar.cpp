@@ -85,6 +85,8 @@ FindBar::FindBar(QPlainTextEdit& view, QWidget& window)
     connect(shown->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindBar::Highlight);
     connect(shown->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FindBar::Highlight);
   }
+  countLater_.setSingleShot(true);
+  connect(&countLater_, &QTimer::timeout, this, &FindBar::CountAll);
   rebuildLater_.setSingleShot(true);
   connect(&rebuildLater_, &QTimer::timeout, this, &FindBar::Refresh);
 
@@ -124,6 +126,7 @@ void FindBar::Close() {
   if (only_->isChecked()) only_->setChecked(false);
   matches_.clear();
   current_ = -1;
+  countLater_.stop();
   view_.setExtraSelections({});
   count_->clear();
   view_.setFocus(Qt::OtherFocusReason);
@@ -145,26 +148,41 @@ void FindBar::SetProblemsOnly(bool on) {
 QString FindBar::CountText() const {
   if (field_->text().isEmpty()) return {};
   if (matches_.empty()) return QStringLiteral("No matches");
+  if (Counting()) return QStringLiteral("%1 of ...").arg(current_ + 1);
   return QStringLiteral("%1 of %2").arg(current_ + 1).arg(matches_.size());
 }
 
+// The first match from the cursor on is shown at once; every match is
+// counted (and highlighted) once the window has painted it, so a big log
+// shows where the text is before it has been read to its end.
 void FindBar::Search() {
   matches_.clear();
   current_ = -1;
+  countLater_.stop();
   QPlainTextEdit* shown = Shown();
   const QString needle = field_->text();
   if (isVisible() && !needle.isEmpty()) {
-    // The first match after the cursor shows at once; the count follows.
-    const QTextCursor cursor = shown->textCursor();
-    const std::optional<int> first =
-        FindFirst(*shown->document(), needle, cursor.selectionStart());
-    matches_ = FindAll(shown->document()->begin(), needle);
-    if (!matches_.empty()) {
-      const auto at = std::lower_bound(matches_.begin(), matches_.end(), first.value_or(0));
-      current_ = at == matches_.end() ? 0 : static_cast<int>(at - matches_.begin());
+    const QTextDocument& document = *shown->document();
+    std::optional<int> first = FindFirst(document, needle, shown->textCursor().selectionStart());
+    if (!first) first = FindFirst(document, needle);  // wrapped round to the start
+    if (first) {
+      matches_ = {*first};
+      current_ = 0;
+      countLater_.start(0);
     }
   }
   ShowCurrent();
+}
+
+void FindBar::CountAll() {
+  QPlainTextEdit* shown = Shown();
+  const int at = current_ >= 0 ? matches_[static_cast<std::size_t>(current_)] : 0;
+  matches_ = FindAll(shown->document()->begin(), field_->text());
+  const auto found = std::lower_bound(matches_.begin(), matches_.end(), at);
+  current_ = matches_.empty() ? -1 : static_cast<int>(found - matches_.begin());
+  if (current_ >= MatchCount()) current_ = 0;
+  count_->setText(CountText());
+  Highlight();
 }
 
 // Only the log view grows; what changed is read again from its block on.
@@ -177,7 +195,8 @@ void FindBar::Changed(int position, int /*removed*/, int /*added*/) {
     Refresh();
     return;
   }
-  if (!isVisible() || field_->text().isEmpty()) return;
+  // A count under way reads the whole text anyway.
+  if (!isVisible() || field_->text().isEmpty() || Counting()) return;
   const QTextBlock block = view_.document()->findBlock(position);
   const int from = block.isValid() ? block.position() : 0;
   matches_.erase(std::lower_bound(matches_.begin(), matches_.end(), from), matches_.end());
@@ -225,6 +244,10 @@ void FindBar::Step(int by) {
   if (!isVisible()) {
     Open();
     return;
+  }
+  if (Counting()) {
+    countLater_.stop();
+    CountAll();
   }
   if (matches_.empty()) return;
   const int count = MatchCount();

@@ -40,11 +40,15 @@ class FindBar : public QWidget {
   int MatchCount() const { return static_cast<int>(matches_.size()); }
   // The match stepped to, counted from 0; -1 when there is none.
   int Current() const { return current_; }
-  // "3 of 12", "No matches"; empty with nothing to find.
+  // "3 of 12", "No matches", "1 of ..." while the count is under way;
+  // empty with nothing to find.
   QString CountText() const;
+  // The first match is shown, the rest are still being counted.
+  bool Counting() const { return countLater_.isActive(); }
 
  private:
   void Search();
+  void CountAll();
   void Changed(int position, int removed, int added);
   void Step(int by);
   void ShowCurrent();
@@ -63,6 +67,7 @@ class FindBar : public QWidget {
   // A growing log is read again for its warnings at most this often.
   QElapsedTimer sinceRebuild_;
   QTimer rebuildLater_;
+  QTimer countLater_;
 };
 
 }  // namespace kiln

@@ -54,6 +54,8 @@ class FindBarTest : public ::testing::Test {
     return block.mid(from, to - from);
   }
   QString Count() const { return Find<QLabel>(form, "findcount")->text(); }
+  // Once the count after the first match has come.
+  bool Counted() const { return QTest::qWaitFor([this] { return !Bar().Counting(); }); }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
@@ -70,6 +72,10 @@ TEST_F(FindBarTest, CtrlFFindsEveryMatchAndF3StepsThroughThem) {
   QLineEdit* field = Find<QLineEdit>(form, "findfield");
   EXPECT_TRUE(field->hasFocus());
   QTest::keyClicks(field, "brush");
+  // The first match shows at once, before the rest are counted.
+  EXPECT_EQ(Count(), "1 of ...");
+  EXPECT_EQ(SelectedLine(), "WARNING: castle.map[line 7]: Brush with mixed contents");
+  ASSERT_TRUE(Counted());
   // Case is ignored; the banner's message holds a match too.
   EXPECT_EQ(Bar().MatchCount(), 4);
   EXPECT_EQ(Count(), "1 of 4");
@@ -101,12 +107,14 @@ TEST_F(FindBarTest, CtrlFFindsEveryMatchAndF3StepsThroughThem) {
   }
 
   QTest::keyClicks(field, "zz");
+  ASSERT_TRUE(Counted());
   EXPECT_EQ(Count(), "No matches");
   EXPECT_EQ(Bar().MatchCount(), 0);
   EXPECT_TRUE(form.outbox()->extraSelections().isEmpty());
 
   // Escape closes the bar and takes its highlights with it; the text is untouched.
   field->setText("brush");
+  ASSERT_TRUE(Counted());
   Key(Qt::Key_Escape);
   EXPECT_FALSE(Bar().isVisible());
   EXPECT_TRUE(form.outbox()->extraSelections().isEmpty());
@@ -115,6 +123,7 @@ TEST_F(FindBarTest, CtrlFFindsEveryMatchAndF3StepsThroughThem) {
   // F3 with the bar closed opens it again on the same text.
   Key(Qt::Key_F3);
   EXPECT_TRUE(Bar().isVisible());
+  ASSERT_TRUE(Counted());
   EXPECT_EQ(Bar().MatchCount(), 4);
 }
 
@@ -133,6 +142,7 @@ TEST_F(FindBarTest, TheSwitchShowsTheWarningsAndErrorsOnly) {
             "texture BRUSH not found");
   // The find works in what is shown.
   QTest::keyClicks(Find<QLineEdit>(form, "findfield"), "brush");
+  ASSERT_TRUE(Counted());
   EXPECT_EQ(Count(), "1 of 3");
   Key(Qt::Key_F3);
   EXPECT_EQ(SelectedLine(), "WARNING: castle.map[line 12]: brush with duplicate plane");
@@ -140,6 +150,7 @@ TEST_F(FindBarTest, TheSwitchShowsTheWarningsAndErrorsOnly) {
   only->click();
   EXPECT_TRUE(form.outbox()->isVisible());
   EXPECT_FALSE(problems->isVisible());
+  ASSERT_TRUE(Counted());
   EXPECT_EQ(Count(), "1 of 4");
   only->click();
   Key(Qt::Key_Escape);
@@ -169,6 +180,7 @@ TEST(FindBarLive, TheCountAndTheFilterFollowTheGrowingLog) {
   FindBar& bar = *form.Find();
   ASSERT_TRUE(bar.isVisible());
   QTest::keyClicks(bar.Field(), "brush");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Counting(); }));
   EXPECT_EQ(bar.CountText(), "1 of 1");
 
   // The open line is rewritten and more lines come.
@@ -180,11 +192,13 @@ TEST(FindBarLive, TheCountAndTheFilterFollowTheGrowingLog) {
 
   bar.SetProblemsOnly(true);
   EXPECT_EQ(bar.Shown()->toPlainText(), "WARNING: brush 1\nWARNING: brush 3");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Counting(); }));
   append("ERROR: out of brushes\n");
   // Read again once the pace allows: at once, or within half a second.
   EXPECT_TRUE(QTest::qWaitFor([&] {
     return bar.Shown()->toPlainText() == "WARNING: brush 1\nWARNING: brush 3\nERROR: out of brushes";
   }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Counting(); }));
   EXPECT_EQ(bar.MatchCount(), 3);
 }
 
