@@ -10,11 +10,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QToolButton>
 #include <algorithm>
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
+#include "app/run/stage.h"
 #include "app/run/stagereport.h"
 #include "app/runproblems.h"
 #include "output/liveoutput.h"
@@ -182,6 +184,7 @@ void Tmain::QuakerunbtnClick() {
 void Tmain::ShowOutput(Stage stage) {
   if (live_ && liveOffered_ && liveStage_ == stage) {
     live_->Show();
+    live_->Window()->SetHeader(liveHeader_);
     return;
   }
   Toutputform* window = OutputWindow(stage);
@@ -347,6 +350,7 @@ void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& 
 void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
   if (!live_ || liveStage_ != stage) return;
   liveOffered_ = false;
+  endedLive_ = live_.get();
   MarkActsDuringWait(ViewButton(stage), false);
   SetViewEnabled(stage, false);
   // A program that is ending shows nobody the rest of the log.
@@ -362,11 +366,27 @@ void Tmain::RunStopped() {
       QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())));
 }
 
+void Tmain::ToolStarting(Stage stage, const std::string& commandLine) {
+  liveHeader_ = QString::fromStdString(commandLine + "\n" + StageOf(stage).name) +
+                QStringLiteral(" running since ") +
+                QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
 void Tmain::StageReported(const StageReport& report) {
   problems_->Reported(report);
+  const QString header = QString::fromStdString(ReportHeader(report));
+  // A live window the user looks at tells the end as well, whether it stays
+  // (Abort, a log too big to load) or the stage's window takes its place.
+  const bool endedAlive = endedLive_ && (endedLive_ == live_.get() ||
+                                         std::any_of(keptLive_.begin(), keptLive_.end(),
+                                                     [this](const auto& held) {
+                                                       return held.get() == endedLive_;
+                                                     }));
+  if (endedAlive && endedLive_->Window()) endedLive_->Window()->SetHeader(header);
+  endedLive_ = nullptr;
   Toutputform* window = OutputWindow(report.stage);
   if (!window) return;
-  window->SetHeader(QString::fromStdString(ReportHeader(report)));
+  window->SetHeader(header);
   window->OfferProblems(true);
   connect(window, &Toutputform::problemsRequested, problems_, &RunProblems::ShowList);
 }

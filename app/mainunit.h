@@ -77,6 +77,7 @@ class Tmain : public QWidget, public BuildView {
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
   bool Ending() const override { return closed_; }
   void RunStopped() override;
+  void ToolStarting(Stage stage, const std::string& commandLine) override;
   void StageReported(const StageReport& report) override;
 
   // The counts beside the marks, the Problems button and its list.
@@ -108,6 +109,10 @@ class Tmain : public QWidget, public BuildView {
   std::unique_ptr<LiveOutput> live_;
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
+  // The live window's lines on what runs, while it runs.
+  QString liveHeader_;
+  // The live output of the stage that ended last, until its report has come.
+  LiveOutput* endedLive_ = nullptr;
   // Live windows a run left on screen (an aborted stage, or a log too big to
   // load, gives no window to hand over to); each stays until the user
   // closes it.

@@ -167,6 +167,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
     view.SetStageProgress(ProgressInStage(info.stage, *percent.Latest()), text);
   };
   hooks.endRequested = [&view] { return StopRequested(view); };
+  view.ToolStarting(info.stage, commandLine);
   LiveOffer offer(view, info, follower);
   return RunAndWait(commandLine, hooks);
 }

@@ -63,6 +63,9 @@ class BuildView {
   // when it has ended, so a face can follow its log to the last byte; the
   // window needs nothing here.
   virtual void FollowTool(Stage /*stage*/) {}
+  // A stage's tool is about to start with this command line (just before
+  // its live output is offered).
+  virtual void ToolStarting(Stage /*stage*/, const std::string& /*commandLine*/) {}
   // A stage's tool has ended and its mark is shown: what ran, how it ended,
   // how long it took, what its log says was wrong.
   virtual void StageReported(const StageReport& /*report*/) {}

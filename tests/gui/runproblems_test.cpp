@@ -143,6 +143,50 @@ TEST_F(BuildRunTest, EachOutputWindowShowsWhatRanAboveItsLogAndSaveAsLeavesItOut
   EXPECT_EQ(ReadFile(folder.Path("saved.txt")), "qbsp says\r\n");
 }
 
+// The live window says what runs while it runs; one that stays on screen
+// after Abort says how it ended.
+TEST_F(BuildRunTest, TheLiveWindowSaysWhatRunsAndThenHowItEnded) {
+  Stages(true, true, false);
+  Tools({{"qbsp.record_pid", "1"},
+         {"qbsp.child", "1"},
+         {"qbsp.stdout", "begun"},
+         {"qbsp.wait_for", "go"}});
+  Tmain w;
+  w.SetMapName("castle.map");
+  w.show();
+  QStringList running;
+  Toutputform* live = nullptr;
+  OnceStarted open(
+      *this, "qbsp",
+      [&] {
+        QTest::mouseClick(Find<QPushButton>(w, "viewqbsp"), Qt::LeftButton);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* form = qobject_cast<Toutputform*>(top);
+          if (form && form->isVisible()) live = form;
+        }
+        if (live) running = live->Header().split(u'\n');
+        // Abort: the tool is ended, the live window stays with the whole log.
+        QTest::mouseClick(Find<QPushButton>(w, "abortbtn"), Qt::LeftButton);
+      },
+      "QBSP.txt");
+  w.startbtnClick();
+
+  ASSERT_TRUE(open.acted);
+  ASSERT_NE(live, nullptr);
+  ASSERT_EQ(running.size(), 2);
+  EXPECT_EQ(running[0].toStdString(), StageCommandLine(Stage::QBSP, "castle.map"));
+  EXPECT_TRUE(QRegularExpression("^QBSP running since \\d\\d:\\d\\d:\\d\\d$")
+                  .match(running[1])
+                  .hasMatch())
+      << running[1].toStdString();
+  ASSERT_TRUE(live->isVisible());
+  const QStringList ended = live->Header().split(u'\n');
+  ASSERT_EQ(ended.size(), 2);
+  EXPECT_EQ(ended[0], running[0]);
+  EXPECT_TRUE(ended[1].startsWith("QBSP was ended by signal 15 after ")) << ended[1].toStdString();
+  WriteFile(folder.Path("go"), "");
+}
+
 TEST_F(BuildRunTest, TheProblemsListFoldsLikeLinesAndOpensTheStagesWindowAtTheLine) {
   Stages(true, true, false);
   Tools({{"qbsp.create", "bsp,prt"},
