@@ -2,6 +2,7 @@
 #include "util/logtext/problems.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -226,6 +227,11 @@ TEST(Problems, ALogIsReadAsTheWindowShowsIt) {
   EXPECT_EQ(CountProblems(*problems), (ProblemCounts{1, 1}));
   EXPECT_EQ((*problems)[1].line, 1);
   EXPECT_FALSE(ReadLogProblems(dir.Path() + "missing.txt"));
+  // One too big for a window is not read (sparse: no disk, and no time).
+  const std::string big = dir.Path() + "big.txt";
+  WriteFile(big, "WARNING: first\n");
+  ASSERT_EQ(truncate(big.c_str(), kMaxLogBytes + 1), 0);
+  EXPECT_FALSE(ReadLogProblems(big));
 }
 
 }  // namespace

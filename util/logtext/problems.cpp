@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "util/logtext/growinglog.h"
+#include "util/logtext/logtext.h"
 
 namespace kiln {
 
@@ -200,6 +201,8 @@ std::vector<qsizetype> ProblemLines(QStringView text) {
 }
 
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path) {
+  // A log too big for any window is not read for lines nobody could go to.
+  if (OversizedLog(path)) return std::nullopt;
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   // Read as a growing log is, piece by piece, so a big log never lies in
@@ -212,9 +215,9 @@ std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path) {
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     text.Read(std::string_view(piece.constData(), static_cast<std::size_t>(n)));
-    reader.Lines(text.Take().lines.text);
+    reader.Lines(text.TakeLines().text);
   }
-  reader.Finish(text.Take().openLine.text);
+  reader.Finish(text.OpenLine().text);
   return reader.Problems();
 }
 

@@ -65,7 +65,7 @@ class ProblemReader {
 // Every warning and error of a text whose lines are joined by '\n'.
 std::vector<Problem> FindProblems(QStringView text);
 // Those of a stage log read as a terminal shows it; nothing when it cannot
-// be read. (Read as it grows: a log that holds a byte UTF-8 cannot hold is
+// be read or is too big for an output window (kMaxLogBytes). (Read as it grows: a log that holds a byte UTF-8 cannot hold is
 // Latin-1 from that byte on, which only changes how accents show.)
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path);
 // What a single line is, read on its own (a banner's message needs the line
