@@ -90,7 +90,8 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   problems_ = new RunProblems(*this, {ui_->qcheck, ui_->lcheck, ui_->vcheck},
                               [this](Stage stage, qsizetype line) {
                                 ShowOutput(stage);
-                                if (Toutputform* window = OutputWindow(stage)) window->ShowLine(line);
+                                if (Toutputform* window = OutputWindow(stage))
+                                  window->ShowLine(line);
                               });
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
@@ -377,11 +378,10 @@ void Tmain::StageReported(const StageReport& report) {
   const QString header = QString::fromStdString(ReportHeader(report));
   // A live window the user looks at tells the end as well, whether it stays
   // (Abort, a log too big to load) or the stage's window takes its place.
-  const bool endedAlive = endedLive_ && (endedLive_ == live_.get() ||
-                                         std::any_of(keptLive_.begin(), keptLive_.end(),
-                                                     [this](const auto& held) {
-                                                       return held.get() == endedLive_;
-                                                     }));
+  const bool endedAlive =
+      endedLive_ && (endedLive_ == live_.get() ||
+                     std::any_of(keptLive_.begin(), keptLive_.end(),
+                                 [this](const auto& held) { return held.get() == endedLive_; }));
   if (endedAlive && endedLive_->Window()) endedLive_->Window()->SetHeader(header);
   endedLive_ = nullptr;
   Toutputform* window = OutputWindow(report.stage);

@@ -43,7 +43,8 @@ QFont SmallerFont(QFont font) {
 std::string CountBadge(const ProblemCounts& counts) {
   std::string badge;
   if (counts.warnings > 0) badge = std::to_string(counts.warnings) + " w";
-  if (counts.errors > 0) badge += (badge.empty() ? "" : ", ") + std::to_string(counts.errors) + " e";
+  if (counts.errors > 0)
+    badge += (badge.empty() ? "" : ", ") + std::to_string(counts.errors) + " e";
   return badge;
 }
 
@@ -127,9 +128,8 @@ std::string RunProblems::NoticeBody(const std::string& status) const {
 void RunProblems::ShowList() {
   if (!list_) {
     list_ = std::make_unique<ProblemsWindow>();
-    connect(list_.get(), &ProblemsWindow::lineActivated, this, [this](int group, qsizetype line) {
-      open_(static_cast<Stage>(group), line);
-    });
+    connect(list_.get(), &ProblemsWindow::lineActivated, this,
+            [this](int group, qsizetype line) { open_(static_cast<Stage>(group), line); });
     Refresh();
   }
   list_->show();

@@ -133,7 +133,8 @@ int RunBatch(int argc, char** argv) {
       view.MarkFailed();
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    results.push_back({view.MapName(), view.Outcome(), view.Status(), took.count(), view.Reports()});
+    results.push_back(
+        {view.MapName(), view.Outcome(), view.Status(), took.count(), view.Reports()});
     if (!options.logsDir.empty()) {
       if (const std::string error = kept.Keep(view.MapName(), view.Reports()); !error.empty()) {
         SayLine(view.MapName() + ": " + error);

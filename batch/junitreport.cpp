@@ -19,7 +19,8 @@ constexpr const char* kSuite = "kilnmark-batch";
 QString Q(const QString& text) {
   QString clean = text;
   for (QChar& c : clean) {
-    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') c = QChar::ReplacementCharacter;
+    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+      c = QChar::ReplacementCharacter;
   }
   return clean;
 }
@@ -51,9 +52,8 @@ QString MapOutput(const MapResult& map) {
 
 std::string JunitReport(const std::vector<MapResult>& maps) {
   const auto count = [&maps](MapOutcome outcome) {
-    return QString::number(std::count_if(maps.begin(), maps.end(), [outcome](const MapResult& m) {
-      return m.outcome == outcome;
-    }));
+    return QString::number(std::count_if(
+        maps.begin(), maps.end(), [outcome](const MapResult& m) { return m.outcome == outcome; }));
   };
   double total = 0;
   for (const MapResult& map : maps) total += map.seconds;

@@ -80,8 +80,7 @@ std::string SummaryTable(const std::vector<MapResult>& maps) {
   }
   for (const MapResult& map : maps) total += map.Counts();
   table += CountText(static_cast<int>(maps.size()), "map") + ": " +
-           (outcomes.empty() ? "none compiled" : outcomes) + "; " + ProblemCountsText(total) +
-           "\n";
+           (outcomes.empty() ? "none compiled" : outcomes) + "; " + ProblemCountsText(total) + "\n";
   return table;
 }
 

@@ -45,7 +45,8 @@ FindBar::FindBar(QPlainTextEdit& view, QWidget& window)
   field_->setClearButtonEnabled(true);
   count_->setObjectName(QStringLiteral("findcount"));
   only_->setObjectName(QStringLiteral("findproblemsonly"));
-  auto* previous = Button(QStringLiteral("Previous"), QStringLiteral("Previous match (Shift+F3)"), this);
+  auto* previous =
+      Button(QStringLiteral("Previous"), QStringLiteral("Previous match (Shift+F3)"), this);
   auto* next = Button(QStringLiteral("Next"), QStringLiteral("Next match (F3)"), this);
   auto* close = Button(QStringLiteral("Close"), QStringLiteral("Close the find bar (Esc)"), this);
   auto* row = new QHBoxLayout(this);

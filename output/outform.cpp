@@ -2,11 +2,11 @@
 #include "output/outform.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QHash>
 #include <QHideEvent>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMargins>
 #include <QPalette>

@@ -42,8 +42,8 @@ void ProblemsWindow::SetGroups(const std::vector<Group>& groups) {
   list_->clear();
   for (const Group& group : groups) {
     const ProblemCounts counts = CountProblems(group.problems);
-    auto* head = new QTreeWidgetItem(
-        list_, {group.name + QStringLiteral(": ") + QString::fromStdString(ProblemCountsText(counts))});
+    auto* head = new QTreeWidgetItem(list_, {group.name + QStringLiteral(": ") +
+                                             QString::fromStdString(ProblemCountsText(counts))});
     head->setFirstColumnSpanned(true);
     for (const FoldedProblem& row : FoldProblems(group.problems)) {
       const Problem& problem = row.first;

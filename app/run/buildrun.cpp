@@ -9,18 +9,18 @@
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
 #include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
-#include "util/base/files.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
-#include "util/base/paths.h"
 #include "util/logtext/percentpace.h"
 #include "util/logtext/percentreader.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
-#include "util/settings/settings.h"
 #include "util/process/tooloutput.h"
+#include "util/settings/settings.h"
 
 namespace kiln {
 

@@ -5,13 +5,13 @@
 #include "app/run/gamelaunch.h"
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/desktop/association.h"
 #include "util/face/dialogs.h"
 #include "util/process/filecopy.h"
-#include "util/base/files.h"
-#include "util/base/paths.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 #include "util/settings/settings.h"
 
 namespace kiln {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/stage.h"
 
-#include "util/settings/defaults.h"
 #include "util/base/intparse.h"
-#include "util/logtext/percentpace.h"
 #include "util/base/paths.h"
+#include "util/logtext/percentpace.h"
 #include "util/process/process.h"
+#include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
 namespace kiln {

@@ -55,8 +55,8 @@ std::string DurationText(double seconds) {
 }
 
 std::string ReportHeader(const StageReport& report) {
-  std::string header = report.commandLine + "\n" + StageOf(report.stage).name + " " +
-                       EndText(report.end);
+  std::string header =
+      report.commandLine + "\n" + StageOf(report.stage).name + " " + EndText(report.end);
   if (report.end.Started()) header += " after " + DurationText(report.seconds);
   return header;
 }

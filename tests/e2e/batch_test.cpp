@@ -590,8 +590,8 @@ TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
   const std::vector<std::string> summary = batch.SummaryLines();
   ASSERT_EQ(summary.size(), 4u);
   EXPECT_EQ(summary[0], "Map           Outcome   Seconds  Warnings  Errors");
-  const std::vector<std::vector<std::string>> rows = {
-      {"castle.map", "complete", "3", "1"}, {"sub/e1m1.map", "failed", "3", "1"}};
+  const std::vector<std::vector<std::string>> rows = {{"castle.map", "complete", "3", "1"},
+                                                      {"sub/e1m1.map", "failed", "3", "1"}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::vector<std::string> words = Words(summary[i + 1]);
     ASSERT_EQ(words.size(), 5u) << summary[i + 1];
@@ -603,9 +603,8 @@ TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
   EXPECT_EQ(summary[3], "2 maps: 1 complete, 1 failed; 6 warnings, 2 errors");
 
   // Each map's three logs, the later map's not written over the earlier's.
-  for (const auto& [folder, map] :
-       std::vector<std::pair<std::string, std::string>>{{"castle", "castle.map"},
-                                                        {"e1m1", "sub/e1m1.map"}}) {
+  for (const auto& [folder, map] : std::vector<std::pair<std::string, std::string>>{
+           {"castle", "castle.map"}, {"e1m1", "sub/e1m1.map"}}) {
     SCOPED_TRACE(folder);
     EXPECT_TRUE(Contains(ReadFile(logs + "/" + folder + "/QBSP.txt"),
                          "WARNING: " + map + "[line 21]: Brush with mixed contents"));
@@ -619,8 +618,8 @@ TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
   ASSERT_EQ(suite.cases.size(), 2u);
   EXPECT_EQ(suite.cases[0].name, "castle.map");
   EXPECT_EQ(suite.cases[0].failure, "");
-  EXPECT_TRUE(Contains(suite.cases[0].out,
-                       "QBSP: WARNING: castle.map[line 7]: Brush with mixed contents"));
+  EXPECT_TRUE(
+      Contains(suite.cases[0].out, "QBSP: WARNING: castle.map[line 7]: Brush with mixed contents"));
   EXPECT_TRUE(Contains(suite.cases[0].out, "Light: ERROR: no lights"));
   EXPECT_EQ(suite.cases[1].name, "sub/e1m1.map");
   EXPECT_EQ(suite.cases[1].failure, "Compilation Complete - No errors");
@@ -638,8 +637,11 @@ TEST_F(BatchTest, TheReportsChangeNoExitStatus) {
     int exitCode;
     const char* errHas;
   } cases[] = {
-      {"complete, with warnings", {{"qbsp.create", "bsp,prt"}, {"qbsp.warnings", "2"}},
-       {"--junit", out.Path() + "a.xml", "castle"}, 0, ""},
+      {"complete, with warnings",
+       {{"qbsp.create", "bsp,prt"}, {"qbsp.warnings", "2"}},
+       {"--junit", out.Path() + "a.xml", "castle"},
+       0,
+       ""},
       {"not VISed", {{"qbsp.create", "bsp"}}, {"--logs", out.Path() + "l", "castle"}, 3, ""},
       {"a report that cannot be written is told, the status stays",
        {{"qbsp.create", "bsp,prt"}},

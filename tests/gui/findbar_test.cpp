@@ -55,7 +55,9 @@ class FindBarTest : public ::testing::Test {
   }
   QString Count() const { return Find<QLabel>(form, "findcount")->text(); }
   // Once the count after the first match has come.
-  bool Counted() const { return QTest::qWaitFor([this] { return !Bar().Counting(); }); }
+  bool Counted() const {
+    return QTest::qWaitFor([this] { return !Bar().Counting(); });
+  }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
@@ -94,7 +96,8 @@ TEST_F(FindBarTest, CtrlFFindsEveryMatchAndF3StepsThroughThem) {
       {Qt::Key_Return, Qt::NoModifier, "3 of 4",
        "WARNING: castle.map[line 12]: brush with duplicate plane"},
       {Qt::Key_F3, Qt::NoModifier, "4 of 4", "texture BRUSH not found"},
-      {Qt::Key_F3, Qt::NoModifier, "1 of 4", "WARNING: castle.map[line 7]: Brush with mixed contents"},
+      {Qt::Key_F3, Qt::NoModifier, "1 of 4",
+       "WARNING: castle.map[line 7]: Brush with mixed contents"},
       {Qt::Key_F3, Qt::ShiftModifier, "4 of 4", "texture BRUSH not found"},
       {Qt::Key_Return, Qt::ShiftModifier, "3 of 4",
        "WARNING: castle.map[line 12]: brush with duplicate plane"},
@@ -196,7 +199,8 @@ TEST(FindBarLive, TheCountAndTheFilterFollowTheGrowingLog) {
   append("ERROR: out of brushes\n");
   // Read again once the pace allows: at once, or within half a second.
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    return bar.Shown()->toPlainText() == "WARNING: brush 1\nWARNING: brush 3\nERROR: out of brushes";
+    return bar.Shown()->toPlainText() ==
+           "WARNING: brush 1\nWARNING: brush 3\nERROR: out of brushes";
   }));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Counting(); }));
   EXPECT_EQ(bar.MatchCount(), 3);

@@ -38,7 +38,8 @@ void DoubleClick(QWidget& widget, QPoint at) {
   const QPointF global(widget.mapToGlobal(at));
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
   }
@@ -118,7 +119,8 @@ TEST_F(BuildRunTest, EachOutputWindowShowsWhatRanAboveItsLogAndSaveAsLeavesItOut
   const struct {
     Stage stage;
     const char* ended;
-  } cases[] = {{Stage::QBSP, "QBSP exited with code 0"}, {Stage::Light, "Light exited with code 2"}};
+  } cases[] = {{Stage::QBSP, "QBSP exited with code 0"},
+               {Stage::Light, "Light exited with code 2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(StageName(c.stage));
     Toutputform* form = w.OutputWindow(c.stage);
@@ -175,9 +177,8 @@ TEST_F(BuildRunTest, TheLiveWindowSaysWhatRunsAndThenHowItEnded) {
   ASSERT_NE(live, nullptr);
   ASSERT_EQ(running.size(), 2);
   EXPECT_EQ(running[0].toStdString(), StageCommandLine(Stage::QBSP, "castle.map"));
-  EXPECT_TRUE(QRegularExpression("^QBSP running since \\d\\d:\\d\\d:\\d\\d$")
-                  .match(running[1])
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("^QBSP running since \\d\\d:\\d\\d:\\d\\d$").match(running[1]).hasMatch())
       << running[1].toStdString();
   ASSERT_TRUE(live->isVisible());
   const QStringList ended = live->Header().split(u'\n');

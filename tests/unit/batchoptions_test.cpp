@@ -103,7 +103,11 @@ TEST(BatchOptions, TheReportsTakeAFolderAndAFile) {
       {"the value is not a map", {"--junit", "castle"}, "", "castle", {}, "no map given"},
       {"missing at the end", {"castle", "--logs"}, "", "", {"castle"}, "--logs needs a folder"},
       {"empty after =", {"--junit=", "castle"}, "", "", {"castle"}, "--junit needs a file"},
-      {"empty as the next argument", {"--logs", "", "castle"}, "", "", {"castle"},
+      {"empty as the next argument",
+       {"--logs", "", "castle"},
+       "",
+       "",
+       {"castle"},
        "--logs needs a folder"},
       {"after -- it is a map", {"--", "--logs", "x"}, "", "", {"--logs", "x"}, ""},
   };

@@ -26,10 +26,11 @@ TEST(PercentPace, TheTimeLeftFollowsThePaceOnceTheMarksHaveMovedForTenSeconds) {
       {"a steady pace after ten seconds", {{0, 0}, {5, 5}, {10, 10}}, 10, 90},
       {"the time since the latest mark counts", {{0, 0}, {10, 10}}, 14, 86},
       {"marks that have not moved", {{40, 0}, {40, 20}}, 20, std::nullopt},
-      {"a mark written again keeps the moment it first came", {{0, 0}, {50, 20}, {50, 25}}, 25,
-       15},
+      {"a mark written again keeps the moment it first came", {{0, 0}, {50, 20}, {50, 25}}, 25, 15},
       {"never below nothing", {{0, 0}, {50, 10}}, 100, 0},
-      {"a lower mark starts the count anew", {{0, 0}, {90, 20}, {5, 21}, {10, 25}}, 25,
+      {"a lower mark starts the count anew",
+       {{0, 0}, {90, 20}, {5, 21}, {10, 25}},
+       25,
        std::nullopt},
       {"and the new count settles in its turn", {{0, 0}, {90, 20}, {0, 30}, {20, 40}}, 40, 40},
   };
@@ -49,10 +50,12 @@ TEST(PercentPace, TheTextRoundsToWhatAPersonWouldSay) {
     long long seconds;
     const char* text;
   } cases[] = {
-      {0, "about 10 s left"},       {4, "about 10 s left"},       {11, "about 20 s left"},
-      {50, "about 50 s left"},      {51, "about 1 min left"},     {89, "about 1 min left"},
-      {90, "about 2 min left"},     {150, "about 3 min left"},    {3570, "about 1 h left"},
-      {3600 + 5 * 60, "about 1 h 5 min left"}, {7 * 3600, "about 7 h left"},
+      {0, "about 10 s left"},       {4, "about 10 s left"},
+      {11, "about 20 s left"},      {50, "about 50 s left"},
+      {51, "about 1 min left"},     {89, "about 1 min left"},
+      {90, "about 2 min left"},     {150, "about 3 min left"},
+      {3570, "about 1 h left"},     {3600 + 5 * 60, "about 1 h 5 min left"},
+      {7 * 3600, "about 7 h left"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimeLeftText(seconds(c.seconds)), c.text) << c.seconds;

@@ -22,8 +22,8 @@ std::optional<std::chrono::seconds> PercentPace::Left(Clock::time_point now) con
   if (!first_ || latest_.percent <= first_->percent) return std::nullopt;
   const auto moving = latest_.at - first_->at;
   if (moving < kSettle) return std::nullopt;
-  const double perPercent = std::chrono::duration<double>(moving).count() /
-                            (latest_.percent - first_->percent);
+  const double perPercent =
+      std::chrono::duration<double>(moving).count() / (latest_.percent - first_->percent);
   const double sinceLatest = std::chrono::duration<double>(now - latest_.at).count();
   const double left = perPercent * (kFull - latest_.percent) - sinceLatest;
   return std::chrono::seconds(left > 0 ? static_cast<long long>(left + 0.5) : 0);
