@@ -13,19 +13,20 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <utility>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
-#include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/face/eventpump.h"
 
 namespace kiln::test {
 namespace {
@@ -200,6 +201,47 @@ TEST_F(BuildRunTest, TodaysToolOutputShowsCleanWhileTheLogsKeepEveryByte) {
   EXPECT_FALSE(Find<QLabel>(w, "vcheck")->isVisibleTo(&w));
 }
 
+// How a run ends shows in the window's own controls: the status, Abort gone
+// at every end, Start as the end leaves it, and QBSP's cross after a leak.
+TEST(MainWindowRunEnds, TheStatusMarksAndButtonsOfAnEnd) {
+  const struct {
+    const char* what;
+    std::string qbspCreates;
+    bool mapsFolder;  // the game's maps folder is there to take the level
+    std::string status;
+    bool startEnabled;
+    const char* qbspMark;  // the picture in QBSP's mark
+  } rows[] = {
+      {"the level could not be copied", "bsp,prt", false,
+       "Compilation Failed - the level could not be copied to the game", true,
+       ":/mainwindow/tick.png"},
+      {"a leak, not viewed", "pts", true, "Error - No BSP Created, PTS file exists...", false,
+       ":/mainwindow/cross.png"},
+      {"a leak with a level written, not viewed", "bsp,prt,pts", true,
+       "Error - Leak found, PTS file exists...", false, ":/mainwindow/cross.png"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    BuildRunSetup setup;
+    setup.Stages(true, false, false);
+    setup.Set("RunQuakeAfter", "True");
+    setup.Tools({{"qbsp.create", row.qbspCreates}});
+    if (!row.mapsFolder) std::filesystem::remove_all(setup.gameDir + "id1");
+    setup.dialogs.QueueAnswer(MsgResult::No);
+    Tmain w;
+    w.SetMapName("castle.map");
+    w.startbtnClick();
+
+    EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text().toStdString(), row.status);
+    EXPECT_FALSE(Find<QPushButton>(w, "abortbtn")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>(w, "startbtn")->isEnabled(), row.startEnabled);
+    EXPECT_TRUE(Find<QLabel>(w, "qcheck")->isVisibleTo(&w));
+    EXPECT_EQ(Find<QLabel>(w, "qcheck")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(row.qbspMark).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_FALSE(Exists(setup.GameRecord())) << "a game was started";
+  }
+}
+
 // Clicks the disabled Start button `clicks` times and then Abort once,
 // through the window as the window system hands them over, 40 ms apart.
 void ClickStartThenAbort(int clicks, QPushButton* abort) {
@@ -276,7 +318,7 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
       QTest::keyClicks(field, "x");
       fieldDuringWait = field->text();
       press.press(abort);
-      abortAtOnce = AbortRequested();
+      abortAtOnce = w.Stop().Aborted();
     });
     w.startbtnClick();
     // The event loop goes on after the run: what was held must not start

@@ -43,8 +43,6 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void TearDown() override { AbortRequested() = false; }
-
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
 };
@@ -257,7 +255,7 @@ TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
     QTest::keyClick(Find<QLineEdit>(w, "mapname"), key);
   }
   for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
-  EXPECT_FALSE(AbortRequested());
+  EXPECT_FALSE(w.Stop().Aborted());
 }
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndEscapeDoesNot) {
@@ -403,9 +401,10 @@ TEST_F(MainWindowTest, BrowseStartsFromTheLastChoice) {
 TEST_F(MainWindowTest, AbortOnlyRaisesTheFlag) {
   Tmain w;
   SetRunState(w);
-  AbortRequested() = false;
+  ASSERT_FALSE(w.Stop().Requested());
   Find<QPushButton>(w, "abortbtn")->click();
-  EXPECT_TRUE(AbortRequested());
+  EXPECT_TRUE(w.Stop().Aborted());
+  EXPECT_FALSE(w.Stop().Ending());
   EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Light finished");
   EXPECT_TRUE(Find<QPushButton>(w, "abortbtn")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>(w, "startbtn")->isEnabled());
@@ -738,7 +737,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
   EXPECT_FALSE(w.WasClosed());
 
   bool timedOut = false;
-  QTimer::singleShot(0, &w, [&] { w.CloseMainWindow(); });
+  QTimer::singleShot(0, &w, [&] { w.close(); });
   // Tied to a local so it cannot fire into a finished test.
   QObject watchdogContext;
   QTimer::singleShot(10000, &watchdogContext, [&] {
