@@ -22,6 +22,7 @@ class Tmain;
 namespace kiln {
 
 class DesktopNotifier;
+class LeakWindow;
 class LiveOutput;
 class RunProblems;
 class Toutputform;
@@ -95,6 +96,12 @@ class Tmain : public QWidget, public BuildView {
   // The counts beside the marks, the Problems button and its list.
   RunProblems& Problems() const { return *problems_; }
 
+  // One leak window, refreshed by each leak shown after it was opened.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
+
+  // The leak window, once a leak has been shown; null before.
+  LeakWindow* ShownLeakWindow() const { return leakWindow_.get(); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -149,6 +156,8 @@ class Tmain : public QWidget, public BuildView {
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
   RunProblems* problems_;  // a child of this window
+
+  std::unique_ptr<LeakWindow> leakWindow_;
 };
 
 }  // namespace kiln

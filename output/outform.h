@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,10 @@ class Toutputform : public QWidget {
   void ShowLine(qsizetype line);
   // The "Problems..." button, which asks for the run's problems list.
   void OfferProblems(bool offered);
+  // After a leak: the button "Show &Leak" beside Save As, which calls open.
+  void OfferLeakView(std::function<void()> open);
+  // Null until a leak view has been offered.
+  QPushButton* LeakButton() const { return leakButton_; }
 
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
@@ -141,6 +146,7 @@ class Toutputform : public QWidget {
   int showings_ = 0;  // counts the showings after a Close
   LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
+  QPushButton* leakButton_ = nullptr;
 };
 
 }  // namespace kiln
