@@ -40,6 +40,9 @@ class FindBarTest : public ::testing::Test {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Where a reader of the log stands: in the text, which has keys of its own.
+    form.outbox()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.outbox()->hasFocus(); }));
   }
   FindBar& Bar() const { return *form.Find(); }
   QString Selected() const { return Bar().Shown()->textCursor().selectedText(); }
@@ -179,7 +182,7 @@ TEST(FindBarLive, TheCountAndTheFilterFollowTheGrowingLog) {
   follower.Follow();
   Toutputform& form = *live.Window();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(form.outbox(), Qt::Key_F, Qt::ControlModifier);
   FindBar& bar = *form.Find();
   ASSERT_TRUE(bar.isVisible());
   QTest::keyClicks(bar.Field(), "brush");
