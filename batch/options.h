@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of kilnmark-batch.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,9 @@ struct BatchOptions {
   bool noWait = false;          // refuse instead of waiting for another run
   bool help = false;
   bool version = false;
-  std::optional<std::string> profile;  // --profile NAME: the options to build with
+  std::string logsDir;            // --logs: every map's stage logs kept in a folder of its own
+  std::string junitFile;          // --junit: a JUnit XML report of the maps
+  std::string profile;            // --profile: the profile to build with; empty: the keys as they are
   std::vector<std::string> maps;  // as given; ".map" is put on by the caller
 };
 

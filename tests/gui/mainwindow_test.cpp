@@ -93,6 +93,12 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
       {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},
+      // Beside each mark its stage's warnings and errors, once a run has found any.
+      {"qcount", "QLabel", "", "", true, true},
+      {"lcount", "QLabel", "", "", true, true},
+      {"vcount", "QLabel", "", "", true, true},
+      {"problemsbtn", "QPushButton", "Problems", "The warnings and errors of the last run", false,
+       false},
       {"Label10", "QLabel", "Profile:", "", true, false},
       {"profilechooser", "QComboBox", nullptr, "The options the next build uses", true, false},
   };

@@ -3,7 +3,6 @@
 // "--" to end them, and the one-line reasons for a bad line.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,15 +78,58 @@ TEST(BatchOptions, FlagsMapsAndReasons) {
   }
 }
 
+TEST(BatchOptions, TheReportsTakeAFolderAndAFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string logs;
+    std::string junit;
+    std::vector<std::string> maps;
+    std::string error;
+  } cases[] = {
+      {"each in the next argument",
+       {"--logs", "out/logs", "castle", "--junit", "report.xml"},
+       "out/logs",
+       "report.xml",
+       {"castle"},
+       ""},
+      {"each after =", {"--logs=L", "--junit=r.xml", "castle"}, "L", "r.xml", {"castle"}, ""},
+      {"a value that looks like an option is still the value",
+       {"--logs", "--verbose", "castle"},
+       "--verbose",
+       "",
+       {"castle"},
+       ""},
+      {"the value is not a map", {"--junit", "castle"}, "", "castle", {}, "no map given"},
+      {"missing at the end", {"castle", "--logs"}, "", "", {"castle"}, "--logs needs a folder"},
+      {"empty after =", {"--junit=", "castle"}, "", "", {"castle"}, "--junit needs a file"},
+      {"empty as the next argument",
+       {"--logs", "", "castle"},
+       "",
+       "",
+       {"castle"},
+       "--logs needs a folder"},
+      {"after -- it is a map", {"--", "--logs", "x"}, "", "", {"--logs", "x"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedOptions parsed = ParseBatchOptions(c.args);
+    EXPECT_EQ(parsed.options.logsDir, c.logs);
+    EXPECT_EQ(parsed.options.junitFile, c.junit);
+    EXPECT_EQ(parsed.options.maps, c.maps);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
 TEST(BatchOptions, ProfileTakesTheNextWordOrItsOwnValue) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    std::optional<std::string> profile;
+    std::string profile;
     std::vector<std::string> maps;
     std::string error;
   } cases[] = {
-      {"none", {"castle"}, std::nullopt, {"castle"}, ""},
+      {"none", {"castle"}, "", {"castle"}, ""},
       {"the next word", {"--profile", "Final", "castle"}, "Final", {"castle"}, ""},
       {"after the maps", {"castle", "--profile", "Fast"}, "Fast", {"castle"}, ""},
       {"with =, blanks and all", {"--profile=My Final", "castle"}, "My Final", {"castle"}, ""},
@@ -103,14 +145,15 @@ TEST(BatchOptions, ProfileTakesTheNextWordOrItsOwnValue) {
        ""},
       {"no name after it",
        {"castle", "--profile"},
-       std::nullopt,
+       "",
        {"castle"},
-       "option '--profile' needs a profile's name"},
-      {"after -- it is a map",
-       {"--", "--profile", "Final"},
-       std::nullopt,
-       {"--profile", "Final"},
-       ""},
+       "--profile needs a profile's name"},
+      {"an empty name",
+       {"--profile=", "castle"},
+       "",
+       {"castle"},
+       "--profile needs a profile's name"},
+      {"after -- it is a map", {"--", "--profile", "Final"}, "", {"--profile", "Final"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
