@@ -6,7 +6,7 @@
 # clang with libFuzzer, clang-tidy, clang-format.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          qt6-wayland libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
+          qt6-wayland libqt6opengl6-dev libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
 for option in "$@"; do
   case $option in
     --tests) packages+=(weston desktop-file-utils appstream gtk-update-icon-cache) ;;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/process/commandline.h"
+#include "util/process/programlookup.h"
 #include "util/process/spawn.h"
 
 namespace kiln {
