@@ -7,6 +7,7 @@
 
 #include "support/programfolder.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 
 namespace kiln::test {
 namespace {

@@ -16,7 +16,7 @@ struct TRegistryInfo {
   // Read beside the open command: the program runs in a terminal (the
   // command key's value "Terminal" is "True"), and its name ("Name").
   bool InTerminal = false;
-  std::string ProgramName;
+  std::string ProgramName{};
   bool operator==(const TRegistryInfo&) const = default;
 };
 
