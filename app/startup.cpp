@@ -21,6 +21,7 @@
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/face/dialogs.h"
 #include "util/settings/keys.h"
 #include "util/settings/settings.h"

@@ -14,14 +14,14 @@
 #include "platform/formfont.h"
 #include "platform/handler.h"
 #include "platform/resourcepicture.h"
-#include "prefs/background.h"
+#include "prefs/driftingbackground.h"
 #include "prefs/prefsio.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
-#include "util/settings/defaults.h"
+#include "util/base/paths.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
-#include "util/base/paths.h"
+#include "util/settings/defaults.h"
 
 static void InitPrefsResources() {
   Q_INIT_RESOURCE(prefs);
@@ -35,11 +35,6 @@ constexpr int kDesignedTop = 198;
 constexpr int kTickMs = 100;
 constexpr const char* kTileName = "BITMAP_20";
 
-// The tile's size in window pixels, whatever the density it was drawn for.
-QSize TileSize(const QPixmap& tile) {
-  return tile.deviceIndependentSize().toSize();
-}
-
 Tprefs*& LiveDialog() {
   static Tprefs* dialog = nullptr;
   return dialog;
@@ -52,7 +47,10 @@ const std::vector<FileFilter>& ProgramFilters() {
 }
 }  // namespace
 
-Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tprefs>()) {
+Tprefs::Tprefs(QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::Tprefs>()),
+      background_(new DriftingBackground(this)) {
   InitPrefsResources();
   ui_->setupUi(this);
   setFont(FormFont());
@@ -108,11 +106,9 @@ void Tprefs::FormCreate() {
   InstallErrorHook(this, [this](const std::string& message) { ShowExceptionNotice(message); });
   // From here on a failure is the dialog's own notice, and the dialog lives on.
   RunHandler([this] {
-    tileBitmap_ = QPixmap();
-    backBuffer_ = QImage();
-    scrollX_ = 0;
-    scrollY_ = 0;
-    LoadTile(kTileName);
+    background_->Clear();
+    background_->LoadTile(kTileName);
+    FormResize();
     backtimer_.setInterval(kTickMs);
     backtimer_.start();
   });
@@ -120,73 +116,26 @@ void Tprefs::FormCreate() {
 
 void Tprefs::FormDestroy() {
   backtimer_.stop();
-  tileBitmap_ = QPixmap();
-  backBuffer_ = QImage();
+  background_->Clear();
   RemoveErrorHook(this);
-}
-
-void Tprefs::LoadTile(const std::string& name) {
-  tileBitmap_ = ResourcePicture(QString::fromStdString(":/" + name));
-  FormResize();
 }
 
 void Tprefs::FormResize() {
   gaps_ = QRegion(rect()).subtracted(childrenRegion());
   const QRect frame = frameGeometry();
-  ResizeBackBuffer(frame.width(), frame.height());
-}
-
-void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
-  if (resizing_) return;
-  resizing_ = true;
-  const QSize tile = TileSize(tileBitmap_);
-  const TileGrid grid = PlanTiles(tile.width(), tile.height(), outerWidth, outerHeight);
-  // The usual pixel format of a window's backing store, so a tick's copy is a
-  // plain blit; as dense as the tile, which is drawn into it pixel for pixel.
-  const qreal density = tileBitmap_.devicePixelRatio();
-  QImage buffer(QSize(grid.bufferWidth, grid.bufferHeight) * density, QImage::Format_RGB32);
-  buffer.setDevicePixelRatio(density);
-  // A size the system cannot provide: keep the old buffer; the next resize tries again.
-  if (buffer.isNull()) {
-    resizing_ = false;
-    return;
-  }
-  // Without a tile nothing covers the buffer; show black rather than stale memory.
-  if (grid.columns == 0) buffer.fill(Qt::black);
-  {
-    QPainter painter(&buffer);
-    ForEachTile(grid, tile.width(), tile.height(),
-                [&](int x, int y) { painter.drawPixmap(x, y, tileBitmap_); });
-  }
-  backBuffer_ = std::move(buffer);
-  resizing_ = false;
+  background_->Resize(frame.width(), frame.height());
 }
 
 void Tprefs::backtimerTimer() {
-  const QSize tile = TileSize(tileBitmap_);
-  AdvanceScroll(scrollX_, scrollY_, tile.width(), tile.height());
+  background_->Tick();
   // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
   // Only the dialog's own gaps: the opaque panels and buttons above them have
   // nothing new to show, as native child windows would not.
   repaint(gaps_);
 }
 
-// Copied rectangle by rectangle in bands of a few lines: one opaque blit each,
-// where a clipped or tall copy would go through Qt's span blending and its
-// thread pool, which allocates on every tick.
 void Tprefs::FormPaint(QPainter& painter, const QRegion& area) {
-  constexpr int kBand = 16;
-  // The buffer holds this many of its pixels per window pixel (1, or 2 on a
-  // screen scaled by 2).
-  const int density = qRound(backBuffer_.devicePixelRatio());
-  for (const QRect& r : area) {
-    for (int y = r.top(); y <= r.bottom(); y += kBand) {
-      const QRect band(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y));
-      const QRect source(band.translated(scrollX_, scrollY_).topLeft() * density,
-                         band.size() * density);
-      painter.drawImage(band.topLeft(), backBuffer_, source);
-    }
-  }
+  background_->Paint(painter, area);
 }
 
 void Tprefs::paintEvent(QPaintEvent* event) {

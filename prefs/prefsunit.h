@@ -4,8 +4,6 @@
 // background, and the exception notice that reports every escaped error
 // while a dialog exists.
 #include <QDialog>
-#include <QImage>
-#include <QPixmap>
 #include <QRegion>
 #include <QTimer>
 #include <functional>
@@ -26,6 +24,7 @@ class Tprefs;
 
 namespace kiln {
 
+class DriftingBackground;
 class VisLevelSpin;
 
 class Tprefs : public QDialog {
@@ -73,14 +72,10 @@ class Tprefs : public QDialog {
   ProfileBook ProfilesAsShown() const;
 
   // Handlers.
-  // Draws the back buffer at (-ScrollX, -ScrollY) into the area; paintEvent
-  // hands it the window and the region to paint.
+  // Draws the background into the area; paintEvent hands it the window and
+  // the region to paint.
   void FormPaint(QPainter& painter, const QRegion& area);
   void FormResize();
-  // The resize step for a given outer size; FormResize passes the frame's.
-  void ResizeBackBuffer(int outerWidth, int outerHeight);
-  void backtimerTimer();
-  void LoadTile(const std::string& name);
   void ShowExceptionNotice(const std::string& message);
   void qbspbrowseClick();
   void quakebrwsbtnClick();
@@ -100,10 +95,9 @@ class Tprefs : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The tests read the background's state through it (tests/support/prefsprobe.h).
-  friend class TprefsProbe;
   void FormCreate();
   void FormDestroy();
+  void backtimerTimer();
   // Runs the shared chooser; the chosen path, or empty when cancelled.
   std::string Browse(const std::string& title, bool folder = false);
   // The chooser lists the book's profiles, the active one chosen.
@@ -116,11 +110,7 @@ class Tprefs : public QDialog {
 
   std::unique_ptr<Ui::Tprefs> ui_;
   QTimer backtimer_;
-  QPixmap tileBitmap_;
-  QImage backBuffer_;
-  int scrollX_ = 0;
-  int scrollY_ = 0;
-  bool resizing_ = false;
+  DriftingBackground* background_;  // a child of the dialog
   // The client area not covered by a panel or button: what a tick repaints.
   QRegion gaps_;
   // What the shared file chooser offers next: the last path chosen in it.

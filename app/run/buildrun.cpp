@@ -15,6 +15,7 @@
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/logtext/logfollower.h"

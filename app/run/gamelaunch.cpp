@@ -3,6 +3,7 @@
 
 #include "app/run/gamedata.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/process/launchnotice.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/formfont.h"
 #include "support/buildrunfixture.h"
@@ -37,6 +37,7 @@
 #include "support/whenmodal.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/settings/settings.h"
 
 namespace kiln::test {

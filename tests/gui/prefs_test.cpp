@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "about/about.h"
-#include "prefs/prefsio.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
 #include "support/findcontrol.h"
@@ -550,7 +550,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
-    buffer = TprefsProbe::BackBuffer(d).size();
+    buffer = Background(d).Buffer().size();
     Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "support/procfs.h"
-#include "util/desktop/association.h"
 #include "util/base/programpath.h"
+#include "util/desktop/association.h"
 
 namespace kiln::test {
 
