@@ -167,6 +167,11 @@ void LogView::ShowGrowth(bool restarted, const TerminalText& lines, const Termin
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   // Plain: typed text would take the format of the text before it.
   cursor.insertText(ended.text + open.text, QTextCharFormat());
+  // A block the replaced text began at takes on the last removed block's
+  // mark; every block from here on is new text, marked anew.
+  QTextBlock fresh = doc->findBlock(at);
+  if (fresh.position() < at) fresh = fresh.next();
+  for (; fresh.isValid(); fresh = fresh.next()) fresh.setUserData(nullptr);
   Insert(ended, at);
   Insert(open, at + static_cast<int>(ended.text.size()));
   openLineAt_ = at + static_cast<int>(ended.text.size());
