@@ -359,13 +359,13 @@ QPlainTextEdit* Toutputform::outbox() const {
   return ui_->outbox;
 }
 
-bool Toutputform::LoadLog(const std::string& path) {
+bool Toutputform::LoadLog(const std::string& path, std::int64_t maxBytes) {
   TerminalText shown;
   try {
     LogText log;
     {
       // Each form of the text goes as soon as the next one is made.
-      const std::optional<QByteArray> bytes = ReadLogBytes(path);
+      const std::optional<QByteArray> bytes = ReadLogBytes(path, maxBytes);
       if (!bytes) return false;
       log = DecodeLogKeepingBreaks(*bytes);
     }

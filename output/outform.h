@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +89,9 @@ class Toutputform : public QWidget {
   // it (RenderTerminal): no escape sequences, colours as text colours, a
   // line rewritten with lone carriage returns as its last writing. The file
   // itself is only read.
-  // False when the file cannot be opened or read or is too big for the view;
-  // then nothing is shown and the text stays as it was.
-  bool LoadLog(const std::string& path);
+  // False when the file cannot be opened or read or is too big for the view
+  // (bigger than maxBytes); then nothing is shown and the text stays as it was.
+  bool LoadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
 
   // While the stage's tool runs the window shows its log as it grows
   // (ShowGrowth); the text can then be read, selected and copied but not
