@@ -67,6 +67,15 @@ class ContinuedLine final : public QTextBlockUserData {};
 
 const QColor kPieceMarkColour(0x30, 0x70, 0xC0);
 
+bool HasLatin1(const QTextDocument& doc) {
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().boolProperty(kLatin1Property)) return true;
+    }
+  }
+  return false;
+}
+
 // A block's text, and where in it the characters read as Latin-1 stand.
 struct BlockText {
   QString text;
@@ -209,10 +218,21 @@ void LogView::paintEvent(QPaintEvent* event) {
 }
 
 void LogView::Save(const std::string& path) const {
-  // Line by line, each decided before it is written: a long line's pieces
-  // are read twice, but the view's text is never copied whole.
+  // Block by block: the view's text is never copied whole.
   LogFileWriter writer(path);
-  QTextBlock block = document()->begin();
+  const QTextDocument& doc = *document();
+  if (!HasLatin1(doc)) {
+    // All of it UTF-8 (nearly every log): no line to decide on its own.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+      if (block != doc.begin() && !EndsInPiece(block.previous())) writer.Append(u"\n");
+      writer.Append(block.text());
+    }
+    writer.Finish();
+    return;
+  }
+  // Line by line, each decided before it is written: a long line's pieces
+  // are read twice.
+  QTextBlock block = doc.begin();
   std::optional<BlockText> current(std::in_place, block);
   qsizetype at = 0;
   while (block.isValid()) {

@@ -192,10 +192,6 @@ std::optional<std::int64_t> OversizedLog(const std::string& path, std::int64_t m
   return st.st_size;
 }
 
-bool IsViewLineBreak(QChar c) {
-  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 namespace {
 
 QStringConverter::Encoding ConverterFor(LogEncoding encoding) {

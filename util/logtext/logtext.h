@@ -4,6 +4,7 @@
 // becomes the view's text, and how the view's text goes back to a file.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QChar>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringView>
@@ -67,7 +68,9 @@ LogEncoding SaveEncoding(LogEncoding loaded, QStringView text);
 
 // A line break of the view's text: '\n', the line separator U+2028 and the
 // block separator U+2029.
-bool IsViewLineBreak(QChar c);
+inline bool IsViewLineBreak(QChar c) {
+  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
 
 // The text back as bytes, in SaveEncoding(encoding, text): every line break
 // the view can hold becomes CR LF, nothing is added at the end.
