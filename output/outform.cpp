@@ -111,6 +111,26 @@ struct BlockText {
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &LogView::ForgetLineCounts);
   connect(document(), &QTextDocument::contentsChange, this, &LogView::MoveColours);
+  connect(document(), &QTextDocument::contentsChange, this, &LogView::KeepPieceMark);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, &LogView::NoteEditStart);
+  connect(this, &QPlainTextEdit::selectionChanged, this, &LogView::NoteEditStart);
+}
+
+void LogView::NoteEditStart() {
+  editStart_ = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(editStart_);
+  editStartContinues_ =
+      block.position() == editStart_ && dynamic_cast<ContinuedLine*>(block.userData()) != nullptr;
+}
+
+void LogView::KeepPieceMark(int position, int removed, int /*added*/) {
+  if (marking_ || removed == 0 || position != editStart_) return;
+  QTextBlock block = document()->findBlock(position);
+  if (block.position() != position) return;
+  const bool continues = dynamic_cast<ContinuedLine*>(block.userData()) != nullptr;
+  if (continues != editStartContinues_) {
+    block.setUserData(editStartContinues_ ? new ContinuedLine : nullptr);
+  }
 }
 
 bool LogView::EndsInPiece(const QTextBlock& block) {

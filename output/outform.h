@@ -70,6 +70,10 @@ class LogView : public QPlainTextEdit {
   void ApplyColours(const std::vector<ColourRun>& runs, int at);
   // An edit inside a block moves the colours behind it along.
   void MoveColours(int position, int removed, int added);
+  // Text replaced from a block's start leaves that block with the mark of
+  // the last block it took away; the block keeps its own instead.
+  void NoteEditStart();
+  void KeepPieceMark(int position, int removed, int added);
 
   // Of a growing log: where the line still being written starts, and the
   // blocks laid out up to there.
@@ -77,6 +81,10 @@ class LogView : public QPlainTextEdit {
   BlockCutter cutter_;
   TerminalText shownOpenLine_;
   bool marking_ = false;  // only formats change: no text moves
+  // Where the user's next edit starts, and whether a block starting there
+  // goes on with the line before it.
+  int editStart_ = -1;
+  bool editStartContinues_ = false;
 };
 
 class Toutputform : public QWidget {

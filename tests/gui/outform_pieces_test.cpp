@@ -132,6 +132,26 @@ TEST_F(LongLines, EditsAroundPiecesSaveAsTheyShow) {
   }
 }
 
+// Text typed over a selection that runs from a block's start into a piece:
+// the line before still ends where it did.
+TEST_F(LongLines, TypingOverAStretchFromABlocksStartIntoAPieceKeepsTheLineBefore) {
+  std::string shortLines;
+  for (int i = 0; i < kLinesPerBlock; ++i) shortLines += "s\n";
+  const std::string line = LongLine(2 * kPieceChars + 10);
+  WriteFile(folder.Path("QBSP.txt"), shortLines + "ab\n" + line);
+  ASSERT_TRUE(form->LoadLog(folder.Path("QBSP.txt")));
+  const QTextBlock second = View().document()->begin().next();
+  ASSERT_TRUE(LogView::EndsInPiece(second));
+  QTextCursor cursor(View().document());
+  cursor.setPosition(second.position());
+  cursor.setPosition(second.next().position() + 5, QTextCursor::KeepAnchor);
+  View().setTextCursor(cursor);
+  QTest::keyClicks(&View(), "Z");
+  std::string saved;
+  for (int i = 0; i < kLinesPerBlock; ++i) saved += "s\r\n";
+  EXPECT_EQ(Saved(), saved + "Z" + line.substr(kPieceChars + 5));
+}
+
 // Ten thousand colour changes on one line: no block holds more than its
 // share of runs, each character keeps its colour, and the file has none.
 TEST_F(LongLines, ManyColoursOnOneLineAreBoundedPerBlock) {
