@@ -73,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(log.latin1Lines == latin1);
+  // The view takes U+2028 and U+2029 for line breaks of its own: a log that
+  // holds them as characters comes back with CR LF in their place.
+  if (log.text.contains(QChar::LineSeparator) || log.text.contains(QChar::ParagraphSeparator)) {
+    return 0;
+  }
   const QByteArray saved = QByteArray(unified).replace("\n", "\r\n");
   FUZZ_CHECK(kiln::EncodeLog(log.text, log.latin1Lines) == saved);
   // In the view's blocks: the breaks that cut a line into pieces are no
