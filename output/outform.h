@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "util/logtext/terminaltext.h"
 
 class QCloseEvent;
+class QPushButton;
 class QHideEvent;
 class QPaintEvent;
 class QResizeEvent;
@@ -125,6 +127,11 @@ class Toutputform : public QWidget {
   // Throws InOutError.
   void SaveText(const std::string& path) const;
 
+  // After a leak: the button "Show &Leak" beside Save As, which calls open.
+  void OfferLeakView(std::function<void()> open);
+  // Null until a leak view has been offered.
+  QPushButton* LeakButton() const { return leakButton_; }
+
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
 
@@ -144,6 +151,7 @@ class Toutputform : public QWidget {
   std::optional<QPoint> hiddenAt_;
   int showings_ = 0;  // counts the showings after a Close
   std::string lastSaveName_;
+  QPushButton* leakButton_ = nullptr;
 };
 
 }  // namespace kiln
