@@ -176,43 +176,46 @@ void Measure(const std::string& dir, std::size_t megabytes, FixedChoice& dialogs
   std::filesystem::remove(copied);
 }
 
+// Loads the log into the form and shows it, the text view focused if asked,
+// as a user reading it has it. The nanoseconds until its first paint, or -1.
+qint64 LoadAndShow(kiln::Toutputform& form, const std::string& log, bool focusText) {
+  PaintSeen paint;
+  form.outbox()->viewport()->installEventFilter(&paint);
+  QElapsedTimer timer;
+  timer.start();
+  if (!form.LoadLog(log)) return -1;
+  form.show();
+  if (focusText) {
+    form.activateWindow();
+    form.outbox()->setFocus();
+  }
+  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return timer.nsecsElapsed();
+}
+
 // In a fresh process: loads and shows the log, prints "seconds resident-growth-MB peak-MB".
 int ShowOnce(const std::string& log) {
   const long before = CurrentRssKb();
   auto form = std::make_unique<kiln::Toutputform>();
-  PaintSeen paint;
-  form->outbox()->viewport()->installEventFilter(&paint);
-  QElapsedTimer timer;
-  timer.start();
-  if (!form->LoadLog(log)) return 1;
-  form->show();
-  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const qint64 shownNs = timer.nsecsElapsed();
+  const qint64 shownNs = LoadAndShow(*form, log, false);
+  if (shownNs < 0) return 1;
   std::printf("%.3f %.1f %.1f\n", static_cast<double>(shownNs) / 1e9,
               static_cast<double>(CurrentRssKb() - before) / 1024.0, PeakRssKb() / 1024.0);
   return 0;
 }
 
-// In a fresh process: loads and shows the log with the text view focused,
-// as a user reading it has it, then lets the window stand for a few seconds.
-// Prints "load-seconds peak-MB idle-cpu-share".
+// In a fresh process: loads and shows the log, then lets the window stand
+// for a few seconds. Prints "load-seconds peak-MB idle-cpu-share".
 int IdleOnce(const std::string& log) {
   auto form = std::make_unique<kiln::Toutputform>();
-  PaintSeen paint;
-  form->outbox()->viewport()->installEventFilter(&paint);
-  QElapsedTimer timer;
-  timer.start();
-  if (!form->LoadLog(log)) return 1;
-  form->show();
-  form->activateWindow();
-  form->outbox()->setFocus();
-  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const qint64 shownNs = timer.nsecsElapsed();
+  const qint64 shownNs = LoadAndShow(*form, log, true);
+  if (shownNs < 0) return 1;
   // What the first showing left to do is not idling yet.
   QApplication::processEvents(QEventLoop::AllEvents, 100);
   constexpr double kIdleSeconds = 4;
   const double cpuBefore = kiln::bench::CpuSeconds();
-  timer.restart();
+  QElapsedTimer timer;
+  timer.start();
   // An event loop of its own: one that polls would be the busy one.
   QEventLoop idle;
   QTimer::singleShot(static_cast<int>(kIdleSeconds * 1000), &idle, &QEventLoop::quit);
