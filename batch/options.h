@@ -14,6 +14,8 @@ struct BatchOptions {
   bool noWait = false;          // refuse instead of waiting for another run
   bool help = false;
   bool version = false;
+  std::string logsDir;            // --logs: every map's stage logs kept in a folder of its own
+  std::string junitFile;          // --junit: a JUnit XML report of the maps
   std::vector<std::string> maps;  // as given; ".map" is put on by the caller
 };
 

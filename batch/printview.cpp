@@ -8,6 +8,7 @@
 
 #include "app/run/leakshow.h"
 #include "app/run/qbspchecks.h"
+#include "batch/mapresult.h"
 #include "util/base/files.h"
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
@@ -38,6 +39,7 @@ void PrintView::BeginMap(const std::string& map) {
   map_ = map;
   status_.clear();
   outcome_.reset();
+  reports_.clear();
 }
 
 void PrintView::PrintLine(const std::string& text) {
@@ -77,7 +79,11 @@ MapOutcome PrintView::Outcome() const {
 
 void PrintView::StatusChanged(const std::string& text) {
   status_ = text;
-  PrintLine(text);
+  PrintLine(text + OutcomeCountsSuffix(text, reports_));
+}
+
+void PrintView::StageReported(const StageReport& report) {
+  reports_.push_back(report);
 }
 
 // With --verbose the tool's own output shows its marks already; into a file

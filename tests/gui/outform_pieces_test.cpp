@@ -152,6 +152,24 @@ TEST_F(LongLines, TypingOverAStretchFromABlocksStartIntoAPieceKeepsTheLineBefore
   EXPECT_EQ(Saved(), saved + "Z" + line.substr(kPieceChars + 5));
 }
 
+// Going to a line of the log, as the problems list does, counts a long
+// line's pieces as the one line they are, and selects all of it.
+TEST_F(LongLines, GoingToALineCountsALongLineOnce) {
+  const std::string line = LongLine(3 * kPieceChars);
+  WriteFile(folder.Path("QBSP.txt"), "first\n" + line + "\nWARNING: after the long line\nlast");
+  ASSERT_TRUE(form->LoadLog(folder.Path("QBSP.txt")));
+  const struct {
+    qsizetype line;
+    std::string selected;
+  } rows[] = {{1, line}, {2, "WARNING: after the long line"}, {3, "last"}};
+  for (const auto& row : rows) {
+    form->ShowLine(row.line);
+    EXPECT_EQ(View().textCursor().selectedText().remove(QChar::ParagraphSeparator).toStdString(),
+              row.selected)
+        << "line " << row.line;
+  }
+}
+
 // Ten thousand colour changes on one line: no block holds more than its
 // share of runs, each character keeps its colour, and the file has none.
 TEST_F(LongLines, ManyColoursOnOneLineAreBoundedPerBlock) {

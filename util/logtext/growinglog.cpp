@@ -52,10 +52,20 @@ void GrowingLogText::Restart() {
 GrowingLogText::Shown GrowingLogText::Take() {
   Shown shown;
   shown.restarted = std::exchange(restarted_, false);
-  shown.lines = stream_.TakeLines();
-  shown.lines.latin1Lines = std::exchange(latin1Lines_, {});
+  shown.lines = TakeLines();
+  shown.openLine = OpenLine();
+  return shown;
+}
+
+TerminalText GrowingLogText::TakeLines() {
+  TerminalText lines = stream_.TakeLines();
+  lines.latin1Lines = std::exchange(latin1Lines_, {});
   linesEnded_ = 0;
-  // The open line read on a copy, as the stream stands at its start.
+  return lines;
+}
+
+TerminalText GrowingLogText::OpenLine() const {
+  // Read on a copy, as the stream stands at the line's start.
   const Utf8Scan scan = ScanUtf8(View(openLine_));
   const bool latin1 = scan.invalid;
   // Valid so far: the bytes of a character cut off wait for their rest.
@@ -64,9 +74,9 @@ GrowingLogText::Shown GrowingLogText::Take() {
   TerminalStream reading(stream_);
   bool decodedLatin1 = false;
   reading.Feed(DecodeLine(open, decodedLatin1));
-  shown.openLine = reading.OpenLine();
-  if (latin1) shown.openLine.latin1Lines = {0};
-  return shown;
+  TerminalText line = reading.OpenLine();
+  if (latin1) line.latin1Lines = {0};
+  return line;
 }
 
 }  // namespace kiln
