@@ -335,6 +335,47 @@ void CompareColoured(const char* self, const std::string& dir) {
   std::filesystem::remove(plain);
 }
 
+// Every other line in Latin-1, the others UTF-8: each line is decoded, marked
+// and saved in its own encoding. Against the same log all in UTF-8.
+void CompareMixed(const char* self, const std::string& dir, FixedChoice& dialogs) {
+  const std::string mixed = dir + "mixed.txt";
+  const std::string utf8 = dir + "utf8.txt";
+  {
+    std::ofstream m(mixed, std::ios::binary | std::ios::trunc);
+    std::ofstream u(utf8, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; std::filesystem::file_size(mixed) < (std::size_t{10} << 20); ++i) {
+      const std::string line = kiln::bench::ToolLine(i) + "\n";
+      m << (i % 2 ? "caf\xE9 " : "caf\xC3\xA9 ") << line;
+      u << "caf\xC3\xA9 " << line;
+      if (i % 4096 == 0) m.flush();
+    }
+  }
+  const Shown m = ShowInChild(self, mixed);
+  const Shown u = ShowInChild(self, utf8);
+  std::printf("mixed encodings (every other line Latin-1)\n");
+  std::printf(
+      "  mixed %.1f MB: shown after %.3f s (peak %.1f MB); all UTF-8: %.3f s (peak %.1f MB)\n",
+      static_cast<double>(std::filesystem::file_size(mixed)) / 1048576.0, m.seconds, m.peakMb,
+      u.seconds, u.peakMb);
+  kiln::Toutputform form;
+  if (form.LoadLog(mixed)) {
+    dialogs.path = dir + "saved.txt";
+    qint64 best = 0;
+    for (int round = 0; round < 3; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      form.BitBtn2Click();
+      const qint64 ns = timer.nsecsElapsed();
+      if (round == 0 || ns < best) best = ns;
+    }
+    std::printf("  Save As of the mixed log: %.3f s = %.0f MB/s\n", static_cast<double>(best) / 1e9,
+                MbPerSecond(std::filesystem::file_size(dialogs.path), best));
+    std::filesystem::remove(dialogs.path);
+  }
+  std::filesystem::remove(mixed);
+  std::filesystem::remove(utf8);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +400,7 @@ int main(int argc, char** argv) {
   std::printf("start: peak %.1f MB\n", PeakRssKb() / 1024.0);
   for (std::size_t mb : {10u, 50u}) Measure(dir, mb, dialogs);
   CompareColoured(argv[0], dir);
+  CompareMixed(argv[0], dir, dialogs);
   MeasureHostile(argv[0], dir);
   kiln::InstallDialogs(nullptr);
   std::filesystem::remove_all(dir);

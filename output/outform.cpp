@@ -166,11 +166,14 @@ void LogView::Insert(const LogBlocks& blocks, int at) {
     QTextCharFormat latin1;
     latin1.setProperty(kLatin1Property, true);
     QTextCursor cursor(doc);
+    // One change for all: the view would lay the text out again for each.
+    cursor.beginEditBlock();
     for (const TextSpan& span : blocks.latin1) {
       cursor.setPosition(at + static_cast<int>(span.start));
       cursor.setPosition(at + static_cast<int>(span.start + span.length), QTextCursor::KeepAnchor);
       cursor.mergeCharFormat(latin1);
     }
+    cursor.endEditBlock();
     marking_ = false;
   }
   ApplyColours(blocks.runs, at);
