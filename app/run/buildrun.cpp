@@ -9,6 +9,7 @@
 #include "app/run/runend.h"
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
+#include "app/run/toolcheck.h"
 #include "app/run/vishandoff.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
@@ -80,6 +81,9 @@ class StopNotices final : public Dialogs {
   }
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override {
     return inner_.ChooseFile(request);
+  }
+  std::optional<std::string> AskText(const TextRequest& request) override {
+    return inner_.AskText(request);
   }
   void ToolRan() { told_ = false; }
   void Stopped() {
@@ -269,6 +273,12 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   // Browse enables Start again, so Start can be pressed at a pumping point;
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
+  // Names relative to it (a tool's path among them) are looked at before the run.
+  SetWorkingDirectory(ProgramFolder());
+  // A handed-off VIS ends the program before any deployment.
+  const bool handsOff =
+      options.mayHandOffVis && ReadFlag(keys::kRunVis) && ReadFlag(keys::kExitForVis);
+  if (!ReadyToRun(!handsOff, options.openPreferences)) return;
   // Held from the preparation to every end of the run, early ones and
   // escaping errors included.
   const auto lock = FolderLock::TryTake();
