@@ -28,7 +28,7 @@ namespace {
 
 using namespace kiln::test;
 
-const int kIdleMs = getenv("IDLE_MS") ? atoi(getenv("IDLE_MS")) : 10000;
+constexpr int kIdleMs = 10000;
 
 struct Bench {
   KilnmarkProcess& kilnmark;
