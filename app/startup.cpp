@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "app/mainunit.h"
-#include "prefs/prefsio.h"
 #include "app/signals.h"
 #include "platform/application.h"
 #include "platform/qtdialogs.h"
+#include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
-#include "util/face/dialogs.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/face/dialogs.h"
+#include "util/settings/keys.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
@@ -40,9 +41,9 @@ bool RunFirstRunDialog(QWidget* owner) {
 // Fills the map field and starts a build at once when the user asked for it.
 void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
   const std::string map =
-      args.size() > 1 ? MapNameFromArgument(args[1]) : ReadSetting(kPreferences, "CurrentMap", "");
+      args.size() > 1 ? MapNameFromArgument(args[1]) : ReadKey(keys::kCurrentMap);
   main.SetMapName(map);
-  if (!ReadBoolSetting("ProgStartComp")) return;
+  if (!ReadFlag(keys::kProgStartComp)) return;
   const std::string current = main.MapName();
   if (FileExists(current)) {
     main.startbtnClick();
@@ -52,15 +53,17 @@ void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
 }
 
 // The main window's shutdown step; a settings file that cannot be written
-// is told to the user, and the program ends all the same.
-void StoreOnShutdown(Tmain& main) {
+// is told to the user, and the program ends all the same. Ending on a
+// signal (the session logging out, a kill), nobody may be there to answer
+// a box: standard error alone tells it.
+void StoreOnShutdown(Tmain& main, bool endingOnSignal) {
   try {
     main.FormDestroy();
   } catch (const std::exception& error) {
     const std::string message = ErrorMessage(error);
     const std::string line = "Kilnmark: " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
-    ShowDefaultReport(message);
+    if (!endingOnSignal) ShowDefaultReport(message);
   }
 }
 
@@ -91,9 +94,13 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
 
   int exitCode = 0;
   std::unique_ptr<Tmain> main;
+  bool endingOnSignal = false;
   try {
     main = std::make_unique<Tmain>();
-    WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
+    WatchTerminationSignals(main.get(), [&main, &endingOnSignal] {
+      endingOnSignal = true;
+      CloseForSignal(*main);
+    });
     main->show();
     Call(hooks.mainShown);
     bool goOn = true;
@@ -110,7 +117,7 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
     ShowApplicationError(ErrorMessage(error));
     exitCode = 1;
   }
-  if (main) StoreOnShutdown(*main);
+  if (main) StoreOnShutdown(*main, endingOnSignal);
   main.reset();
   InstallDialogs(nullptr);
   return exitCode;

@@ -85,8 +85,8 @@ struct WaitHooks {
 ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without
-// waiting. Returns the launch result; the notices for 0, 2, 3 and 11 are
-// shown through the dialogs seam.
+// waiting. Returns the launch result and tells nobody: the caller decides
+// what the user is told (LaunchNotice).
 std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode);
 
 }  // namespace kiln

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "util/base/intparse.h"
+#include "util/settings/keys.h"
 #include "util/settings/settings.h"
 
 namespace kiln {
 
 namespace {
 
-constexpr const char* kNoPlacement = "Default";
 constexpr std::int32_t kMaximizedCode = 2;
 
 // Copy(text, index, count) with 1-based index: text past the end or a count
