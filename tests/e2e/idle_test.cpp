@@ -119,7 +119,8 @@ TEST_F(IdleTest, AfterBrowsingInTheMainWindowAndThePreferencesNothingIsWrittenAn
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
   const std::string settings = kilnmark.SettingsText();
-  EXPECT_TRUE(Contains(settings, "CurrentMap=keep.map\r\n")) << settings;
+  // A map outside the program folder keeps its folder.
+  EXPECT_TRUE(Contains(settings, "CurrentMap=" + Elsewhere() + "maps/keep.map\r\n")) << settings;
   EXPECT_TRUE(Contains(settings, "QBSPExecutable=qbsp-2\r\n")) << settings;
   EXPECT_TRUE(Contains(settings, "QuakePath=" + Elsewhere() + "tools/quakespasm\r\n")) << settings;
   // From start to end: no file of Qt's, of a library's or of Kilnmark's own
