@@ -94,9 +94,10 @@ int main() {
   std::filesystem::copy_file(KILN_STANDIN_TOOL, dir + "qbsp");
   std::filesystem::create_directories(dir + "game/id1/maps");
   WriteFile(dir + "castle.map", "{}\n");
-  WriteFile(dir + "kilnmark.INI", "[Preferences]\r\nCurrentMap=castle.map\r\nRunQBSP=True\r\n"
-                                  "LightRun=False\r\nRunVis=False\r\nQuakePath=" +
-                                      dir + "game/quakespasm\r\n");
+  WriteFile(dir + "kilnmark.INI",
+            "[Preferences]\r\nCurrentMap=castle.map\r\nRunQBSP=True\r\n"
+            "LightRun=False\r\nRunVis=False\r\nQuakePath=" +
+                dir + "game/quakespasm\r\n");
   std::filesystem::create_directories(chosen + "tools");
   for (const char* file : {"castle.map", "tools/qbsp", "tools/quakespasm"}) {
     WriteFile(chosen + file, "{}\n");

@@ -273,7 +273,8 @@ bool InstallAutopilotIfRequested() {
   if (script.isEmpty() || (platform != "offscreen" && platform != "wayland" && platform != "xcb")) {
     return false;
   }
-  auto* pilot = new Autopilot(script.toStdString(), qgetenv("KILNMARK_AUTOPILOT_COMMANDS").toStdString());
+  auto* pilot =
+      new Autopilot(script.toStdString(), qgetenv("KILNMARK_AUTOPILOT_COMMANDS").toStdString());
   pilot->setParent(qApp);
   qApp->installEventFilter(pilot);
   InstallDialogs(pilot);

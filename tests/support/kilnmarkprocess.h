@@ -69,7 +69,7 @@ class KilnmarkProcess {
   std::string fixture_;
   std::string home_;
   std::string script_;
-  std::string commands_;  // the named pipe the autopilot reads commands from
+  std::string commands_;          // the named pipe the autopilot reads commands from
   std::vector<std::string> env_;  // "NAME=value", over the fixture's own
   bool captureStderr_ = false;
   pid_t pid_ = -1;

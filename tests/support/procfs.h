@@ -83,8 +83,7 @@ inline std::optional<ProcessUse> ReadProcessUse(pid_t pid) {
   unsigned long long user = 0;
   unsigned long long system = 0;
   if (std::sscanf(stat.c_str() + close + 1,
-                  " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                  &system) != 2) {
+                  " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) {
     return std::nullopt;
   }
   ProcessUse use;
