@@ -4,7 +4,7 @@
 // bench's own, 10 s of idling in each of its windows, before and after a file
 // chooser has been used. For each: the share of a core, how often its threads
 // woke, and how many files changed under the home, the XDG folders, the
-// temporary folder, the program folder and the chosen files' folder while
+// temporary folder, the program folder and the chosen tools' folder while
 // idle, and outside the program folder since the last figure, the choosers'
 // use included.
 #include <chrono>
@@ -89,6 +89,8 @@ int main() {
   }
   const ScopedTempDir program("kilnmark-idle-bench-");
   const ScopedTempDir elsewhere("kilnmark-idle-bench-chosen-");
+  // The map's own folder, where the compile tools write beside it.
+  const ScopedTempDir maps("kilnmark-idle-bench-maps-");
   const std::string& dir = program.Path();
   const std::string& chosen = elsewhere.Path();
   std::filesystem::copy_file(KILN_STANDIN_TOOL, dir + "qbsp");
@@ -99,17 +101,16 @@ int main() {
             "LightRun=False\r\nRunVis=False\r\nQuakePath=" +
                 dir + "game/quakespasm\r\n");
   std::filesystem::create_directories(chosen + "tools");
-  for (const char* file : {"castle.map", "tools/qbsp", "tools/quakespasm"}) {
-    WriteFile(chosen + file, "{}\n");
-  }
+  for (const char* file : {"tools/qbsp", "tools/quakespasm"}) WriteFile(chosen + file, "{}\n");
+  const std::string castle = maps.Path() + "castle.map";
+  WriteFile(castle, "{}\n");
 
   KilnmarkProcess kilnmark(dir);
   kilnmark.SetEnv("QT_QPA_PLATFORM", "xcb");
   kilnmark.SetEnv("DISPLAY", xvfb.Display());
-  kilnmark.SetAnswers({"Choose " + chosen + "castle.map", "Stay", "Choose " + chosen + "tools/qbsp",
+  kilnmark.SetAnswers({"Choose " + castle, "Stay", "Choose " + chosen + "tools/qbsp",
                        "Choose " + chosen + "tools/quakespasm", "Reject",
-                       "Choose " + dir + "QBSP saved.txt", "Choose " + chosen + "castle.map",
-                       "Choose " + chosen + "castle.map"});
+                       "Choose " + dir + "QBSP saved.txt", "Choose " + castle, "Choose " + castle});
   std::vector<std::string> outside = kilnmark.FixtureFolders();
   outside.push_back(chosen);
   Bench bench{kilnmark, outside, dir, xvfb.Display()};
@@ -118,7 +119,7 @@ int main() {
     std::printf("Kilnmark did not come up\n");
     return 1;
   }
-  const std::string map = "Select MAP File to Process\tChoose " + chosen + "castle.map\t";
+  const std::string map = "Select MAP File to Process\tChoose " + castle + "\t";
 
   bench.Idle("main window, before Browse", 0.5);
   bench.Step("click browsebtn", map);
