@@ -15,7 +15,10 @@
 
 #include "app/gamebutton.h"
 #include "app/run/buildrun.h"
+#include "app/run/leakshow.h"
+#include "app/run/qbspchecks.h"
 #include "app/run/questionbox.h"
+#include "output/leakview/leakwindow.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -27,6 +30,7 @@
 #include "prefs/prefsio.h"
 #include "ui_mainunit.h"
 #include "util/base/errors.h"
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
@@ -284,9 +288,28 @@ void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
   }
 }
 
+bool Tmain::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  if (!leakWindow_) leakWindow_ = std::make_unique<LeakWindow>();
+  leakWindow_->Load(MapName(), mapPath, tracePath);
+  leakWindow_->show();
+  leakWindow_->raise();
+  leakWindow_->activateWindow();
+  return true;
+}
+
 bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   Toutputform* window = OutputWindow(stage);
   if (!window || !window->LoadLog(logPath)) return false;
+  // The run removed any older trace before QBSP started: one there now is
+  // this run's leak, which the output window can show whatever is answered.
+  const std::string trace = LeakTracePath(MapName());
+  if (stage == Stage::QBSP && FileExists(trace)) {
+    const std::string map = LeakMapPath(MapName());
+    window->OfferLeakView([this, map, trace] { OpenLeakView(map, trace); });
+    // A leak view still open from an earlier run shows this leak, whatever
+    // the user answers.
+    if (leakWindow_ && leakWindow_->isVisible()) leakWindow_->Load(MapName(), map, trace);
+  }
   if (live_ && !liveOffered_ && liveStage_ == stage) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);

@@ -22,6 +22,7 @@ class Tmain;
 namespace kiln {
 
 class DesktopNotifier;
+class LeakWindow;
 class LiveOutput;
 class Toutputform;
 
@@ -89,6 +90,11 @@ class Tmain : public QWidget, public BuildView {
   void StagesEnded() override;
   void RunEnded(const RunEnd& end) override;
   void RunStopped() override;
+  // One leak window, refreshed by each leak shown after it was opened.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
+
+  // The leak window, once a leak has been shown; null before.
+  LeakWindow* ShownLeakWindow() const { return leakWindow_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +145,7 @@ class Tmain : public QWidget, public BuildView {
   // Abort, and the window's close, stop the run.
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<LeakWindow> leakWindow_;
 };
 
 }  // namespace kiln

@@ -8,7 +8,7 @@ namespace kiln {
 
 struct BatchOptions {
   bool verbose = false;         // copy each tool's output to standard output
-  bool viewLeak = false;        // open a leak trace in the text viewer
+  bool viewLeak = false;        // show a leak (the leak view, or the text viewer)
   bool stopWithoutPrt = false;  // answer No when QBSP left no portal file
   bool game = false;            // start the game after each run
   bool noWait = false;          // refuse instead of waiting for another run

@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/run/leakshow.h"
 #include "app/run/qbspchecks.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
+#include "util/process/process.h"
 
 namespace kiln {
 
@@ -81,6 +86,19 @@ void PrintView::ProgressChanged(int, const std::string& text) {
   if (text.empty() || verbose_ || !terminal_) return;
   percentShown_ = true;
   Write("\r" + map_ + ": " + text + "\x1b[K");
+}
+
+bool PrintView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+  const std::string program = ProgramFolder() + kLeakViewProgram;
+  if (!FileExists(program)) return false;
+  return LaunchProgram(
+             CommandWord(program) + " " + CommandWord(mapPath) + " " + CommandWord(tracePath),
+             SW_SHOWNORMAL) >= 32;
 }
 
 void PrintView::StageStarted(const StageStart& start) {

@@ -48,6 +48,9 @@ class PrintView final : public BuildView {
   void StageEnded(const StageEnd& end) override;
   Answer Ask(const Question& question) override;
   void RunEnded(const RunEnd& end) override;
+  // With a display there, the leak view program beside kilnmark-batch,
+  // started on its own; without one the trace goes to the text viewer.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
  private:
   // Hands what the followed log gained to standard output.

@@ -18,11 +18,11 @@
 #include "support/filetree.h"
 #include "support/idleuse.h"
 #include "support/kilnmarkprocess.h"
+#include "support/ownxvfb.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
 #include "support/spawn.h"
 #include "support/waituntil.h"
-#include "support/xvfb.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ struct Bench {
 }  // namespace
 
 int main() {
-  Xvfb xvfb;
-  if (const auto why = xvfb.Start()) {
-    std::printf("no X server: %s\n", why->c_str());
+  const OwnXvfb xvfb;
+  if (xvfb.Display().empty()) {
+    std::printf("no X server: %s\n", xvfb.Problem().c_str());
     return 1;
   }
   const ScopedTempDir program("kilnmark-idle-bench-");

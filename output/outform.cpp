@@ -302,6 +302,17 @@ void Toutputform::SaveText(const std::string& path) const {
   writer.Finish();
 }
 
+void Toutputform::OfferLeakView(std::function<void()> open) {
+  if (!leakButton_) {
+    leakButton_ = new QPushButton(QStringLiteral("Show &Leak"), this);
+    leakButton_->setObjectName(QStringLiteral("leakButton"));
+    ui_->panel1Layout->insertWidget(0, leakButton_);
+  }
+  leakButton_->disconnect();
+  connect(leakButton_, &QPushButton::clicked, this, std::move(open));
+  leakButton_->show();
+}
+
 void Toutputform::BitBtn2Click() {
   const auto choice = ChooseFile(SaveAsRequest(lastSaveName_));
   if (!choice) return;

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "util/logtext/terminaltext.h"
 
 class QCloseEvent;
+class QPushButton;
 class QHideEvent;
 class QResizeEvent;
 namespace Ui {
@@ -100,6 +102,11 @@ class Toutputform : public QWidget {
   // joined by CR LF, nothing added at the end. Throws InOutError.
   void SaveText(const std::string& path) const;
 
+  // After a leak: the button "Show &Leak" beside Save As, which calls open.
+  void OfferLeakView(std::function<void()> open);
+  // Null until a leak view has been offered.
+  QPushButton* LeakButton() const { return leakButton_; }
+
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
 
@@ -120,6 +127,7 @@ class Toutputform : public QWidget {
   int showings_ = 0;  // counts the showings after a Close
   LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
+  QPushButton* leakButton_ = nullptr;
 };
 
 }  // namespace kiln

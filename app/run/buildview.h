@@ -106,6 +106,12 @@ class BuildView {
   // The run stops for the user: it has ended, or waits at a box. Once per
   // stop, and never for a program that is ending.
   virtual void RunStopped() {}
+  // The user asked to see a leak: shows the level from mapPath with the
+  // trail from tracePath. False when this face has no leak view to show, so
+  // the trace goes to the text viewer instead.
+  virtual bool OpenLeakView(const std::string& /*mapPath*/, const std::string& /*tracePath*/) {
+    return false;
+  }
 };
 
 }  // namespace kiln

@@ -473,6 +473,48 @@ TEST_F(BatchTest, LeakViewerOpensOnlyWithViewLeak) {
   EXPECT_EQ(runs[0], std::vector<std::string>{dir_ + "castle.pts"});
 }
 
+TEST_F(BatchTest, ViewLeakWithADisplayStartsTheLeakViewBesideIt) {
+  XdgFixture xdg;
+  InstallOpener(dir_);
+  const std::string viewer = xdg.AddRecordingProgram("viewer");
+  xdg.AddDefaultApplication("viewer", ExecWord(viewer) + " %f", {"text/plain"});
+  // The leak view program beside kilnmark-batch, as the package lays it out;
+  // the copy records where the original would.
+  const std::string leakView = xdg.AddRecordingProgram("kilnmark-leakview");
+  std::filesystem::copy_file(leakView, dir_ + "kilnmark-leakview");
+  WriteSettings({});
+  WriteStandinControl(dir_, {{"qbsp.create", "pts"}});
+  struct Case {
+    const char* what;
+    std::string display;
+    bool leakView;  // else the text viewer
+  };
+  const std::vector<Case> cases = {
+      {"an X display", "DISPLAY=:77", true},
+      {"a Wayland display", "WAYLAND_DISPLAY=wayland-77", true},
+      {"no display", "", false},
+  };
+  std::size_t viewerRuns = 0;
+  std::size_t leakViewRuns = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess batch(dir_);
+    if (!c.display.empty()) batch.environment = {c.display};
+    const Exit exit = batch.Run({"--view-leak", "castle"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    // The trace's path is printed whichever shows it.
+    EXPECT_TRUE(Contains(batch.Out(), "castle.map: Leak trace: " + dir_ + "castle.pts\n"));
+    (c.leakView ? leakViewRuns : viewerRuns) += 1;
+    const auto shown = WaitForRecordedRuns(leakView, leakViewRuns);
+    ASSERT_EQ(shown.size(), leakViewRuns);
+    if (c.leakView) {
+      EXPECT_EQ(shown.back(), (std::vector<std::string>{dir_ + "castle.map", dir_ + "castle.pts"}));
+    }
+    EXPECT_EQ(WaitForRecordedRuns(viewer, viewerRuns).size(), viewerRuns);
+  }
+}
+
 TEST_F(BatchTest, GameStartsOnlyWithGame) {
   // RunQuakeAfter is the window's; at a terminal --game decides.
   WriteSettings({{"RunQuakeAfter", "True"}, {"QuakeCommand", "-nosound"}});

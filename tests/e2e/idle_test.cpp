@@ -14,9 +14,9 @@
 #include "support/filetree.h"
 #include "support/idleuse.h"
 #include "support/kilnmarkprocess.h"
+#include "support/ownxvfb.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
-#include "support/xvfb.h"
 
 namespace kiln::test {
 namespace {
@@ -30,7 +30,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 class IdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const auto why = xvfb_.Start()) GTEST_SKIP() << *why;
+    if (xvfb_.Display().empty()) GTEST_SKIP() << xvfb_.Problem();
     WriteFile(Dir() + "kilnmark.INI", "[Preferences]\r\nCurrentMap=castle.map\r\n");
     // The files the choosers pick live outside the program folder, as a
     // designer's maps and tools do: their folders are watched while chosen from.
@@ -64,7 +64,7 @@ class IdleTest : public ::testing::Test {
     EXPECT_EQ(Joined(TreeChanges(before, ReadTreeState(watched))), "") << what;
   }
 
-  Xvfb xvfb_;
+  OwnXvfb xvfb_;
   ScopedTempDir program_;
   ScopedTempDir elsewhere_;
 };

@@ -34,8 +34,9 @@ BatchProcess::~BatchProcess() {
 }
 
 void BatchProcess::Start(const std::vector<std::string>& args, Output output) {
-  const std::vector<std::string> env =
-      EnvironmentWith({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  std::vector<std::string> changes{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  changes.insert(changes.end(), environment.begin(), environment.end());
+  const std::vector<std::string> env = EnvironmentWith(changes);
   std::vector<std::string> argv{dir_ + "kilnmark-batch"};
   argv.insert(argv.end(), args.begin(), args.end());
   // Started from another folder, so relative names prove it enters its own.

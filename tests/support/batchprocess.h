@@ -32,6 +32,10 @@ class BatchProcess {
   Exit Run(const std::vector<std::string>& args, int timeoutMs = 30000);
   pid_t Pid() const { return pid_; }
 
+  // Changes to its environment after the display variables are gone, as
+  // EnvironmentWith takes them: "DISPLAY=:5" gives it a display.
+  std::vector<std::string> environment;
+
   // What it has written so far.
   std::string Out() const;
   std::string Err() const;

@@ -61,6 +61,9 @@ inline constexpr SettingKey kQuakePath{
 inline constexpr SettingKey kQuakeCommand{
     kPreferences, "QuakeCommand", {kDefaultQuakeCommand}, {kDefaultQuakeCommand}};
 inline constexpr SettingKey kVISLevel{kPreferences, "VISLevel", {"0"}, {"0"}};
+// Read by the run alone: "True" shows a leak's trace in the text viewer
+// rather than in the leak view.
+inline constexpr SettingKey kLeakInTextViewer{kPreferences, "LeakInTextViewer", kFalse, kFalse};
 
 inline constexpr SettingKey kCurrentMap{kPreferences, "CurrentMap", kEmpty, kEmpty};
 inline constexpr SettingKey kMainForm{kPositions, "MainForm", {kNoPlacement}, {kNoPlacement}};
@@ -72,12 +75,14 @@ inline constexpr std::array<const SettingKey*, 17> kOptionKeys = {
     &kFastVIS,      &kProgStartComp, &kExitForVis, &kRunQuakeAfter, &kQBSPExecutable, &kQBSPComLine,
     &kLightOptions, &kVISOptions,    &kQuakePath,  &kQuakeCommand,  &kVISLevel};
 
-// Every key of the file: the options, then the map and the placements.
-inline constexpr std::array<const SettingKey*, 20> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,      &kQBSPVerbose, &kLightExtra,
-    &kRunVis,         &kFastVIS,     &kProgStartComp, &kExitForVis,  &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,  &kVISOptions,  &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,    &kCurrentMap,    &kMainForm,    &kPrefsForm};
+// Every key of the file: the options, those no dialog shows, then the map
+// and the placements.
+inline constexpr std::array<const SettingKey*, 21> kAllKeys = {
+    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,         &kQBSPVerbose, &kLightExtra,
+    &kRunVis,         &kFastVIS,     &kProgStartComp,    &kExitForVis,  &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,     &kVISOptions,  &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,    &kLeakInTextViewer, &kCurrentMap,  &kMainForm,
+    &kPrefsForm};
 
 }  // namespace keys
 
