@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/librarystate.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace kiln {
@@ -16,6 +17,10 @@ void KeepLibraryStateOffDisk() {
       QSettings::setPath(format, scope, nowhere);
     }
   }
+  // Shaders are compiled again at each start: a few milliseconds for the
+  // leak view's two. Mesa reads its switch when the first context is made.
+  QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+  qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
 }  // namespace kiln

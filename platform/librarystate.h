@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Kilnmark keeps everything that outlives a run in its own settings file.
-// Qt's widgets keep state of their own through QSettings: the file chooser
-// its history, last folder, sidebar and column layout in the user's
-// "QtProject.conf", written each time a chooser closes and read each time one
-// opens. This gives that state no place on disk at all: it is neither read nor
-// written, in the user's folders or the system's.
+// The libraries under it would keep state and caches of their own in the
+// user's folders: Qt's file chooser its history, last folder, sidebar and
+// column layout in "QtProject.conf" (written each time a chooser closes,
+// read each time one opens), Qt and Mesa the compiled shaders of the leak
+// view under ~/.cache. This gives all of them no place on disk.
 namespace kiln {
 
+// Called once the application object exists, before any window is shown.
 void KeepLibraryStateOffDisk();
 
 }  // namespace kiln
