@@ -29,12 +29,6 @@
 namespace kiln::test {
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 // A room whose trail leaves through the missing wall.
 void WriteLeak(const std::string& map, const std::string& pts) {
   WriteFile(map, RoomMap(Wall::PlusX));
@@ -61,7 +55,7 @@ TEST(LibraryCacheTest, TheLeakViewInTheProgramsOwnProcessLeavesNothingInTheUsers
     const QImage frame = window.View()->grabFramebuffer();
     ASSERT_FALSE(frame.isNull());
   }
-  EXPECT_EQ(Joined(TreeChanges(before, ReadTreeState(userFolders))), "");
+  EXPECT_EQ(JoinLines(TreeChanges(before, ReadTreeState(userFolders))), "");
 }
 
 TEST(LibraryCacheTest, KilnmarkLeakviewLeavesNothingInTheUsersFolders) {
@@ -88,7 +82,7 @@ TEST(LibraryCacheTest, KilnmarkLeakviewLeavesNothingInTheUsersFolders) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(Joined(TreeChanges(before, ReadTreeState(userFolders))), "");
+  EXPECT_EQ(JoinLines(TreeChanges(before, ReadTreeState(userFolders))), "");
 }
 
 }  // namespace

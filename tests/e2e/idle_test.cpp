@@ -21,12 +21,6 @@
 namespace kiln::test {
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 class IdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +40,7 @@ class IdleTest : public ::testing::Test {
 
   // Waits for the autopilot line, with the log so far when it does not come.
   void ExpectLog(KilnmarkProcess& kilnmark, const std::string& line) {
-    EXPECT_TRUE(kilnmark.WaitForLog(line)) << line << " not in:\n" << Joined(kilnmark.Log());
+    EXPECT_TRUE(kilnmark.WaitForLog(line)) << line << " not in:\n" << JoinLines(kilnmark.Log());
   }
 
   // Over a few seconds of idling: at most a small share of a core, no more
@@ -61,7 +55,7 @@ class IdleTest : public ::testing::Test {
     // The fault this guards against kept 15-21% of a core busy.
     EXPECT_LT(use->coreShare, 0.05) << what;
     EXPECT_LT(use->wakeupsPerSecond, wakeups) << what;
-    EXPECT_EQ(Joined(TreeChanges(before, ReadTreeState(watched))), "") << what;
+    EXPECT_EQ(JoinLines(TreeChanges(before, ReadTreeState(watched))), "") << what;
   }
 
   OwnXvfb xvfb_;
@@ -80,7 +74,7 @@ TEST_F(IdleTest, AfterBrowsingInTheMainWindowAndThePreferencesNothingIsWrittenAn
   untouched.push_back(Elsewhere());
   const TreeState atStart = ReadTreeState(untouched);
   kilnmark.Start();
-  ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop")) << Joined(kilnmark.Log());
+  ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop")) << JoinLines(kilnmark.Log());
   const std::vector<std::string> everything = [&] {
     auto all = untouched;
     all.push_back(Dir());
@@ -125,7 +119,7 @@ TEST_F(IdleTest, AfterBrowsingInTheMainWindowAndThePreferencesNothingIsWrittenAn
   EXPECT_TRUE(Contains(settings, "QuakePath=" + Elsewhere() + "tools/quakespasm\r\n")) << settings;
   // From start to end: no file of Qt's, of a library's or of Kilnmark's own
   // in the home, the XDG folders, the temporary folder or the chosen files' folders.
-  EXPECT_EQ(Joined(TreeChanges(atStart, ReadTreeState(untouched))), "");
+  EXPECT_EQ(JoinLines(TreeChanges(atStart, ReadTreeState(untouched))), "");
 }
 
 }  // namespace
