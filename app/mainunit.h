@@ -24,6 +24,7 @@ namespace kiln {
 class DesktopNotifier;
 class LeakWindow;
 class LiveOutput;
+class RunProblems;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -49,6 +50,10 @@ class Tmain : public QWidget, public BuildView {
   void viewlightClick();
   void viewvisClick();
   void QuakerunbtnClick();
+  void profilechooserChange(int index);
+
+  // Lists the profiles with the active one chosen, as the settings have them.
+  void ShowProfiles();
 
   // True once the window has been closed, by the user, a signal or the run.
   bool WasClosed() const { return closed_; }
@@ -90,6 +95,11 @@ class Tmain : public QWidget, public BuildView {
   void StagesEnded() override;
   void RunEnded(const RunEnd& end) override;
   void RunStopped() override;
+  void StageReported(const StageReport& report) override;
+
+  // The counts beside the marks, the Problems button and its list.
+  RunProblems& Problems() const { return *problems_; }
+
   // One leak window, refreshed by each leak shown after it was opened.
   bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
@@ -117,6 +127,8 @@ class Tmain : public QWidget, public BuildView {
   // otherwise the live window stays, showing the whole log itself.
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads);
   void DestroyOutputWindow(Toutputform* window);
+  // A map named in the field: its last profile becomes the active one.
+  void MapNamed();
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed
@@ -131,6 +143,10 @@ class Tmain : public QWidget, public BuildView {
   std::unique_ptr<LiveOutput> live_;
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
+  // The live window's lines on what runs, while it runs.
+  QString liveHeader_;
+  // The live output of the stage that ended last, until its report has come.
+  LiveOutput* endedLive_ = nullptr;
   // Live windows a run left on screen (an aborted stage, or a log too big to
   // load, gives no window to hand over to); each stays until the user
   // closes it.
@@ -145,6 +161,8 @@ class Tmain : public QWidget, public BuildView {
   // Abort, and the window's close, stop the run.
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  RunProblems* problems_;  // a child of this window
+
   std::unique_ptr<LeakWindow> leakWindow_;
 };
 

@@ -33,6 +33,8 @@ namespace {
 // the user confirmed them (and so created the settings file).
 bool RunFirstRunDialog(QWidget* owner) {
   auto dialog = std::make_unique<Tprefs>(owner);
+  // What can be found needs no typing; nothing found leaves the designed values.
+  FindAndFill(*dialog);
   if (dialog->exec() != QDialog::Accepted) return false;
   SavePreferences(*dialog);
   return true;

@@ -16,6 +16,7 @@
 #include "util/logtext/terminaltext.h"
 
 class QCloseEvent;
+class QLabel;
 class QPushButton;
 class QHideEvent;
 class QResizeEvent;
@@ -24,6 +25,8 @@ class outputform;
 }
 
 namespace kiln {
+
+class FindBar;
 
 // The text view `outbox`. Loaded lines share blocks (see GroupLines); the
 // view's layout counts a block as one line until it lays it out, and forgets
@@ -102,6 +105,16 @@ class Toutputform : public QWidget {
   // joined by CR LF, nothing added at the end. Throws InOutError.
   void SaveText(const std::string& path) const;
 
+  // The lines above the log: what ran and how it ended. Not part of the
+  // text, so Save As never writes them; empty hides them.
+  void SetHeader(const QString& header);
+  QString Header() const;
+  // Ctrl+F's find bar.
+  FindBar* Find() const { return find_; }
+  // Scrolls to the text's line (counted from 0) and selects it.
+  void ShowLine(qsizetype line);
+  // The "Problems..." button, which asks for the run's problems list.
+  void OfferProblems(bool offered);
   // After a leak: the button "Show &Leak" beside Save As, which calls open.
   void OfferLeakView(std::function<void()> open);
   // Null until a leak view has been offered.
@@ -114,13 +127,19 @@ class Toutputform : public QWidget {
   // Closed, and so hidden, by Close or the title bar's close box; a hide by
   // the program, or being minimised, is no close.
   void closedByUser();
+  void problemsRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void AddRunParts();
+
   std::unique_ptr<Ui::outputform> ui_;
+  QLabel* header_;
+  FindBar* find_;
+  QPushButton* problems_;
   // Where the window stood when it was last hidden: the window manager
   // would place it anew when it is shown again.
   std::optional<QPoint> hiddenAt_;

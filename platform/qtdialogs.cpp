@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -89,7 +90,10 @@ std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request
   // folder, and might stay alive, hidden, after its use.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(request.folder      ? QFileDialog::Directory
+                     : request.mustExist ? QFileDialog::ExistingFile
+                                         : QFileDialog::AnyFile);
+  if (request.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
   QStringList filters;
   for (const auto& f : request.filters) filters << QtNameFilter(f);
   dialog.setNameFilters(filters);
@@ -107,6 +111,15 @@ std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return ChooserResult{dialog.selectedFiles().first().toStdString(),
                        static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+std::optional<std::string> QtDialogs::AskText(const TextRequest& request) {
+  QInputDialog dialog(OwnerWindow());
+  dialog.setWindowTitle(QString::fromStdString(request.title));
+  dialog.setLabelText(QString::fromStdString(request.label));
+  dialog.setTextValue(QString::fromStdString(request.text));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
 }  // namespace kiln

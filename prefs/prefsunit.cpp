@@ -2,6 +2,8 @@
 #include "prefs/prefsunit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -13,6 +15,7 @@
 #include "platform/handler.h"
 #include "platform/resourcepicture.h"
 #include "prefs/background.h"
+#include "prefs/prefsio.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
 #include "util/settings/defaults.h"
@@ -72,6 +75,18 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   ConnectHandler(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
   ConnectHandler(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
   ConnectHandler(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
+  ConnectHandler(ui_->lightbrowse, &QPushButton::clicked, this, &Tprefs::lightbrowseClick);
+  ConnectHandler(ui_->visbrowse, &QPushButton::clicked, this, &Tprefs::visbrowseClick);
+  ConnectHandler(ui_->gamebrowse, &QPushButton::clicked, this, &Tprefs::gamebrowseClick);
+  ConnectHandler(ui_->findbtn, &QPushButton::clicked, this, &Tprefs::findbtnClick);
+  // Activated: chosen by the user, not set by the program.
+  connect(ui_->profilechooser, &QComboBox::activated, this,
+          [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
+  ConnectHandler(ui_->profilesaveas, &QPushButton::clicked, this, &Tprefs::profilesaveasClick);
+  ConnectHandler(ui_->profilerename, &QPushButton::clicked, this, &Tprefs::profilerenameClick);
+  ConnectHandler(ui_->profileclone, &QPushButton::clicked, this, &Tprefs::profilecloneClick);
+  ConnectHandler(ui_->profiledelete, &QPushButton::clicked, this, &Tprefs::profiledeleteClick);
+  ShowProfileList();
   // A named child of the dialog, as the form's controls are, so it can be found like them.
   backtimer_.setParent(this);
   backtimer_.setObjectName("backtimer");
@@ -190,11 +205,12 @@ void Tprefs::ShowExceptionNotice(const std::string& message) {
   ShowErrorBox("Oops... An exception: " + message, MsgButtons::Ok);
 }
 
-std::string Tprefs::Browse(const std::string& title) {
+std::string Tprefs::Browse(const std::string& title, bool folder) {
   ChooserRequest request;
   request.title = title;
-  request.filters = ProgramFilters();
+  if (!folder) request.filters = ProgramFilters();
   request.filterIndex = 0;
+  request.folder = folder;
   request.initialPath = chooserPath_;
   const auto chosen = ChooseFile(request);
   if (!chosen) return {};
@@ -211,6 +227,102 @@ void Tprefs::qbspbrowseClick() {
 void Tprefs::quakebrwsbtnClick() {
   const std::string path = Browse("Select Quake Executable File");
   if (!path.empty()) ui_->quakepath->setText(QString::fromStdString(path));
+}
+
+// Light and VIS are often built elsewhere than Kilnmark's folder: the
+// chosen path is kept whole.
+void Tprefs::lightbrowseClick() {
+  const std::string path = Browse("Select Light File");
+  if (!path.empty()) ui_->lightfile->setText(QString::fromStdString(path));
+}
+
+void Tprefs::visbrowseClick() {
+  const std::string path = Browse("Select VIS File");
+  if (!path.empty()) ui_->visfile->setText(QString::fromStdString(path));
+}
+
+void Tprefs::gamebrowseClick() {
+  const std::string path = Browse("Select Game Data Folder", true);
+  if (!path.empty()) ui_->gamefolder->setText(QString::fromStdString(path));
+}
+
+void Tprefs::findbtnClick() {
+  FindAndFill(*this);
+}
+
+void Tprefs::SetProfiles(const ProfileBook& book) {
+  profiles_ = book;
+  ShowProfileList();
+}
+
+ProfileBook Tprefs::ProfilesAsShown() const {
+  ProfileBook book = profiles_;
+  book.SetValues(book.Active(), ProfileControlValues(*this));
+  return book;
+}
+
+void Tprefs::ShowProfileList() {
+  ui_->profilechooser->clear();
+  for (const Profile& profile : profiles_.Profiles()) {
+    ui_->profilechooser->addItem(QString::fromStdString(profile.name));
+  }
+  ui_->profilechooser->setCurrentText(QString::fromStdString(profiles_.Active()));
+  ui_->profiledelete->setEnabled(profiles_.Profiles().size() > 1);
+}
+
+std::string Tprefs::AskProfileName(const std::string& title, const std::string& offered) {
+  return AskText({title, "Profile name:", offered}).value_or("");
+}
+
+void Tprefs::ChangeProfiles(const std::function<void(ProfileBook&)>& change) {
+  ProfileBook book = ProfilesAsShown();
+  try {
+    change(book);
+  } catch (const ProfileError& error) {
+    ShowErrorBox(error.Message());
+    ShowProfileList();
+    return;
+  }
+  profiles_ = std::move(book);
+  profilesTouched_ = true;
+  ShowProfileValues(*this, profiles_.ActiveProfile().values);
+  ShowProfileList();
+}
+
+void Tprefs::profilechooserChange(int index) {
+  const std::string name = ui_->profilechooser->itemText(index).toStdString();
+  ChangeProfiles([&](ProfileBook& book) { book.Select(name); });
+}
+
+void Tprefs::profilesaveasClick() {
+  const std::string name = AskProfileName("Save Options As Profile", "");
+  if (name.empty()) return;
+  const ProfileValues shown = ProfileControlValues(*this);
+  ChangeProfiles([&](ProfileBook& book) { book.SaveAs(name, shown); });
+}
+
+void Tprefs::profilerenameClick() {
+  const std::string from = profiles_.Active();
+  const std::string name = AskProfileName("Rename Profile", from);
+  if (name.empty()) return;
+  ChangeProfiles([&](ProfileBook& book) { book.Rename(from, name); });
+}
+
+// The copy is chosen at once: a clone is made to become a variant.
+void Tprefs::profilecloneClick() {
+  const std::string from = profiles_.Active();
+  const std::string name = AskProfileName("Clone Profile", from + " copy");
+  if (name.empty()) return;
+  ChangeProfiles([&](ProfileBook& book) {
+    book.Clone(from, name);
+    book.Select(name);
+  });
+}
+
+void Tprefs::profiledeleteClick() {
+  const std::string name = profiles_.Active();
+  if (ShowConfirm("Do you wish to delete the profile \"" + name + "\"?") != MsgResult::Yes) return;
+  ChangeProfiles([&](ProfileBook& book) { book.Remove(name); });
 }
 
 void Tprefs::BitBtn5Click() {
@@ -268,6 +380,24 @@ QLineEdit* Tprefs::quakepath() const {
 }
 QLineEdit* Tprefs::quakecommand() const {
   return ui_->quakecommand;
+}
+QLineEdit* Tprefs::lightfile() const {
+  return ui_->lightfile;
+}
+QLineEdit* Tprefs::visfile() const {
+  return ui_->visfile;
+}
+QLineEdit* Tprefs::gamefolder() const {
+  return ui_->gamefolder;
+}
+QLineEdit* Tprefs::modfolder() const {
+  return ui_->modfolder;
+}
+QComboBox* Tprefs::profilechooser() const {
+  return ui_->profilechooser;
+}
+QLabel* Tprefs::foundline() const {
+  return ui_->foundline;
 }
 
 }  // namespace kiln

@@ -206,8 +206,8 @@ TEST_F(HighDensity, EveryWindowKeepsItsDesignedSizeAtTwiceThePixels) {
     MakeWindow make;
     QSize designed;
   } cases[] = {
-      {"main", kMain, QSize(310, 295)},
-      {"preferences", kPrefs, QSize(627, 407)},
+      {"main", kMain, QSize(310, 326)},
+      {"preferences", kPrefs, QSize(627, 577)},
       {"about", [] { return std::make_unique<Taboutbox>(); }, QSize(424, 360)},
   };
   for (const auto& c : cases) {

@@ -358,22 +358,22 @@ TEST(LeakViewerStart, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
-  // No vis beside Kilnmark (and none on PATH): the launch fails.
+  // A vis beside Kilnmark that is no program: the launch fails.
   Stages(true, false, true);
   Set("ExitForVis", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
-  std::filesystem::remove(folder.Path("vis"));
+  WriteUnrunnableProgram(folder.Path("vis"));
   {
     const ScopedEnv onlyHere("PATH", folder.Dir());
     RunBuild(view);
   }
 
   // The launch's own notice names the command line as the run built it.
-  EXPECT_EQ(
-      dialogs.messages,
-      (std::vector<MessageRequest>{
-          {"Kilnmark", "The file (vis  castle.map) was not found.", MsgIcon::None, MsgButtons::Ok},
-          {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<MessageRequest>{
+                {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
+                 MsgIcon::None, MsgButtons::Ok},
+                {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;
   const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
@@ -113,6 +114,19 @@ std::string BatchProcess::Err() const {
 
 std::vector<std::string> BatchProcess::OutLines() const {
   return SplitLines(Out());
+}
+
+std::vector<std::string> BatchProcess::RunLines() const {
+  std::vector<std::string> lines = OutLines();
+  lines.erase(std::find(lines.begin(), lines.end(), std::string()), lines.end());
+  return lines;
+}
+
+std::vector<std::string> BatchProcess::SummaryLines() const {
+  const std::vector<std::string> lines = OutLines();
+  const auto blank = std::find(lines.begin(), lines.end(), std::string());
+  return blank == lines.end() ? std::vector<std::string>{}
+                              : std::vector<std::string>(blank + 1, lines.end());
 }
 
 }  // namespace kiln::test

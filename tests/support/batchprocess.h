@@ -41,6 +41,11 @@ class BatchProcess {
   std::string Err() const;
   // Standard output cut into lines.
   std::vector<std::string> OutLines() const;
+  // The maps' lines: standard output up to the summary, which follows them
+  // after an empty line; all of it when there is no summary.
+  std::vector<std::string> RunLines() const;
+  // The summary's lines: the table's head, a row per map, the totals.
+  std::vector<std::string> SummaryLines() const;
 
  private:
   std::string dir_;

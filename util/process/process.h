@@ -36,6 +36,10 @@ std::string CommandWord(const std::string& text);
 // without quotes, as it did on Windows.
 std::vector<std::string> CommandWords(const std::string& commandLine);
 
+// The places a bare name is looked for, in order: Kilnmark's own folder,
+// then each PATH entry (an empty one meaning the working directory, as the
+// shells read it).
+std::vector<std::string> ProgramSearchPlaces(const std::string& name);
 // A bare program name is looked for in Kilnmark's own folder first, then
 // along PATH; a name holding "/" is used as it is. Returns the path to run,
 // or the name unchanged when nothing was found.
