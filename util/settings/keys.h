@@ -62,22 +62,30 @@ inline constexpr SettingKey kQuakeCommand{
     kPreferences, "QuakeCommand", {kDefaultQuakeCommand}, {kDefaultQuakeCommand}};
 inline constexpr SettingKey kVISLevel{kPreferences, "VISLevel", {"0"}, {"0"}};
 
+// The designer's loop: a quick rebuild when only entities changed, a run
+// started by saving the map, one game at a time.
+inline constexpr SettingKey kQuickRebuild{kPreferences, "QuickRebuild", kTrue, kTrue};
+inline constexpr SettingKey kCompileOnSave{kPreferences, "CompileOnSave", kFalse, kFalse};
+inline constexpr SettingKey kRestartGame{kPreferences, "RestartGame", kTrue, kTrue};
+
 inline constexpr SettingKey kCurrentMap{kPreferences, "CurrentMap", kEmpty, kEmpty};
 inline constexpr SettingKey kMainForm{kPositions, "MainForm", {kNoPlacement}, {kNoPlacement}};
 inline constexpr SettingKey kPrefsForm{kPositions, "PrefsForm", {kNoPlacement}, {kNoPlacement}};
 
 // The options the preferences dialog stores, in the order it stores them.
-inline constexpr std::array<const SettingKey*, 17> kOptionKeys = {
-    &kRunQBSP,      &kQBSPEntOnly,   &kLightRun,   &kQBSPVerbose,   &kLightExtra,     &kRunVis,
-    &kFastVIS,      &kProgStartComp, &kExitForVis, &kRunQuakeAfter, &kQBSPExecutable, &kQBSPComLine,
-    &kLightOptions, &kVISOptions,    &kQuakePath,  &kQuakeCommand,  &kVISLevel};
+inline constexpr std::array<const SettingKey*, 20> kOptionKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,   &kLightRun,      &kQBSPVerbose,  &kLightExtra,
+    &kRunVis,         &kFastVIS,       &kProgStartComp, &kExitForVis,   &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,   &kLightOptions,  &kVISOptions,   &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,      &kQuickRebuild,  &kCompileOnSave, &kRestartGame};
 
 // Every key of the file: the options, then the map and the placements.
-inline constexpr std::array<const SettingKey*, 20> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,      &kQBSPVerbose, &kLightExtra,
-    &kRunVis,         &kFastVIS,     &kProgStartComp, &kExitForVis,  &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,  &kVISOptions,  &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,    &kCurrentMap,    &kMainForm,    &kPrefsForm};
+inline constexpr std::array<const SettingKey*, 23> kAllKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,      &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,      &kProgStartComp, &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,  &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,     &kQuickRebuild,  &kCompileOnSave, &kRestartGame,
+    &kCurrentMap,     &kMainForm,     &kPrefsForm};
 
 }  // namespace keys
 
