@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "util/base/programpath.h"
+#include "util/base/uniquefd.h"
+#include "util/process/spawn.h"
 
 namespace kiln {
 
@@ -19,7 +22,7 @@ constexpr auto kRetryEvery = std::chrono::milliseconds(20);
 
 struct Held {
   int holders = 0;
-  int fd = -1;  // -1 while held without a kernel lock
+  UniqueFd fd;  // empty while held without a kernel lock
 };
 
 Held& State() {
@@ -29,13 +32,14 @@ Held& State() {
 
 enum class Attempt { Taken, Busy };
 
-// Close-on-exec, so no tool, game or viewer started during the run keeps
-// the folder locked after we have gone.
-int OpenLockFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+// Close-on-exec: only the tools get it (as their fd 3), so no game or
+// viewer started during the run keeps the folder locked, while a tool of a
+// run whose Kilnmark was killed keeps it locked until the tool has gone.
+UniqueFd OpenLockFile(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   // An existing file in a read-only folder still locks: flock needs no
   // write access.
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (!fd) fd.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   return fd;
 }
 
@@ -45,19 +49,18 @@ Attempt TryOnce() {
     ++held.holders;
     return Attempt::Taken;
   }
-  const int fd = OpenLockFile(ProgramFolder() + kFolderLockName);
-  if (fd >= 0) {
+  UniqueFd fd = OpenLockFile(ProgramFolder() + kFolderLockName);
+  if (fd) {
     int result;
-    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((result = flock(fd.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    if (result != 0) {
-      const int error = errno;
-      close(fd);
-      if (error == EWOULDBLOCK) return Attempt::Busy;
-      // No locks on this file system: nothing to hold, and no reason to stop.
-    } else {
-      held.fd = fd;
+    if (result == 0) {
+      held.fd = std::move(fd);
+      SetHeldByTools(held.fd.Get());
+    } else if (errno == EWOULDBLOCK) {
+      return Attempt::Busy;
     }
+    // Otherwise no locks on this file system: nothing to hold, and no reason to stop.
   }
   held.holders = 1;
   return Attempt::Taken;
@@ -67,8 +70,9 @@ Attempt TryOnce() {
 FolderLock::~FolderLock() {
   Held& held = State();
   if (--held.holders > 0) return;
-  if (held.fd >= 0) close(held.fd);  // closing lets go of the lock
-  held.fd = -1;
+  SetHeldByTools(-1);
+  // Closing lets go of the lock, unless a tool of this run still holds it.
+  held.fd.Reset();
 }
 
 std::unique_ptr<FolderLock> FolderLock::TryTake() {
@@ -90,7 +94,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::function<void()>& onWait
 }
 
 bool FolderLock::Locked() {
-  return State().holders > 0 && State().fd >= 0;
+  return State().holders > 0 && State().fd;
 }
 
 }  // namespace kiln

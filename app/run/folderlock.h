@@ -2,8 +2,9 @@
 #pragma once
 // One build run at a time in a program folder: two runs there would share
 // the stage logs, the artefacts and the standard-output designation. The lock
-// is an advisory flock on a small file in the folder, so the kernel lets go
-// of it when its holder dies, however it dies.
+// is an advisory flock on a small file in the folder, shared with the tools
+// the run starts, so the kernel lets go of it once the holder and its tools
+// have all gone, however they went.
 #include <functional>
 #include <memory>
 #include <string>

@@ -99,8 +99,9 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
       EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
       EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
       EXPECT_EQ(calls[i].cwd + "/", RealFolder(dir)) << calls[i].name;
-      // Neither the log nor the folder's lock reaches a tool.
-      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2})) << calls[i].name;
+      // The log reaches a tool only as its standard output; the folder's
+      // lock as its fd 3, so the folder stays held while a tool lives.
+      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2, 3})) << calls[i].name;
     }
   }
 }

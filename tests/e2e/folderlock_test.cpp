@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One run at a time in a program folder, between real processes: a second
 // kilnmark-batch waits (or with --no-wait refuses), the window refuses with
-// its notice, a killed holder blocks nobody, a read-only folder blocks nothing.
+// its notice, a killed holder takes its tool with it and the folder stays
+// held while anything of that tool lives, a read-only folder blocks nothing.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <csignal>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "fixtures/standin_fixture.h"
 #include "support/batchprocess.h"
 #include "support/kilnmarkprocess.h"
+#include "support/procfs.h"
 #include "support/programfolder.h"
 #include "support/runningprocess.h"
 #include "support/scopedenv.h"
@@ -128,16 +132,64 @@ TEST_F(FolderLockTest, TheWindowShowsItsNoticeAndStaysIdle) {
   EXPECT_TRUE(Exists(dir_ + "castle.map"));
 }
 
-TEST_F(FolderLockTest, AKilledHolderBlocksNobody) {
+bool Gone(pid_t pid) {
+  const auto stat = ReadProcessStat(pid);
+  return !stat || stat->state == 'Z' || stat->state == 'X';
+}
+
+pid_t RecordedPid(const std::string& file) {
+  return static_cast<pid_t>(std::stol(ReadFile(file)));
+}
+
+TEST_F(FolderLockTest, AKilledHoldersToolEndsWithItAndTheFolderIsFreeAfterwards) {
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"qbsp.stdout", "first run"},
+                             {"qbsp.record_pid", "1"},
+                             {"qbsp.wait_for", "go"}});
   BatchProcess first(dir_);
   StartHolder(first);
+  const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
   first.Signal(SIGKILL);
   const Exit killed = first.Wait();
   EXPECT_FALSE(killed.exited);
-  // Its QBSP runs on, in a group of its own, and must not hold the lock.
-  ASSERT_FALSE(ProcessesRunning(dir_ + "qbsp").empty());
+  EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+  EXPECT_FALSE(Exists(dir_ + "castle.bsp")) << "the tool went on to write the level";
 
   WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
+  BatchProcess second(dir_);
+  const Exit exit = second.Run({"--no-wait", "e1m1"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_NE(exit.code, 4) << second.Err();
+  EXPECT_TRUE(Contains(second.Out(), "e1m1.map: Compilation Complete - No errors"));
+}
+
+TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) {
+  // The tool's own helper is no child of Kilnmark's; it outlives the tool.
+  WriteStandinControl(dir_, {{"qbsp.stdout", "first run"},
+                             {"qbsp.record_pid", "1"},
+                             {"qbsp.child", "1"},
+                             {"qbsp.wait_for", "go"}});
+  BatchProcess first(dir_);
+  StartHolder(first);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(dir_ + "qbsp.child.pid"); }));
+  const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
+  const pid_t helper = RecordedPid(dir_ + "qbsp.child.pid");
+  first.Signal(SIGKILL);
+  first.Wait();
+  EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+  ASSERT_FALSE(Gone(helper));
+
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
+  BatchProcess refused(dir_);
+  const Exit busy = refused.Run({"--no-wait", "e1m1"});
+  ASSERT_TRUE(busy.exited);
+  EXPECT_EQ(busy.code, 4) << "a second run started beside a tool of the first";
+  EXPECT_EQ(Calls(), 1u);
+  EXPECT_EQ(ReadFile(dir_ + "QBSP.txt"), "first run\n");
+
+  // Ours to end: the stand-in forked it from a tool this test's run started.
+  kill(helper, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return Gone(helper); }));
   BatchProcess second(dir_);
   const Exit exit = second.Run({"--no-wait", "e1m1"});
   ASSERT_TRUE(exit.exited);

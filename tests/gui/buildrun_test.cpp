@@ -56,8 +56,9 @@ TEST(BuildRunCommandLines, EachToolGetsItsLineCharacterForCharacter) {
       for (std::string& word : words) word = WithFolder(word, dir);
       EXPECT_EQ(calls[i].name, ExtractFileName(words[0]));
       EXPECT_EQ(calls[i].args, std::vector<std::string>(words.begin() + 1, words.end()));
-      // The log is the only file a tool gets besides the standard ones.
-      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2})) << calls[i].name;
+      // The log is the only file a tool gets besides the standard ones and
+      // the folder's lock (3), which it holds while it lives.
+      EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2, 3})) << calls[i].name;
       const Stage stage = calls[i].name == "light" ? Stage::Light
                           : calls[i].name == "vis" ? Stage::VIS
                                                    : Stage::QBSP;
@@ -712,7 +713,7 @@ TEST_F(BuildRunTest, BadVISLevelEscapesWithTheRunStillShowing) {
   RunBuild(view);
   const auto calls = ToolCalls();
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[2].fds, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(calls[2].fds, (std::vector<int>{0, 1, 2, 3})) << "a log, or a stray file, reached VIS";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/process/process.h"
+#include "util/process/programlookup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -654,6 +655,69 @@ TEST_F(ProcessTest, ALaunchedProgramOutlivesItsLauncher) {
   ASSERT_EQ(sleepers.size(), 1u);
   EXPECT_TRUE(alive);
   EXPECT_EQ(session, sleeper);
+}
+
+// ---- what a started program holds of ours --------------------------------
+
+TEST_F(ProcessTest, TheHeldFileReachesWaitedForToolsAsFd3AndNoLaunchedProgram) {
+  const int held = open(folder.Path("held").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Taken above 3, as a real holder's descriptor would be.
+  const int high = fcntl(held, F_DUPFD_CLOEXEC, 40);
+  close(held);
+  SetHeldByTools(high);
+  ASSERT_TRUE(RunAndWait("qbsp castle.map"));
+  ASSERT_EQ(LaunchProgram("light castle.map", SW_HIDE), kLaunchStarted);
+  ASSERT_TRUE(WaitUntil([&] { return ReadStandinCalls(folder.Dir()).size() == 2; }));
+  SetHeldByTools(-1);
+  ASSERT_TRUE(RunAndWait("vis castle.map"));
+  close(high);
+  const auto calls = ReadStandinCalls(folder.Dir());
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].fds, (std::vector<int>{0, 1, 2, 3})) << "the waited-for tool";
+  EXPECT_EQ(calls[1].fds, (std::vector<int>{0, 1, 2})) << "the launched program";
+  EXPECT_EQ(calls[2].fds, (std::vector<int>{0, 1, 2})) << "a tool started after the hold ended";
+}
+
+TEST_F(ProcessTest, AToolEndsWhenTheProcessWaitingForItIsKilled) {
+  WriteStandinControl(folder.Dir(), {{"qbsp.record_pid", "1"}, {"qbsp.sleep_ms", "60000"}});
+  const pid_t waiter = fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    RunAndWait("qbsp castle.map");
+    _exit(0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Exists(folder.Path("qbsp.pid")); }));
+  const pid_t tool = static_cast<pid_t>(std::stol(ReadFile(folder.Path("qbsp.pid"))));
+  kill(waiter, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+  const bool gone = WaitUntil(
+      [&] {
+        const auto info = ReadProcessStat(tool);
+        return !info || info->state == 'Z';
+      },
+      1000);
+  if (!gone) kill(tool, SIGKILL);
+  EXPECT_TRUE(gone) << "the tool outlived the process that waited for it";
+}
+
+TEST_F(ProcessTest, AStartThatFailsAfterTheForkTellsItsReasonAndLeavesNoChild) {
+  // A folder in the program's place: the start gets as far as exec.
+  std::filesystem::create_directory(folder.Path("notaprogram"));
+  WriteFile(folder.Path("script"), "#!/nonexistent/interpreter\n");
+  chmod(folder.Path("script").c_str(), 0755);
+  const struct {
+    std::string line;
+    std::uint16_t result;
+  } cases[] = {
+      {CommandWord(folder.Path("notaprogram")), kLaunchBadFormat},
+      {CommandWord(folder.Path("script")), kLaunchBadFormat},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(RunAndWait(c.line)) << c.line;
+    EXPECT_EQ(LaunchProgram(c.line, SW_HIDE), c.result) << c.line;
+    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << c.line;
+  }
 }
 
 }  // namespace

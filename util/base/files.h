@@ -9,6 +9,8 @@
 namespace kiln {
 
 bool FileExists(const std::string& path);
+// A regular file, or a link to one.
+bool IsRegularFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 
 // Creates (or truncates) a file for reading and writing, close-on-exec; a

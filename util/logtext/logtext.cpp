@@ -12,6 +12,8 @@
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
+#include "util/base/uniquefd.h"
+#include "util/base/wholefile.h"
 
 namespace kiln {
 
@@ -37,46 +39,6 @@ QByteArray UnifyLineBreaks(QByteArrayView bytes) {
   return out;
 }
 
-// Closes the descriptor of a file being read whatever way the reading ends.
-class ReadFd {
- public:
-  explicit ReadFd(int fd) : fd_(fd) {}
-  ~ReadFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadFd(const ReadFd&) = delete;
-  ReadFd& operator=(const ReadFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::optional<QByteArray> ReadAll(int fd, std::int64_t maxBytes) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  if (S_ISREG(st.st_mode) && st.st_size > maxBytes) return std::nullopt;
-  // The size is only a hint (one byte more lets the first read meet the end);
-  // reading goes on to the end whatever it said, up to one byte past the limit.
-  const std::int64_t ceiling = maxBytes + 1;
-  QByteArray data;
-  data.resize(std::min<std::int64_t>(S_ISREG(st.st_mode) ? st.st_size + 1 : 65536, ceiling));
-  qsizetype used = 0;
-  for (;;) {
-    if (used == data.size()) {
-      if (used >= ceiling) return std::nullopt;
-      data.resize(std::min<std::int64_t>(used + std::max<qsizetype>(65536, used / 2), ceiling));
-    }
-    const ssize_t got = ReadSome(fd, data.data() + used, static_cast<size_t>(data.size() - used));
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    used += got;
-  }
-  if (used > maxBytes) return std::nullopt;
-  data.truncate(used);
-  return data;
-}
-
 }  // namespace
 
 LogText DecodeLogKeepingBreaks(QByteArrayView bytes) {
@@ -94,10 +56,12 @@ LogText DecodeLog(QByteArrayView bytes) {
 }
 
 std::optional<QByteArray> ReadLogBytes(const std::string& path, std::int64_t maxBytes) {
-  ReadFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
   try {
-    return ReadAll(fd.get(), maxBytes);
+    QByteArray bytes;
+    if (ReadToEnd(fd.Get(), bytes, maxBytes) != ReadToEndResult::Whole) return std::nullopt;
+    return bytes;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -193,13 +157,11 @@ QByteArray EncodeLog(QStringView text, LogEncoding encoding) {
 LogFileWriter::LogFileWriter(const std::string& path, LogEncoding encoding)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
       encoder_(EncoderFor(encoding)) {
-  if (fd_ < 0) throw InOutError(FormatMessage("Cannot create file %s", path));
+  if (!fd_) throw InOutError(FormatMessage("Cannot create file %s", path));
   buffer_.reserve(kWriteChunk + 64 * 1024);
 }
 
-LogFileWriter::~LogFileWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+LogFileWriter::~LogFileWriter() = default;
 
 void LogFileWriter::Append(QStringView text) {
   // Pieces are cut so that the buffer stays about one chunk big and warm in
@@ -214,7 +176,7 @@ void LogFileWriter::Append(QStringView text) {
 }
 
 void LogFileWriter::Flush() {
-  if (!WriteFully(fd_, buffer_.constData(), static_cast<std::size_t>(buffer_.size()))) {
+  if (!WriteFully(fd_.Get(), buffer_.constData(), static_cast<std::size_t>(buffer_.size()))) {
     throw InOutError("Stream write error");
   }
   buffer_.resize(0);
@@ -222,10 +184,7 @@ void LogFileWriter::Flush() {
 
 void LogFileWriter::Finish() {
   Flush();
-  const int fd = fd_;
-  fd_ = -1;
-  // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0) throw InOutError("Stream write error");
+  if (!fd_.Close()) throw InOutError("Stream write error");
 }
 
 std::string SaveAsName(const std::string& chosen, const std::string& suffix) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "util/base/uniquefd.h"
+
 namespace kiln {
 
 // A log that is valid UTF-8 throughout (the Linux norm, and so map paths with
@@ -86,7 +88,7 @@ class LogFileWriter {
  private:
   void Flush();
 
-  int fd_;
+  UniqueFd fd_;
   QStringEncoder encoder_;
   QByteArray buffer_;
 };

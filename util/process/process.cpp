@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,100 +28,18 @@
 #include <thread>
 #include <utility>
 
-#include "util/face/dialogs.h"
-#include "util/face/eventpump.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
-
-extern char** environ;
+#include "util/base/uniquefd.h"
+#include "util/base/wholefile.h"
+#include "util/face/dialogs.h"
+#include "util/face/eventpump.h"
+#include "util/process/programlookup.h"
+#include "util/process/spawn.h"
 
 namespace kiln {
 
 namespace {
-
-// The descriptor handed to started programs as their fd 1; -1 for our own.
-int gStdOutput = -1;
-
-// posix_spawn's answer when a start went ahead.
-constexpr int kStarted = 0;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool IsRunnable(const std::string& path) {
-  return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
-}
-
-// The places a bare name is looked for, in order: our own folder, then PATH
-// (an empty entry meaning the working directory, as the shells read it).
-std::vector<std::string> SearchPlaces(const std::string& name) {
-  std::vector<std::string> places;
-  const std::string own = ProgramFolder();
-  if (!own.empty()) places.push_back(own + name);
-  const char* path = std::getenv("PATH");
-  const std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t colon = list.find(':', start);
-    if (colon == std::string::npos) colon = list.size();
-    std::string place = colon > start ? list.substr(start, colon - start) : std::string(".");
-    if (place.back() != '/') place.push_back('/');
-    place.append(name);
-    places.push_back(std::move(place));
-    start = colon + 1;
-  }
-  return places;
-}
-
-// Starts path with words as its arguments and the designated standard
-// output. Returns kStarted and the child's pid, or the system's error number.
-enum class Detach { OwnGroup, OwnSession };
-
-int Spawn(const std::string& path, const std::vector<std::string>& words, Detach detach,
-          pid_t* pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (gStdOutput >= 0) posix_spawn_file_actions_adddup2(&actions, gStdOutput, 1);
-  // A waited-for tool reads nothing; in a group of its own a read from our
-  // terminal would stop it for good (SIGTTIN).
-  if (detach == Detach::OwnGroup) {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  // Whatever else we hold open (a log, a pidfd, Qt's own descriptors) stays ours.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A signal blocked in our thread must not stay blocked in the tool.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // A waited-for tool leads a group of its own, so ending it ends whatever
-  // it started too; a launched program gets a session, so it outlives us.
-  short flags = POSIX_SPAWN_SETSIGMASK;
-  if (detach == Detach::OwnSession) {
-    flags |= POSIX_SPAWN_SETSID;
-  } else {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attributes, 0);
-  }
-  posix_spawnattr_setflags(&attributes, flags);
-
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  const int result = posix_spawn(pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return result;
-}
 
 void WaitBlocking(pid_t pid) {
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -147,17 +64,11 @@ bool GroupAlive(pid_t group) {
   bool alive = false;
   while (const dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    char path[300];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char stat[512];
-    const ssize_t n = read(fd, stat, sizeof stat - 1);
-    close(fd);
-    if (n <= 0) continue;
-    stat[n] = '\0';
+    constexpr std::int64_t kStatSize = 4096;
+    const auto stat = ReadWholeFile(std::string("/proc/") + entry->d_name + "/stat", kStatSize);
+    if (!stat) continue;
     // After the command name's closing parenthesis: state, parent, group.
-    const char* paren = std::strrchr(stat, ')');
+    const char* paren = std::strrchr(stat->c_str(), ')');
     char state = '?';
     int parent = 0;
     int pgrp = 0;
@@ -185,8 +96,8 @@ class ChildWatch {
       timer_ = std::make_unique<QTimer>();
       timer_->setSingleShot(true);
       QObject::connect(timer_.get(), &QTimer::timeout, [] {});
-      if (pidfd_ >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+      if (pidfd_) {
+        notifier_ = std::make_unique<QSocketNotifier>(pidfd_.Get(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
           readable_ = true;
           notifier_->setEnabled(false);
@@ -194,17 +105,15 @@ class ChildWatch {
       }
     }
   }
-  ~ChildWatch() {
-    notifier_.reset();
-    if (pidfd_ >= 0) close(pidfd_);
-  }
+  // The notifier goes before the descriptor it watches.
+  ~ChildWatch() { notifier_.reset(); }
   ChildWatch(const ChildWatch&) = delete;
   ChildWatch& operator=(const ChildWatch&) = delete;
 
   bool Sleep(int timeoutMs) {
     // Without a pidfd (kernels before 5.3) the child is looked at every few
     // milliseconds instead.
-    const bool watching = pidfd_ >= 0 && !reaped_;
+    const bool watching = pidfd_ && !reaped_;
     if (!watching) timeoutMs = std::min(timeoutMs, reaped_ ? timeoutMs : kLookAgainMs);
     if (timer_) {
       if (!readable_ || !watching) {
@@ -218,7 +127,7 @@ class ChildWatch {
       return watching ? readable_ : !reaped_;
     }
     if (watching) {
-      pollfd one{pidfd_, POLLIN, 0};
+      pollfd one{pidfd_.Get(), POLLIN, 0};
       return poll(&one, 1, timeoutMs) > 0;
     }
     poll(nullptr, 0, timeoutMs);
@@ -231,7 +140,7 @@ class ChildWatch {
 
  private:
   static constexpr int kLookAgainMs = 5;
-  int pidfd_;
+  UniqueFd pidfd_;
   std::unique_ptr<InputHold> held_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QTimer> timer_;
@@ -406,133 +315,7 @@ void ReapLater(pid_t pid) {
   }
 }
 
-struct Word {
-  std::string text;
-  std::size_t begin = 0;  // where it starts and ends in the command line
-  std::size_t end = 0;
-  bool quoted = false;
-};
-
-std::vector<Word> SplitWords(const std::string& commandLine) {
-  std::vector<Word> words;
-  Word word;
-  bool inWord = false;  // separate from word.text.empty(): "" is a word of its own
-  bool quoted = false;  // a quote left open runs to the end of the text
-  for (std::size_t i = 0; i < commandLine.size(); ++i) {
-    const char c = commandLine[i];
-    if (IsBlank(c) && !quoted) {
-      if (inWord) words.push_back(std::move(word));
-      word = Word{};
-      inWord = false;
-      continue;
-    }
-    if (!inWord) word.begin = i;
-    inWord = true;
-    if (c == '\\') {
-      std::size_t run = i;
-      while (run < commandLine.size() && commandLine[run] == '\\') ++run;
-      const std::size_t count = run - i;
-      if (run < commandLine.size() && commandLine[run] == '"') {
-        // Before a quote backslashes pair up; an odd one makes the quote literal.
-        word.text.append(count / 2, '\\');
-        if (count % 2 == 1) {
-          word.text += '"';
-          i = run;
-        } else {
-          i = run - 1;
-        }
-      } else {
-        word.text.append(count, '\\');
-        i = run - 1;
-      }
-      word.end = i + 1;
-      continue;
-    }
-    word.end = i + 1;
-    if (c == '"') {
-      quoted = !quoted;
-      word.quoted = true;
-    } else {
-      word.text += c;
-    }
-  }
-  if (inWord) words.push_back(std::move(word));
-  return words;
-}
-
-std::vector<std::string> Texts(std::vector<Word> words) {
-  std::vector<std::string> texts;
-  for (Word& word : words) texts.push_back(std::move(word.text));
-  return texts;
-}
-
 }  // namespace
-
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  return Texts(SplitWords(commandLine));
-}
-
-std::string CommandWord(const std::string& text) {
-  if (text.find_first_of(" \t\"") == std::string::npos) return text;
-  std::string word = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes before a quote (ours or the closing one) are doubled.
-    word.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    word += c;
-  }
-  word.append(backslashes * 2, '\\');
-  return word + '"';
-}
-
-std::vector<std::string> CommandWords(const std::string& commandLine) {
-  std::vector<Word> words = SplitWords(commandLine);
-  if (words.size() >= 2 && !words[0].quoted && words[0].text.find('/') != std::string::npos &&
-      !IsRegularFile(words[0].text)) {
-    // "/home/me/My Games/quakespasm -nojoy": the shortest run of unquoted
-    // words that names a file is the program, as Windows reads such a line.
-    for (std::size_t last = 1; last < words.size() && !words[last].quoted; ++last) {
-      std::string program = commandLine.substr(words[0].begin, words[last].end - words[0].begin);
-      if (!IsRegularFile(program)) continue;
-      words[0].text = std::move(program);
-      words.erase(words.begin() + 1, words.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-      break;
-    }
-  }
-  return Texts(std::move(words));
-}
-
-std::string ResolveProgram(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return name;
-  // Like execvp: the first place that holds a runnable file wins; a file that
-  // cannot be run is taken only when nothing runnable exists, so the start
-  // fails for the reason that file gives rather than as "not found".
-  std::string firstFile;
-  for (const std::string& place : SearchPlaces(name)) {
-    if (IsRunnable(place)) return place;
-    if (firstFile.empty() && IsRegularFile(place)) firstFile = place;
-  }
-  return firstFile.empty() ? name : firstFile;
-}
-
-void SetStdOutput(int fd) {
-  gStdOutput = fd;
-}
-int StdOutput() {
-  return gStdOutput;
-}
-
-void CloseStdOutputFile(int fd) {
-  // The designation goes first: a closed number can be reused by the next
-  // open, and a later tool must never be handed whatever that turns out to be.
-  if (fd >= 0 && StdOutput() == fd) SetStdOutput(-1);
-  if (fd >= 0) close(fd);
-}
 
 ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks) {
   const std::vector<std::string> words = CommandWords(commandLine);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "util/process/commandline.h"
+#include "util/process/spawn.h"
+
 namespace kiln {
 
 inline constexpr std::uint16_t SW_HIDE = 0;
@@ -19,36 +22,6 @@ inline constexpr std::uint16_t kLaunchPathNotFound = 3;
 inline constexpr std::uint16_t kLaunchBadFormat = 11;
 inline constexpr std::uint16_t kLaunchOtherFailure = 31;
 inline constexpr std::uint16_t kLaunchStarted = 33;
-
-// Blanks and tabs separate words, double quotes group a word that holds
-// blanks (and are dropped). A backslash is an ordinary character except before
-// a quote: 2n backslashes and a quote give n backslashes and the quote groups,
-// 2n+1 give n backslashes and a literal quote. No expansion, no globbing.
-std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-// The text written so that SplitCommandLine gives it back as one word: quoted
-// (with its quotes and the backslashes before them escaped) when it holds a
-// blank, a tab or a quote, unchanged otherwise. An empty text stays empty and
-// so adds no word, as an empty map name adds no argument.
-std::string CommandWord(const std::string& text);
-// The words a program is started with. An unquoted first word holding "/"
-// that names no file is joined with the words after it, blanks and all, up to
-// the first such run that names a file: a program path with blanks then works
-// without quotes, as it did on Windows.
-std::vector<std::string> CommandWords(const std::string& commandLine);
-
-// A bare program name is looked for in Kilnmark's own folder first, then
-// along PATH; a name holding "/" is used as it is. Returns the path to run,
-// or the name unchanged when nothing was found.
-std::string ResolveProgram(const std::string& name);
-
-// The open file that every program started from now on receives as its
-// standard output; -1 gives them Kilnmark's own. The descriptor stays the
-// caller's: close it only after pointing this elsewhere (CloseStdOutputFile).
-void SetStdOutput(int fd);
-int StdOutput();
-// Closes a descriptor; when it is the designated standard output of started
-// programs, that designation goes back to Kilnmark's own standard output.
-void CloseStdOutputFile(int fd);
 
 // How a waited-for program ended.
 struct ToolEnd {
@@ -79,7 +52,8 @@ struct WaitHooks {
 };
 
 // Starts the program hidden, in a process group of its own, and waits until
-// it has ended. NotStarted, at once and silently, when it cannot be started.
+// it has ended; should Kilnmark itself end meanwhile, however it ends, the
+// program is killed. Call it from the thread that waits. NotStarted, at once and silently, when it cannot be started.
 // While it waits, windows keep painting but user input stays held (see
 // HoldInput) for the caller's next event pump.
 ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});

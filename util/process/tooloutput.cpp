@@ -6,21 +6,18 @@
 
 namespace kiln {
 
-ToolOutputFile::ToolOutputFile(const std::string& path) {
-  fd_ = CreateNewFile(path, &error_);
-}
+ToolOutputFile::ToolOutputFile(const std::string& path) : fd_(CreateNewFile(path, &error_)) {}
 
 ToolOutputFile::~ToolOutputFile() {
   Close();
 }
 
 void ToolOutputFile::Designate() {
-  if (IsOpen()) SetStdOutput(fd_);
+  if (IsOpen()) SetStdOutput(fd_.Get());
 }
 
 void ToolOutputFile::Close() {
-  CloseStdOutputFile(fd_);
-  fd_ = -1;
+  CloseStdOutputFile(fd_.Release());
 }
 
 }  // namespace kiln

@@ -6,6 +6,8 @@
 // ever writes into a stage log.
 #include <string>
 
+#include "util/base/uniquefd.h"
+
 namespace kiln {
 
 class ToolOutputFile {
@@ -17,7 +19,7 @@ class ToolOutputFile {
   ToolOutputFile(const ToolOutputFile&) = delete;
   ToolOutputFile& operator=(const ToolOutputFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
   int Error() const { return error_; }
 
   // Programs started from now on write their standard output here.
@@ -26,8 +28,8 @@ class ToolOutputFile {
   void Close();
 
  private:
-  int fd_ = -1;
-  int error_ = 0;
+  int error_ = 0;  // set while fd_ is opened, so declared before it
+  UniqueFd fd_;
 };
 
 }  // namespace kiln

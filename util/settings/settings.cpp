@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/uniquefd.h"
+#include "util/base/wholefile.h"
 
 namespace kiln {
 
@@ -186,30 +190,18 @@ std::string WithSetting(const std::string& bytes, const std::string& section,
 enum class ReadResult { Ok, Missing, Failed };
 
 // The file's bytes, and its permission bits so that a rewrite keeps them.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr) {
+ReadResult ReadSettingsFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr) {
   bytes.clear();
   // Non-blocking: a pipe under the settings name would otherwise hold the
   // open until somebody writes to it. Only a regular file is read.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return ReadResult::Failed;
-  }
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Failed;
   if (mode) *mode = st.st_mode & 07777;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      close(fd);
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return ReadResult::Ok;
+  constexpr std::int64_t kAnySize = std::numeric_limits<std::int64_t>::max() - 1;
+  return ReadToEnd(fd.Get(), bytes, kAnySize) == ReadToEndResult::Whole ? ReadResult::Ok
+                                                                        : ReadResult::Failed;
 }
 
 // The file a write lands in: a symlinked settings file is written through to
@@ -232,17 +224,13 @@ std::optional<std::string> WriteTarget(const std::string& path) {
 // from /proc rather than set and put back, which would briefly change it for
 // every thread of the process.
 mode_t NewFileMode() {
+  constexpr std::int64_t kStatusSize = 64 * 1024;
   mode_t mask = 022;
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[128];
-    while (std::fgets(line, sizeof line, status)) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value);
-        break;
-      }
-    }
-    std::fclose(status);
+  const auto status = ReadWholeFile("/proc/self/status", kStatusSize);
+  const std::size_t at = status ? status->find("\nUmask:") : std::string::npos;
+  unsigned value = 0;
+  if (at != std::string::npos && std::sscanf(status->c_str() + at, "\nUmask: %o", &value) == 1) {
+    mask = static_cast<mode_t>(value);
   }
   return 0666 & ~mask;
 }
@@ -255,13 +243,14 @@ enum class ReplaceResult { Replaced, NoNewFile, Failed };
 // point that no rename can replace; nothing has changed then.
 ReplaceResult ReplaceFile(const std::string& target, const std::string& bytes, mode_t mode) {
   std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) {
     return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NoNewFile
                                                                : ReplaceResult::Failed;
   }
-  bool ok = WriteFully(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  bool ok = WriteFully(fd.Get(), bytes.data(), bytes.size()) && fchmod(fd.Get(), mode) == 0 &&
+            fsync(fd.Get()) == 0;
+  ok = fd.Close() && ok;
   if (ok && rename(temp.c_str(), target.c_str()) == 0) return ReplaceResult::Replaced;
   const bool busy = ok && errno == EBUSY;
   unlink(temp.c_str());
@@ -271,13 +260,13 @@ ReplaceResult ReplaceFile(const std::string& target, const std::string& bytes, m
 // The old way, for a writable file in a folder that takes no new file. The
 // room is claimed first, so a full disk refuses before any byte changes.
 bool WriteInPlace(const std::string& target, const std::string& bytes) {
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd) return false;
   const auto size = static_cast<off_t>(bytes.size());
-  bool ok = size == 0 || fallocate(fd, 0, 0, size) == 0 || errno == EOPNOTSUPP;
-  ok = ok && WriteFully(fd, bytes.data(), bytes.size()) && ftruncate(fd, size) == 0 &&
-       fsync(fd) == 0;
-  return close(fd) == 0 && ok;
+  bool ok = size == 0 || fallocate(fd.Get(), 0, 0, size) == 0 || errno == EOPNOTSUPP;
+  ok = ok && WriteFully(fd.Get(), bytes.data(), bytes.size()) && ftruncate(fd.Get(), size) == 0 &&
+       fsync(fd.Get()) == 0;
+  return fd.Close() && ok;
 }
 
 // Holds an advisory lock on the folder of the settings file for as long as it
@@ -289,18 +278,13 @@ class SettingsWriteLock {
  public:
   explicit SettingsWriteLock(const std::string& folder)
       : fd_(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    if (!fd_) return;
+    while (flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  ~SettingsWriteLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  SettingsWriteLock(const SettingsWriteLock&) = delete;
-  SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
 
  private:
-  int fd_;
+  UniqueFd fd_;  // closing it releases the lock
 };
 
 [[noreturn]] void FailWrite() {
@@ -320,7 +304,7 @@ bool SettingsFileExists() {
 std::string ReadSetting(const std::string& section, const std::string& key,
                         const std::string& def) {
   std::string bytes;
-  if (ReadWholeFile(SettingsFilePath(), bytes) != ReadResult::Ok) return def;
+  if (ReadSettingsFile(SettingsFilePath(), bytes) != ReadResult::Ok) return def;
   const auto lines = SplitLines(bytes);
   const auto span = FindSection(lines, section);
   if (!span) return def;
@@ -338,7 +322,7 @@ void WriteSettings(const std::vector<SettingWrite>& writes) {
   const SettingsWriteLock lock(ExtractFilePath(*target));
   std::string bytes;
   mode_t mode = 0;
-  const auto found = ReadWholeFile(*target, bytes, &mode);
+  const auto found = ReadSettingsFile(*target, bytes, &mode);
   // What cannot be read cannot be kept; replacing it would lose it.
   if (found == ReadResult::Failed) FailWrite();
   // The rename would replace a file its owner made read-only; such a file
