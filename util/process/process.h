@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "util/base/uniquefd.h"
 #include "util/process/commandline.h"
 #include "util/process/spawn.h"
 
@@ -61,6 +62,9 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 // Starts the program detached (own session, outlives Kilnmark) without
 // waiting. Returns the launch result; the notices for 0, 2, 3 and 11 are
 // shown through the dialogs seam.
-std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode);
+// With handle, a started program's handle (a pidfd) is kept there, taken
+// before anything can reap it, so it names that very process for good.
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
+                            UniqueFd* handle = nullptr);
 
 }  // namespace kiln
