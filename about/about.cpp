@@ -13,6 +13,7 @@
 #include "platform/resourcepicture.h"
 #include "ui_about.h"
 #include "util/desktop/association.h"
+#include "util/process/launchnotice.h"
 #include "util/process/process.h"
 
 static void InitAboutResources() {
@@ -76,7 +77,7 @@ void Taboutbox::Label4Click(QLabel* sender) {
   // The address goes as one word, whatever it holds.
   const std::string commandLine =
       AssociatedProgram("htm") + " " + CommandWord(sender->text().toStdString());
-  LaunchProgram(commandLine, SW_SHOWNORMAL);
+  ShowLaunchNotice(LaunchProgram(commandLine, SW_SHOWNORMAL), commandLine);
 }
 
 bool Taboutbox::eventFilter(QObject* watched, QEvent* event) {

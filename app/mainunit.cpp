@@ -13,8 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/gamebutton.h"
 #include "app/run/buildrun.h"
-#include "app/run/gamelaunch.h"
+#include "app/run/questionbox.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -27,6 +28,7 @@
 #include "ui_mainunit.h"
 #include "util/base/errors.h"
 #include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
 #include "util/settings/keys.h"
@@ -137,8 +139,9 @@ void Tmain::browsebtnClick() {
   lastChosen_ = chosen->path;
   lastFilter_ = chosen->filterIndex;
 
-  // The folder is dropped: a run looks for maps in the program's own folder.
-  ui_->mapname->setText(QString::fromStdString(ExtractFileName(chosen->path)));
+  // A run looks for a bare name in the program's folder: only a map there
+  // loses its folder.
+  ui_->mapname->setText(QString::fromStdString(BrowsedMapName(chosen->path, ProgramFolder())));
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");
@@ -151,7 +154,7 @@ void Tmain::prefbtnClick() {
 }
 
 void Tmain::abortbtnClick() {
-  AbortRequested() = true;
+  stop_.Abort();
 }
 
 void Tmain::viewqbspClick() {
@@ -165,7 +168,7 @@ void Tmain::viewvisClick() {
 }
 
 void Tmain::QuakerunbtnClick() {
-  GameButtonLaunch(*this);
+  GameButtonLaunch(MapName());
 }
 
 void Tmain::ShowOutput(Stage stage) {
@@ -239,10 +242,6 @@ void Tmain::SetAbortEnabled(bool enabled) {
 void Tmain::SetViewEnabled(Stage stage, bool enabled) {
   EnableControl(ViewButton(stage), enabled);
 }
-void Tmain::RepaintNow() {
-  repaint();
-}
-
 void Tmain::NewOutputWindow(Stage stage) {
   if (Toutputform* previous = OutputWindow(stage)) RetireOutputWindow(previous);
   // A window of its own (not kept above the main window), owned here so it
@@ -344,20 +343,80 @@ void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) 
   if (!logLoads) RetireLiveOutput();
 }
 
-void Tmain::RunStopped() {
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
+void Tmain::RunStarted() {
+  for (Stage stage : kStageOrder) SetViewEnabled(stage, false);
+  SetStartEnabled(false);
+  SetAbortEnabled(true);
+  for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
+  SetProgress(0);
 }
 
-void Tmain::CloseMainWindow() {
-  close();
+void Tmain::StatusChanged(const std::string& text) {
+  SetStatus(text);
+}
+
+void Tmain::ProgressChanged(int position, const std::string& text) {
+  if (text.empty()) {
+    SetProgress(position);
+  } else {
+    SetStageProgress(position, text);
+  }
+}
+
+void Tmain::StageStarted(const StageStart& start) {
+  // The latest status shows while the tool runs.
+  repaint();
+  if (start.follower) OfferLiveOutput(start.stage, start.title, *start.follower);
+}
+
+void Tmain::StageEnded(const StageEnd& end) {
+  EndLiveOutput(end.stage, end.title, end.logLoads);
+  if (end.interrupted) return;
+  SetStatus(end.status);
+  NewOutputWindow(end.stage);
+  SetProgress(end.progress);
+  SetOutputTitle(end.stage, end.title);
+  SetMark(end.stage, end.mark);
+}
+
+void Tmain::StageFailed(Stage stage) {
+  SetMark(stage, MarkKind::Failed);
+}
+
+bool Tmain::LoadLog(Stage stage, const std::string& logPath) {
+  if (!LoadOutput(stage, logPath)) return false;
+  SetViewEnabled(stage, true);
+  return true;
+}
+
+Answer Tmain::Ask(const Question& question) {
+  return AskInBox(question);
+}
+
+void Tmain::StagesEnded() {
+  SetStartEnabled(true);
+  SetAbortEnabled(false);
+  SetProgress(0);
+}
+
+void Tmain::RunEnded(const RunEnd& end) {
+  SetStartEnabled(end.startEnabled);
+  SetAbortEnabled(false);
+  SetStatus(end.status);
+  if (end.outcome == RunOutcome::HandedOff) close();
+}
+
+void Tmain::RunStopped() {
+  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {
   event->accept();
   closed_ = true;
+  stop_.End();
   // Output windows may still be open, but closing this one ends the program;
-  // a run under way ends the tool it waits for and starts no other (see
-  // Ending), its boxes still wait for the user, and the program ends once it
+  // a run under way ends the tool it waits for and starts no other (the
+  // stop token), its boxes still wait for the user, and the program ends once it
   // has returned.
   if (!BuildRunning()) QCoreApplication::quit();
 }

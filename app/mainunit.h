@@ -58,23 +58,36 @@ class Tmain : public QWidget, public BuildView {
   // Fills the map field, as typing the name would.
   void SetMapName(const std::string& name);
 
+  // The window's own controls, as the run's events and Browse set them.
+  void SetStatus(const std::string& text);
+  // The bar at a stage's designed value, with no text on it.
+  void SetProgress(int position);
+  // While a tool runs: the bar inside the stage's share, with its text.
+  void SetStageProgress(int position, const std::string& text);
+  void SetMark(Stage stage, MarkKind kind);
+  void SetStartEnabled(bool enabled);
+  void SetAbortEnabled(bool enabled);
+  void SetViewEnabled(Stage stage, bool enabled);
+  // Creates the stage's new hidden output window and makes it the stage's
+  // current one; the previous window stays as it is.
+  void NewOutputWindow(Stage stage);
+  void SetOutputTitle(Stage stage, const std::string& title);
+  // Loads the log into the stage's current output window; false when it failed.
+  bool LoadOutput(Stage stage, const std::string& logPath);
+
   // BuildView
   std::string MapName() const override;
-  void SetStatus(const std::string& text) override;
-  void SetProgress(int position) override;
-  void SetStageProgress(int position, const std::string& text) override;
-  void SetMark(Stage stage, MarkKind kind) override;
-  void SetStartEnabled(bool enabled) override;
-  void SetAbortEnabled(bool enabled) override;
-  void SetViewEnabled(Stage stage, bool enabled) override;
-  void RepaintNow() override;
-  void NewOutputWindow(Stage stage) override;
-  void SetOutputTitle(Stage stage, const std::string& title) override;
-  bool LoadOutput(Stage stage, const std::string& logPath) override;
-  void CloseMainWindow() override;
-  void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
-  void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
-  bool Ending() const override { return closed_; }
+  StopToken& Stop() override { return stop_; }
+  void RunStarted() override;
+  void StatusChanged(const std::string& text) override;
+  void ProgressChanged(int position, const std::string& text) override;
+  void StageStarted(const StageStart& start) override;
+  void StageEnded(const StageEnd& end) override;
+  void StageFailed(Stage stage) override;
+  bool LoadLog(Stage stage, const std::string& logPath) override;
+  Answer Ask(const Question& question) override;
+  void StagesEnded() override;
+  void RunEnded(const RunEnd& end) override;
   void RunStopped() override;
 
  protected:
@@ -88,6 +101,15 @@ class Tmain : public QWidget, public BuildView {
   void RetireOutputWindow(Toutputform* window);
   void RetireLiveOutput();
   void ReleaseLiveOnClose(LiveOutput& live);
+  // From just before a stage's tool starts until it has ended: the stage's
+  // View Output button is enabled and opens a live window, captioned title,
+  // that shows the log as the follower reads it (which it joins only then).
+  void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower);
+  // The tool has ended: a live window takes title, and the button is
+  // disabled until the stage's new window has loaded. logLoads: that window
+  // will load the log and take the live window's place on the screen;
+  // otherwise the live window stays, showing the whole log itself.
+  void EndLiveOutput(Stage stage, const std::string& title, bool logLoads);
   void DestroyOutputWindow(Toutputform* window);
 
   std::unique_ptr<Ui::Tmain> ui_;
@@ -114,6 +136,8 @@ class Tmain : public QWidget, public BuildView {
   QPixmap cross_;
   int lastFilter_ = 0;
   bool closed_ = false;
+  // Abort, and the window's close, stop the run.
+  StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
 };
 

@@ -53,15 +53,17 @@ void PrepareOrdinaryStart(Tmain& main, const std::vector<std::string>& args) {
 }
 
 // The main window's shutdown step; a settings file that cannot be written
-// is told to the user, and the program ends all the same.
-void StoreOnShutdown(Tmain& main) {
+// is told to the user, and the program ends all the same. Ending on a
+// signal (the session logging out, a kill), nobody may be there to answer
+// a box: standard error alone tells it.
+void StoreOnShutdown(Tmain& main, bool endingOnSignal) {
   try {
     main.FormDestroy();
   } catch (const std::exception& error) {
     const std::string message = ErrorMessage(error);
     const std::string line = "Kilnmark: " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
-    ShowDefaultReport(message);
+    if (!endingOnSignal) ShowDefaultReport(message);
   }
 }
 
@@ -92,9 +94,13 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
 
   int exitCode = 0;
   std::unique_ptr<Tmain> main;
+  bool endingOnSignal = false;
   try {
     main = std::make_unique<Tmain>();
-    WatchTerminationSignals(main.get(), [&main] { CloseForSignal(*main); });
+    WatchTerminationSignals(main.get(), [&main, &endingOnSignal] {
+      endingOnSignal = true;
+      CloseForSignal(*main);
+    });
     main->show();
     Call(hooks.mainShown);
     bool goOn = true;
@@ -111,7 +117,7 @@ int RunKilnmark(int argc, char** argv, const StartupHooks& hooks) {
     ShowApplicationError(ErrorMessage(error));
     exitCode = 1;
   }
-  if (main) StoreOnShutdown(*main);
+  if (main) StoreOnShutdown(*main, endingOnSignal);
   main.reset();
   InstallDialogs(nullptr);
   return exitCode;

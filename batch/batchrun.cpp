@@ -17,7 +17,7 @@
 #include "util/base/intparse.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -40,9 +40,9 @@ int UsageError(const std::string& reason) {
 
 // The settings that would stop every run, found before the first map.
 std::string SettingsProblem() {
-  if (!ReadBoolSetting("RunVIS")) return {};
+  if (!ReadFlag(keys::kRunVis)) return {};
   try {
-    StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+    StrToInt(ReadKey(keys::kVISLevel));
   } catch (const ConvertError& error) {
     return "VISLevel: " + error.Message();
   }
@@ -68,14 +68,14 @@ int RunBatch(int argc, char** argv) {
     std::puts("kilnmark-batch " KILN_VERSION);
     return 0;
   }
-  CatchStopSignals();
+  PrintView view(options.verbose, {options.viewLeak, options.stopWithoutPrt});
+  CatchStopSignals(view.Stop());
 
   // The settings, the logs and the tools are those of the kilnmark beside us.
   OverrideProgramPath(ProgramFolder() + "kilnmark");
   if (const std::string problem = SettingsProblem(); !problem.empty()) return UsageError(problem);
 
-  PrintView view(options.verbose);
-  FixedAnswers answers(view, {options.viewLeak, options.stopWithoutPrt});
+  FixedAnswers answers(view);
   InstallDialogs(&answers);
   struct Uninstall {
     ~Uninstall() { InstallDialogs(nullptr); }
@@ -112,7 +112,6 @@ int RunBatch(int argc, char** argv) {
       return UsageError(error.Message());
     } catch (const std::exception& error) {
       SayLine(view.MapName() + ": " + ErrorMessage(error));
-      view.MarkFailed();
     }
     if (view.Outcome() == MapOutcome::Aborted) break;
     status = Worse(status, view.Outcome());

@@ -1,43 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/printview.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "app/run/resultchecks.h"
-#include "app/run/stage.h"
-#include "batch/stopsignals.h"
+#include "app/run/qbspchecks.h"
+#include "util/face/dialogs.h"
 
 namespace kiln {
 
 namespace {
-constexpr const char* kAbortedStatus = "Compilation aborted...";
+// After its tool has ended a log is read to its end, a look at a time; a
+// writer that escaped the tool's group cannot keep the batch here for ever.
+constexpr int kMostLooksAtTheEnd = 1024;
 
 void Write(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
+
+// The title of the box the window asks the question in.
+const char* BoxTitle(QuestionKind kind) {
+  return kind == QuestionKind::NoPortal ? "Confirm" : "Error";
+}
 }  // namespace
 
-PrintView::PrintView(bool verbose) : verbose_(verbose), terminal_(isatty(STDOUT_FILENO) == 1) {}
-
-PrintView::~PrintView() = default;
+PrintView::PrintView(bool verbose, FixedAnswerChoices choices)
+    : verbose_(verbose), terminal_(isatty(STDOUT_FILENO) == 1), choices_(choices) {}
 
 void PrintView::BeginMap(const std::string& map) {
   map_ = map;
   status_.clear();
-  failed_ = false;
-  followed_.reset();
-  follower_.reset();
+  outcome_.reset();
 }
 
 void PrintView::PrintLine(const std::string& text) {
   ClearPercentLine();
   Write(map_ + ": " + text + "\n");
+}
+
+void PrintView::PrintBox(const std::string& title, const std::string& text) {
+  // Written whole: a message may carry a NUL from a hand-damaged setting.
+  std::string line = map_.empty() ? "kilnmark-batch: " : map_ + ": ";
+  if (title != kApplicationTitle) line += title + ": ";
+  line += text + "\n";
+  ClearPercentLine();
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void PrintView::ClearPercentLine() {
@@ -47,66 +56,66 @@ void PrintView::ClearPercentLine() {
 }
 
 MapOutcome PrintView::Outcome() const {
-  if (status_ == kAbortedStatus) return MapOutcome::Aborted;
-  if (failed_) return MapOutcome::Failed;
-  if (status_ == kVisedStatus) return MapOutcome::Complete;
-  if (status_ == kNotVisedStatus) return MapOutcome::NotVised;
-  // A failed tool, or an early end: its status names what went wrong.
+  if (!outcome_) return MapOutcome::Failed;
+  switch (*outcome_) {
+    case RunOutcome::Complete:
+      return MapOutcome::Complete;
+    case RunOutcome::NotVised:
+      return MapOutcome::NotVised;
+    case RunOutcome::Aborted:
+      return MapOutcome::Aborted;
+    default:
+      break;
+  }
   return MapOutcome::Failed;
 }
 
-void PrintView::SetStatus(const std::string& text) {
+void PrintView::StatusChanged(const std::string& text) {
   status_ = text;
   PrintLine(text);
 }
 
 // With --verbose the tool's own output shows its marks already; into a file
 // or a pipe a rewritten line would only be noise.
-void PrintView::SetStageProgress(int, const std::string& text) {
-  if (verbose_ || !terminal_) return;
+void PrintView::ProgressChanged(int, const std::string& text) {
+  if (text.empty() || verbose_ || !terminal_) return;
   percentShown_ = true;
   Write("\r" + map_ + ": " + text + "\x1b[K");
 }
 
-bool PrintView::Ending() const {
-  return StopSignal() != 0;
+void PrintView::StageStarted(const StageStart& start) {
+  if (!verbose_ || !start.follower) return;
+  follower_ = start.follower;
+  follower_->Add(copy_, true);
 }
 
-void PrintView::FollowTool(Stage stage) {
-  if (!verbose_) return;
-  if (followed_ != stage) {
-    followed_ = stage;
-    follower_ = std::make_unique<LogFollower>(StageOf(stage).log);
-    follower_->Add(copy_, true);
+void PrintView::StageEnded(const StageEnd& end) {
+  if (follower_) {
+    // The tool has ended: its log to the last byte, then its status.
+    for (int look = 0; look < kMostLooksAtTheEnd && follower_->Follow(); ++look) {
+    }
+    follower_->Remove(copy_);
+    follower_ = nullptr;
   }
-  follower_->Follow();
+  if (!end.interrupted) StatusChanged(end.status);
+}
+
+Answer PrintView::Ask(const Question& question) {
+  const bool leak = question.kind != QuestionKind::NoPortal;
+  const bool yes = leak ? choices_.viewLeak : !choices_.stopWithoutPrt;
+  PrintBox(BoxTitle(question.kind), question.text + (yes ? " Yes" : " No"));
+  if (leak) PrintLine("Leak trace: " + LeakTracePath(map_));
+  return yes ? Answer::Yes : Answer::No;
+}
+
+void PrintView::RunEnded(const RunEnd& end) {
+  outcome_ = end.outcome;
+  // An early end leaves the status its last step printed.
+  if (end.status != status_) StatusChanged(end.status);
 }
 
 void PrintView::Copy::Read(std::string_view bytes) {
   Write(bytes);
-}
-
-// Comes after the stage's tool has ended and been followed to its end.
-void PrintView::NewOutputWindow(Stage) {
-  followed_.reset();
-  follower_.reset();
-}
-
-// Nobody at a terminal can make an unreadable log readable, so instead of
-// trying again until Abort, as the window does, the map counts as failed.
-bool PrintView::LoadOutput(Stage, const std::string& logPath) {
-  const int fd = open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
-  char probe[1];
-  const bool readable = fd >= 0 && read(fd, probe, sizeof probe) >= 0;
-  const int error = errno;
-  if (fd >= 0) close(fd);
-  if (!readable) {
-    ClearPercentLine();
-    std::fprintf(stderr, "%s: Can't read %s: %s\n", map_.c_str(), logPath.c_str(),
-                 std::strerror(error));
-    MarkFailed();
-  }
-  return true;
 }
 
 }  // namespace kiln

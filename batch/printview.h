@@ -3,8 +3,8 @@
 // The terminal face of a build run: each status the run sets becomes a line
 // on standard output, prefixed with the map; with --verbose each tool's
 // output follows as it comes, and otherwise on a terminal one rewritten line
-// shows the tool's percent marks. It also keeps what the exit status needs.
-#include <memory>
+// shows the tool's percent marks. The questions get their fixed answers, and
+// the outcome is kept for the exit status.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +16,14 @@ namespace kiln {
 
 enum class MapOutcome { Complete, NotVised, Failed, Aborted };
 
+struct FixedAnswerChoices {
+  bool viewLeak = false;        // Yes to the leak question (opens the viewer)
+  bool stopWithoutPrt = false;  // No to going on without a portal file
+};
+
 class PrintView final : public BuildView {
  public:
-  explicit PrintView(bool verbose);
-  ~PrintView() override;
+  PrintView(bool verbose, FixedAnswerChoices choices);
   PrintView(const PrintView&) = delete;
   PrintView& operator=(const PrintView&) = delete;
 
@@ -27,33 +31,26 @@ class PrintView final : public BuildView {
   void BeginMap(const std::string& map);
   // A line of the current map on standard output: "castle.map: text".
   void PrintLine(const std::string& text);
+  // A box's text on standard error, after the map and the box's title
+  // (none for the program's own): "castle.map: Error: text".
+  void PrintBox(const std::string& title, const std::string& text);
   // Takes the percent line off the terminal, so other output starts afresh.
   void ClearPercentLine();
-  // Something went wrong that the final status does not tell (a failed copy).
-  void MarkFailed() { failed_ = true; }
-  // By the last status the run set and what was marked.
+  // By how the run ended; a run that ended in an error failed.
   MapOutcome Outcome() const;
 
   std::string MapName() const override { return map_; }
-  void SetStatus(const std::string& text) override;
-  void SetProgress(int) override {}
-  void SetStageProgress(int position, const std::string& text) override;
-  void SetMark(Stage, MarkKind) override {}
-  void SetStartEnabled(bool) override {}
-  void SetAbortEnabled(bool) override {}
-  void SetViewEnabled(Stage, bool) override {}
-  void RepaintNow() override {}
-  void NewOutputWindow(Stage stage) override;
-  void SetOutputTitle(Stage, const std::string&) override {}
-  bool LoadOutput(Stage stage, const std::string& logPath) override;
-  // There is no window to close: the terminal run never hands VIS off.
-  void CloseMainWindow() override {}
   // A stop signal ends the run as Abort does.
-  bool Ending() const override;
-  void FollowTool(Stage stage) override;
+  StopToken& Stop() override { return stop_; }
+  void StatusChanged(const std::string& text) override;
+  void ProgressChanged(int position, const std::string& text) override;
+  void StageStarted(const StageStart& start) override;
+  void StageEnded(const StageEnd& end) override;
+  Answer Ask(const Question& question) override;
+  void RunEnded(const RunEnd& end) override;
 
  private:
-  // Hands what a followed log gained to standard output.
+  // Hands what the followed log gained to standard output.
   class Copy final : public LogReader {
    public:
     void Read(std::string_view bytes) override;
@@ -62,12 +59,13 @@ class PrintView final : public BuildView {
 
   bool verbose_;
   bool terminal_;  // standard output is a terminal
+  FixedAnswerChoices choices_;
+  StopToken stop_;
   std::string map_;
-  std::string status_;
-  bool failed_ = false;
+  std::string status_;  // the last status printed
+  std::optional<RunOutcome> outcome_;
   bool percentShown_ = false;
-  std::optional<Stage> followed_;
-  std::unique_ptr<LogFollower> follower_;
+  LogFollower* follower_ = nullptr;  // the running tool's log, with --verbose
   Copy copy_;
 };
 

@@ -4,17 +4,22 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "app/run/stoptoken.h"
+
 namespace kiln {
 
 namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
+StopToken* gToken = nullptr;  // set before the handler is
 
 void OnStopSignal(int signo) {
   if (gStopSignal == 0) gStopSignal = signo;
+  gToken->End();
 }
 }  // namespace
 
-void CatchStopSignals() {
+void CatchStopSignals(StopToken& token) {
+  gToken = &token;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -19,11 +19,11 @@
 
 #include "app/run/buildrun.h"
 #include "bench/benchsupport.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/process/filecopy.h"
-#include "util/base/files.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 #include "util/settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -45,17 +45,9 @@ double Median(std::vector<double> values) {
 class BenchView final : public kiln::BuildView {
  public:
   std::string MapName() const override { return "castle.map"; }
-  void SetStatus(const std::string& text) override { status = text; }
-  void SetProgress(int) override {}
-  void SetStageProgress(int, const std::string&) override {}
-  void SetMark(kiln::Stage, kiln::MarkKind) override {}
-  void SetStartEnabled(bool) override {}
-  void SetAbortEnabled(bool) override {}
-  void SetViewEnabled(kiln::Stage, bool) override {}
-  void RepaintNow() override {}
-  void NewOutputWindow(kiln::Stage) override {}
-  void SetOutputTitle(kiln::Stage, const std::string&) override {}
-  bool LoadOutput(kiln::Stage, const std::string& logPath) override {
+  kiln::StopToken& Stop() override { return stop; }
+  void StatusChanged(const std::string& text) override { status = text; }
+  bool LoadLog(kiln::Stage, const std::string& logPath) override {
     if (loader) return loader();
     const int fd = open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -66,8 +58,10 @@ class BenchView final : public kiln::BuildView {
     close(fd);
     return n == 0;
   }
-  void CloseMainWindow() override {}
+  kiln::Answer Ask(const kiln::Question&) override { return kiln::Answer::Yes; }
+  void RunEnded(const kiln::RunEnd& end) override { status = end.status; }
 
+  kiln::StopToken stop;
   std::function<bool()> loader;
   std::string status;
   std::string loaded;
@@ -188,7 +182,7 @@ void RetryCpu(const std::string&) {
     } else if (MsSince(start) >= 1000) {
       wall = MsSince(start) / 1000;
       cpu = CpuSeconds() - cpuStart;
-      kiln::AbortRequested() = true;
+      view.stop.Abort();
     }
     return false;
   };

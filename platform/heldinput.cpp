@@ -130,6 +130,7 @@ class HeldUserInput final : public QObject, public InputHold {
     }
     if (!IsUserInput(event->type())) return false;
     if (LetThrough(receiver, event)) return false;
+    if (LetGo(receiver, event)) return true;
     held_.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
@@ -156,8 +157,26 @@ class HeldUserInput final : public QObject, public InputHold {
     return false;
   }
 
+  // A press on a control that cannot act now (Start during the run) is let
+  // go with all up to its release: held, it would act once the run had
+  // enabled the control again, and start what the user had just aborted.
+  bool LetGo(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!IsMouseButton(type)) return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const bool pressesDisabled =
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+        !IsEnabled(WidgetUnder(receiver, mouse));
+    if (!lettingGo_ && !pressesDisabled) return false;
+    lettingGo_ = mouse->buttons() != Qt::NoButton;
+    return true;
+  }
+
+  static bool IsEnabled(const QWidget* widget) { return !widget || widget->isEnabled(); }
+
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
   bool pressing_ = false;
+  bool lettingGo_ = false;
 };
 
 }  // namespace

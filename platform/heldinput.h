@@ -2,7 +2,8 @@
 #pragma once
 // What the user may not do while a tool runs: the windows keep painting and
 // answering the window manager, but the user's input waits for the run's
-// next event pump, as if the thread were blocked.
+// next event pump, as if the thread were blocked. A click on a control that
+// cannot act then (the disabled Start) is dropped, not kept for later.
 class QWidget;
 
 namespace kiln {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -29,15 +30,40 @@ QSize FrameSize(const QWidget& window) {
   return window.frameGeometry().size() - window.size();
 }
 
+constexpr const char* kDesignedClient = "kilnDesignedClientSize";
+
+bool HasFixedSize(const QWidget& window) {
+  return window.minimumSize() == window.maximumSize();
+}
+
+void NoteDesignedClient(QWidget& window) {
+  if (HasFixedSize(window) && !window.property(kDesignedClient).isValid()) {
+    window.setProperty(kDesignedClient, window.size());
+  }
+}
+
+QSize DesignedClient(const QWidget& window) {
+  return window.property(kDesignedClient).toSize();
+}
+
 // A window whose border the user cannot drag is held at one size by its
-// limits; the new size becomes that one size.
+// limits; the new size becomes that one size. Its controls were laid out for
+// its designed client area, so it never gets less: numbers stored without a
+// frame (no window manager) would otherwise lose the frame's width here and
+// cut off the controls along its edges.
 void SetClientWidth(QWidget& window, int client) {
-  if (window.minimumWidth() == window.maximumWidth()) window.setFixedWidth(client);
+  if (window.minimumWidth() == window.maximumWidth()) {
+    client = std::max(client, DesignedClient(window).width());
+    window.setFixedWidth(client);
+  }
   window.resize(client, window.height());
 }
 
 void SetClientHeight(QWidget& window, int client) {
-  if (window.minimumHeight() == window.maximumHeight()) window.setFixedHeight(client);
+  if (window.minimumHeight() == window.maximumHeight()) {
+    client = std::max(client, DesignedClient(window).height());
+    window.setFixedHeight(client);
+  }
   window.resize(window.width(), client);
 }
 
@@ -162,6 +188,11 @@ class MinimisedOnShow final : public QObject {
 };
 
 }  // namespace
+
+WidgetPlacement::WidgetPlacement(QWidget& window)
+    : window_(window), wanted_(window.frameGeometry()) {
+  NoteDesignedClient(window);
+}
 
 int WidgetPlacement::Top() const {
   return window_.frameGeometry().top();

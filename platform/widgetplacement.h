@@ -10,7 +10,9 @@ namespace kiln {
 
 class WidgetPlacement final : public PlacedWindow {
  public:
-  explicit WidgetPlacement(QWidget& window) : window_(window), wanted_(window.frameGeometry()) {}
+  // A window of one fixed size is taken to hold its designed client area
+  // the first time it is seen here; a restore never makes it smaller.
+  explicit WidgetPlacement(QWidget& window);
   int Top() const override;
   int Left() const override;
   int Width() const override;

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/buildrun.h"
 
-#include <exception>
-
+#include "app/run/deployment.h"
 #include "app/run/folderlock.h"
-#include "app/run/resultchecks.h"
+#include "app/run/qbspchecks.h"
+#include "app/run/runend.h"
 #include "app/run/stage.h"
+#include "app/run/vishandoff.h"
+#include "util/base/errors.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
-#include "util/base/files.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
-#include "util/base/paths.h"
 #include "util/logtext/percentreader.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
-#include "util/settings/settings.h"
 #include "util/process/tooloutput.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
@@ -42,8 +44,6 @@ class RunningMark {
   RunningMark& operator=(const RunningMark&) = delete;
 };
 
-enum class StageEnd { Continue, EndRun };
-
 // "256.1 MB": rounded up, so a log just past the limit does not read as the limit.
 std::string Megabytes(std::int64_t bytes) {
   constexpr std::int64_t kTenth = (std::int64_t{1} << 20) / 10;
@@ -53,8 +53,8 @@ std::string Megabytes(std::int64_t bytes) {
 
 // Abort pressed, or the program ending: either way no tool runs on and no
 // later one starts.
-bool StopRequested(const BuildView& view) {
-  return AbortRequested() || view.Ending();
+bool StopRequested(BuildView& view) {
+  return view.Stop().Requested();
 }
 
 // Tells the view when the run stops for the user: at its end, and at every
@@ -80,7 +80,7 @@ class StopNotices final : public Dialogs {
   void ToolRan() { told_ = false; }
   void Stopped() {
     // A run stopped because the program is ending is nobody's news.
-    if (told_ || view_.Ending()) return;
+    if (told_ || view_.Stop().Ending()) return;
     told_ = true;
     view_.RunStopped();
   }
@@ -96,8 +96,7 @@ class StopNotices final : public Dialogs {
 // loading ends as if Abort had ended it.
 void LoadLog(BuildView& view, const StageInfo& info) {
   for (;;) {
-    if (view.LoadOutput(info.stage, info.log)) {
-      view.SetViewEnabled(info.stage, true);
+    if (view.LoadLog(info.stage, info.log)) {
       PumpEvents();
       return;
     }
@@ -117,59 +116,80 @@ std::string OutputTitle(const BuildView& view, const StageInfo& info) {
   return info.titlePrefix + view.MapName() + "  File: " + info.log;
 }
 
-// The live output is on offer while the tool runs, and withdrawn on every
-// way out, so the view never keeps the follower past its life.
-class LiveOffer {
+// A stage's tool under way: the face learns of its start and of its end on
+// every way out, so it never keeps the follower past the stage.
+class StageUnderWay {
  public:
-  LiveOffer(BuildView& view, const StageInfo& info, LogFollower& follower)
-      : view_(view), info_(info), errors_(std::uncaught_exceptions()) {
-    view.OfferLiveOutput(info.stage, OutputTitle(view, info) + "  (running)", follower);
+  StageUnderWay(BuildView& view, const StageInfo& info, LogFollower* follower)
+      : view_(view), info_(info) {
+    view.StageStarted({info.stage, OutputTitle(view, info) + "  (running)", follower});
   }
-  ~LiveOffer() {
-    // The stage's window loads the log unless the run stops, an error left
-    // the wait, or the log is too big for any window.
-    const bool logLoads =
-        std::uncaught_exceptions() == errors_ && !StopRequested(view_) && !OversizedLog(info_.log);
-    view_.EndLiveOutput(info_.stage, OutputTitle(view_, info_), logLoads);
+  ~StageUnderWay() {
+    if (ended_) return;
+    // Only an error leaves a stage without its end.
+    StageEnd end;
+    end.stage = info_.stage;
+    end.interrupted = true;
+    end.title = OutputTitle(view_, info_);
+    view_.StageEnded(end);
   }
-  LiveOffer(const LiveOffer&) = delete;
-  LiveOffer& operator=(const LiveOffer&) = delete;
+  StageUnderWay(const StageUnderWay&) = delete;
+  StageUnderWay& operator=(const StageUnderWay&) = delete;
+
+  void Abandon() { ended_ = true; }
+  // The tool has ended (failed: its stage failed).
+  void End(bool failed) {
+    ended_ = true;
+    // The stage's window loads the log unless the run stops or the log is
+    // too big for any window.
+    const bool logLoads = !StopRequested(view_) && !OversizedLog(info_.log);
+    view_.StageEnded({.stage = info_.stage,
+                      .interrupted = false,
+                      .mark = failed ? MarkKind::Failed : MarkKind::Done,
+                      .status = info_.finishedStatus,
+                      .progress = info_.progress,
+                      .title = OutputTitle(view_, info_),
+                      .logLoads = logLoads});
+  }
 
  private:
   BuildView& view_;
   const StageInfo& info_;
-  int errors_;  // the errors already under way when the offer was made
+  bool ended_ = false;
 };
 
 // Runs the stage's tool and waits for it: the bar follows the percent marks
-// the tool writes to its log, a live output window the whole log, and Abort
+// the tool writes to its log, the face may follow the whole log, and Abort
 // (or the program ending) ends it.
-ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& commandLine) {
-  LogFollower follower(info.log);
+ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& commandLine,
+                LogFollower& follower) {
   PercentReader percent;
   follower.Add(percent, false);
+  struct Leave {
+    LogFollower& follower;
+    PercentReader& reader;
+    ~Leave() { follower.Remove(reader); }
+  } leave{follower, percent};
   std::optional<int> shown;
   WaitHooks hooks;
   hooks.tickMs = kFollowLogMs;
   hooks.onTick = [&] {
-    view.FollowTool(info.stage);
     if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
     shown = percent.Latest();
-    view.SetStageProgress(ProgressInStage(info.stage, *shown),
-                          StageProgressText(info.stage, *shown));
+    view.ProgressChanged(ProgressInStage(info.stage, *shown),
+                         StageProgressText(info.stage, *shown));
   };
   hooks.endRequested = [&view] { return StopRequested(view); };
-  LiveOffer offer(view, info, follower);
   return RunAndWait(commandLine, hooks);
 }
 
-StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& options,
-                  RunFindings& findings, StopNotices& notices) {
-  if (!ReadBoolSetting(info.enablingKey)) return StageEnd::Continue;
+// Skips the stage, runs it, or ends the run (the verdict).
+Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& options,
+                 RunFindings& findings, StopNotices& notices) {
+  if (!ReadFlag(*info.enablingKey)) return std::nullopt;
   if (info.stage != Stage::QBSP) {
-    if (StopRequested(view)) return StageEnd::Continue;
-    view.SetStatus(info.runningStatus);
-    view.RepaintNow();
+    if (StopRequested(view)) return std::nullopt;
+    view.StatusChanged(info.runningStatus);
   }
 
   // Deleted whatever it is: an existence test follows links, so a dangling
@@ -180,70 +200,54 @@ StageEnd RunStage(BuildView& view, const StageInfo& info, const RunOptions& opti
   ToolOutputFile log(info.log);
   if (!log.IsOpen()) {
     ShowNotice(std::string("Couldn't open output file (") + info.log +
-               "), API error code: " + std::to_string(log.Error() & 0xFFFF));
-    return StageEnd::EndRun;
+               "), API error code: " + ErrorCodeWithReason(log.Error() & 0xFFFF));
+    return RunEnd{RunOutcome::LogNotCreated, info.runningStatus};
   }
 
   // A VISLevel that is not a number throws here; the log closes behind it.
   const std::string commandLine = StageCommandLine(info.stage, view.MapName());
   log.Designate();
-  if (info.stage == Stage::QBSP) view.RepaintNow();
-  ToolEnd end;
-  bool waited = false;
-  if (info.stage == Stage::VIS && options.mayHandOffVis && ReadBoolSetting("ExitForVis")) {
+  if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
+    StageUnderWay stage(view, info, nullptr);
     // The handed-off VIS goes on writing the log through its own descriptor.
-    if (VisHandOff(view, commandLine) == HandOffOutcome::Closing) return StageEnd::EndRun;
+    if (Verdict handedOff = VisHandOff(commandLine)) {
+      // The program closes: nothing of the stage follows.
+      stage.Abandon();
+      return handedOff;
+    }
+    stage.End(false);
   } else {
-    end = RunTool(view, info, commandLine);
-    waited = true;
-    view.FollowTool(info.stage);
+    LogFollower follower(info.log);
+    StageUnderWay stage(view, info, &follower);
+    const ToolEnd end = RunTool(view, info, commandLine, follower);
     notices.ToolRan();
+    // A tool that could not be started failed too (a missing Light would
+    // leave the level unlit under a "No errors"). One ended because Abort
+    // was pressed (or the program is ending) is not held against it.
+    const bool failed = (end.Failed() || !end.Started()) && !StopRequested(view);
+    if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
+    stage.End(failed);
   }
-  // A tool that could not be started failed too (a missing Light would leave
-  // the level unlit under a "No errors"). One ended because Abort was pressed
-  // (or the program is ending) is not held against it.
-  const bool failed = (end.Failed() || (waited && !end.Started())) && !StopRequested(view);
-  if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
-  view.SetStatus(info.finishedStatus);
   log.Close();
-
-  view.NewOutputWindow(info.stage);
-  view.SetProgress(info.progress);
-  view.SetOutputTitle(info.stage, OutputTitle(view, info));
-  view.SetMark(info.stage, failed ? MarkKind::Failed : MarkKind::Done);
-  if (StopRequested(view)) return StageEnd::Continue;
+  if (StopRequested(view)) return std::nullopt;
 
   LoadLog(view, info);
-  if (info.stage == Stage::QBSP) {
-    findings.qbspChecked = true;
-    if (QbspResultChecks(view, findings.portalFlag) == CheckOutcome::EndRun) {
-      return StageEnd::EndRun;
-    }
-  }
-  return StageEnd::Continue;
+  if (info.stage == Stage::QBSP) return QbspResultChecks(view, findings);
+  return std::nullopt;
 }
 
 void Prepare(BuildView& view) {
   SetWorkingDirectory(ProgramFolder());
-  AbortRequested() = false;
-  for (Stage stage : kStageOrder) view.SetViewEnabled(stage, false);
-  view.SetStartEnabled(false);
-  view.SetAbortEnabled(true);
-  for (Stage stage : kStageOrder) view.SetMark(stage, MarkKind::Hidden);
-  view.SetProgress(0);
-  view.SetStatus("Cleaning up old files...");
+  view.Stop().ClearAbort();
+  view.RunStarted();
+  view.StatusChanged("Cleaning up old files...");
   for (auto artefact : {&BspName, &PrtName, &PtsName, &LitName}) {
     const std::string name = artefact(view.MapName());
     if (FileExists(name)) DeleteFile(name);
   }
-  view.SetStatus("Executing QBSP...");
+  view.StatusChanged("Executing QBSP...");
 }
 }  // namespace
-
-bool& AbortRequested() {
-  static bool requested = false;
-  return requested;
-}
 
 bool BuildRunning() {
   return Running();
@@ -266,18 +270,17 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   Prepare(view);
   RunFindings findings;
   for (Stage stage : kStageOrder) {
-    if (RunStage(view, StageOf(stage), options, findings, notices) == StageEnd::EndRun) {
+    if (const Verdict end = RunStage(view, StageOf(stage), options, findings, notices)) {
+      EndRun(view, *end);
       return;
     }
   }
 
-  view.SetStartEnabled(true);
-  view.SetAbortEnabled(false);
-  view.SetProgress(0);
+  view.StagesEnded();
   if (StopRequested(view)) {
-    view.SetStatus("Compilation aborted...");
+    EndRun(view, {RunOutcome::Aborted, kAbortedStatus});
   } else {
-    Deploy(view, findings, options.startGame.value_or(ReadBoolSetting("RunQuakeAfter")));
+    Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
   }
   notices.Stopped();
 }

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The build run: what one press of Start does, against the main window's
-// BuildView so the whole run can be driven without widgets.
+// The build run: what one press of Start does, told to a face (BuildView)
+// so the whole run can be driven without widgets.
 #include <optional>
-#include <string>
 
 #include "app/run/buildview.h"
 
 namespace kiln {
-
-// The process-wide abort flag: set by Abort, cleared when a run starts.
-bool& AbortRequested();
 
 // What differs between the faces of a run. The defaults are the window's.
 struct RunOptions {
@@ -24,7 +20,7 @@ struct RunOptions {
 // One press of Start. Returns when the run has ended, or at once after the
 // VIS hand-off has asked the main window to close. A Start while a run is
 // under way does nothing. While another process runs a build in the program
-// folder it shows kFolderBusyNotice and leaves the window as it was.
+// folder it shows kFolderBusyNotice and leaves the face as it was.
 void RunBuild(BuildView& view, const RunOptions& options = {});
 bool BuildRunning();
 

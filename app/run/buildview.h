@@ -1,67 +1,111 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the build run needs of the main window. Tmain implements it; tests
-// drive the whole run through a recording implementation.
-#include <array>
+// A face of the build run: the events of a run and the questions it asks.
+// The main window (Tmain), the terminal (PrintView) and the tests' recorder
+// each turn them into what they show, in their own order.
 #include <string>
+
+#include "app/run/stage.h"
+#include "app/run/stoptoken.h"
 
 namespace kiln {
 
 class LogFollower;
 
-enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
-// A stage's mark: none, the tick of a tool that has ended, or the cross of a
-// tool that exited with a code other than 0 or was ended by a signal.
-enum class MarkKind { Hidden, Done, Failed };
-// The stages in the order a run takes them.
-inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
+// How a run ended.
+enum class RunOutcome {
+  Complete,       // "Compilation Complete - No errors"
+  NotVised,       // "Compilation Complete but level not VISed"
+  ToolFailed,     // a tool failed or could not be started
+  CopyFailed,     // the level could not be copied into the game
+  Aborted,        // Abort, or the program ending
+  LogNotCreated,  // a stage's log could not be created
+  Leak,           // QBSP left a leak trace; the user declined to view it
+  LeakViewed,     // QBSP left a leak trace; the viewer was started
+  NoLevel,        // QBSP wrote no level and no trace
+  NoPortal,       // QBSP wrote no portal file; the user chose to stop
+  HandedOff,      // VIS runs on alone; the program closes
+};
 
+// A stage's tool is about to start.
+struct StageStart {
+  Stage stage;
+  // The caption of the live output while the tool runs.
+  std::string title;
+  // Follows the log while the tool runs, until the stage has ended: a face
+  // may join it as a reader. Null when the tool is not waited for (VIS
+  // handed off), so there is nothing to follow.
+  LogFollower* follower = nullptr;
+};
+
+// A stage's tool has ended.
+struct StageEnd {
+  Stage stage = Stage::QBSP;
+  // An error left the stage under way: nothing below is set but the title,
+  // and no output window follows.
+  bool interrupted = false;
+  MarkKind mark = MarkKind::Done;
+  std::string status;  // the stage's status after its tool
+  int progress = 0;    // the bar's designed value after the stage
+  std::string title;   // the caption of the stage's output window
+  // The stage's new window will load the log. Otherwise (Abort, a log too
+  // big for any window, an error) a live output on screen stays and shows
+  // the whole log itself.
+  bool logLoads = false;
+};
+
+enum class QuestionKind {
+  Leak,           // view the leak trace? (no level written)
+  LeakWithLevel,  // view the leak trace? (an unsealed level written)
+  NoPortal,       // go on without a portal file?
+};
+struct Question {
+  QuestionKind kind;
+  std::string text;
+};
+enum class Answer { Yes, No };
+
+struct RunEnd {
+  RunOutcome outcome;
+  std::string status;  // the status the run leaves on show
+  bool startEnabled = true;
+};
+
+// What every face must answer is pure; an event a face has nothing to show
+// for (a terminal has no marks, no bar, no buttons) may be left as it is.
 class BuildView {
  public:
   virtual ~BuildView() = default;
+
   // The current text of the map field, read anew at every use.
   virtual std::string MapName() const = 0;
-  virtual void SetStatus(const std::string& text) = 0;
-  // The bar at a stage's designed value, with no text on it.
-  virtual void SetProgress(int position) = 0;
-  // While a tool runs: the bar inside the stage's share, with text such as
-  // "VIS 45%".
-  virtual void SetStageProgress(int position, const std::string& text) = 0;
-  virtual void SetMark(Stage stage, MarkKind kind) = 0;
-  virtual void SetStartEnabled(bool enabled) = 0;
-  virtual void SetAbortEnabled(bool enabled) = 0;
-  virtual void SetViewEnabled(Stage stage, bool enabled) = 0;
-  // Paints the window now, so the latest status shows while a tool runs.
-  virtual void RepaintNow() = 0;
-  // Creates the stage's new hidden output window and makes it the stage's
-  // current one; the previous window stays as it is.
-  virtual void NewOutputWindow(Stage stage) = 0;
-  virtual void SetOutputTitle(Stage stage, const std::string& title) = 0;
-  // Loads the log into the stage's current output window; false when it failed.
-  virtual bool LoadOutput(Stage stage, const std::string& logPath) = 0;
-  // Closes the main window, which ends the program.
-  virtual void CloseMainWindow() = 0;
-  // From just before a stage's tool starts until it has ended: the stage's
-  // View Output button is enabled and opens a live window, captioned title,
-  // that shows the log as the follower reads it (which it joins only then).
-  virtual void OfferLiveOutput(Stage /*stage*/, const std::string& /*title*/,
-                               LogFollower& /*follower*/) {}
-  // The tool has ended: a live window takes title, and the button is
-  // disabled until the stage's new window has loaded. logLoads: that window
-  // will load the log and take the live window's place on the screen;
-  // otherwise (Abort, a log too big to load) the live window stays, showing
-  // the whole log itself.
-  virtual void EndLiveOutput(Stage /*stage*/, const std::string& /*title*/, bool /*logLoads*/) {}
-  // True once the program is ending (its main window closed, a termination
-  // signal): the run then stops as if Abort had been pressed.
-  virtual bool Ending() const { return false; }
-  // The run has ended (its final status is set) or waits at a box for the
-  // user: the moment to tell a user who is elsewhere.
+  // What stops this face's runs.
+  virtual StopToken& Stop() = 0;
+
+  // A run is under way: no output to view, no marks, the bar at 0; Start
+  // disabled and Abort enabled.
+  virtual void RunStarted() {}
+  virtual void StatusChanged(const std::string& text) = 0;
+  // The bar's position (0 to 100) and its text: empty at a stage's designed
+  // value, "VIS 45%" and such while a tool runs.
+  virtual void ProgressChanged(int /*position*/, const std::string& /*text*/) {}
+  virtual void StageStarted(const StageStart& /*start*/) {}
+  virtual void StageEnded(const StageEnd& /*end*/) {}
+  // A check after the tool found that the stage failed (a leak).
+  virtual void StageFailed(Stage /*stage*/) {}
+  // Loads the stage's log into the output window its end made, and offers
+  // it; false when that failed (the run tries again). A face without output
+  // windows has nothing to load.
+  virtual bool LoadLog(Stage /*stage*/, const std::string& /*logPath*/) { return true; }
+  virtual Answer Ask(const Question& question) = 0;
+  // No stage runs any more: Start enabled, Abort disabled, the bar at 0.
+  // Comes before the level is copied into the game, or "aborted" shown.
+  virtual void StagesEnded() {}
+  // The run has ended. Abort is disabled at every end; Start as the end says.
+  virtual void RunEnded(const RunEnd& end) = 0;
+  // The run stops for the user: it has ended, or waits at a box. Once per
+  // stop, and never for a program that is ending.
   virtual void RunStopped() {}
-  // Called at each look at the log while the stage's tool runs and once more
-  // when it has ended, so a face can follow its log to the last byte; the
-  // window needs nothing here.
-  virtual void FollowTool(Stage /*stage*/) {}
 };
 
 }  // namespace kiln

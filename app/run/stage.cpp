@@ -1,25 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/stage.h"
 
-#include "util/settings/defaults.h"
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/process/process.h"
-#include "util/settings/settings.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
 
 namespace {
 constexpr std::array<StageInfo, 3> kStages = {{
-    {Stage::QBSP, "QBSP", "RunQBSP", "Executing QBSP...", "QBSP.txt", "QBSPComLine",
-     "QBSP finished, writing output file", 33, "Output from QBSP for MAP "},
-    {Stage::Light, "Light", "LightRun", "Executing Light...", "Light.txt", "LightOptions",
-     "Light finished, writing output file", 66, "Output from Light for MAP "},
-    {Stage::VIS, "VIS", "RunVIS", "Executing VIS...", "VIS.txt", "VISOptions",
-     "VIS finished, writing output file", 100, "Output from VIS for MAP "},
+    {.stage = Stage::QBSP,
+     .name = "QBSP",
+     .enablingKey = &keys::kRunQBSP,
+     .runningStatus = "Executing QBSP...",
+     .log = "QBSP.txt",
+     .optionsKey = &keys::kQBSPComLine,
+     .finishedStatus = "QBSP finished, writing output file",
+     .progress = 33,
+     .titlePrefix = "Output from QBSP for MAP "},
+    {.stage = Stage::Light,
+     .name = "Light",
+     .enablingKey = &keys::kLightRun,
+     .runningStatus = "Executing Light...",
+     .log = "Light.txt",
+     .optionsKey = &keys::kLightOptions,
+     .finishedStatus = "Light finished, writing output file",
+     .progress = 66,
+     .titlePrefix = "Output from Light for MAP "},
+    {.stage = Stage::VIS,
+     .name = "VIS",
+     .enablingKey = &keys::kRunVis,
+     .runningStatus = "Executing VIS...",
+     .log = "VIS.txt",
+     .optionsKey = &keys::kVISOptions,
+     .finishedStatus = "VIS finished, writing output file",
+     .progress = 100,
+     .titlePrefix = "Output from VIS for MAP "},
 }};
 
-std::string Switch(const char* key, const char* text) {
-  return ReadBoolSetting(key) ? text : "";
+std::string Switch(const SettingKey& key, const char* text) {
+  return ReadFlag(key) ? text : "";
 }
 }  // namespace
 
@@ -41,7 +62,7 @@ std::string StageProgressText(Stage stage, int percent) {
 std::string StageExecutable(Stage stage) {
   switch (stage) {
     case Stage::QBSP:
-      return ReadSetting(kPreferences, "QBSPExecutable", kDefaultQBSPExecutable);
+      return ReadKey(keys::kQBSPExecutable);
     case Stage::Light:
       return "light";
     case Stage::VIS:
@@ -53,12 +74,12 @@ std::string StageExecutable(Stage stage) {
 std::string StageSwitches(Stage stage) {
   switch (stage) {
     case Stage::QBSP:
-      return Switch("QBSPEntOnly", "-onlyents ") + Switch("QBSPVerbose", "-verbose ");
+      return Switch(keys::kQBSPEntOnly, "-onlyents ") + Switch(keys::kQBSPVerbose, "-verbose ");
     case Stage::Light:
-      return Switch("LightExtra", "-extra ");
+      return Switch(keys::kLightExtra, "-extra ");
     case Stage::VIS: {
-      std::string switches = Switch("FastVIS", "-fast ");
-      const int level = StrToInt(ReadSetting(kPreferences, "VISLevel", "0"));
+      std::string switches = Switch(keys::kFastVIS, "-fast ");
+      const int level = StrToInt(ReadKey(keys::kVISLevel));
       if (level > 0) switches += "-level " + std::to_string(level) + " ";
       return switches;
     }
@@ -68,9 +89,9 @@ std::string StageSwitches(Stage stage) {
 
 std::string StageCommandLine(Stage stage, const std::string& map) {
   std::string line = StageExecutable(stage) + " ";
-  line += ReadSetting(kPreferences, StageOf(stage).optionsKey, "") + " ";
+  line += ReadKey(*StageOf(stage).optionsKey) + " ";
   line += StageSwitches(stage);
-  return line + CommandWord(map);
+  return line + CommandWord(FileArgument(map));
 }
 
 }  // namespace kiln

@@ -5,17 +5,25 @@
 #include <array>
 #include <string>
 
-#include "app/run/buildview.h"
+#include "util/settings/keys.h"
 
 namespace kiln {
+
+enum class Stage { QBSP = 0, Light = 1, VIS = 2 };
+// A stage's mark: none, the tick of a tool that has ended, or the cross of a
+// stage that failed (its tool exited with a code other than 0 or was ended
+// by a signal, or QBSP left a leak).
+enum class MarkKind { Hidden, Done, Failed };
+// The stages in the order a run takes them.
+inline constexpr std::array<Stage, 3> kStageOrder = {Stage::QBSP, Stage::Light, Stage::VIS};
 
 struct StageInfo {
   Stage stage;
   const char* name;  // as the final status names a failed tool
-  const char* enablingKey;
+  const SettingKey* enablingKey;
   const char* runningStatus;  // set while the tool runs
   const char* log;            // relative: lies in the working directory
-  const char* optionsKey;
+  const SettingKey* optionsKey;
   const char* finishedStatus;
   int progress;  // after the tool has ended
   const char* titlePrefix;
@@ -35,7 +43,8 @@ std::string StageExecutable(Stage stage);
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.
 std::string StageSwitches(Stage stage);
 // executable + " " + options + " " + switches + map. The map is written as
-// one word (CommandWord), whatever blanks, tabs or quotes it holds; the
+// one word (CommandWord), whatever blanks, tabs or quotes it holds, and as a
+// file (FileArgument: "./-map.map", never an option); the
 // executable and the options stay as the user typed them.
 std::string StageCommandLine(Stage stage, const std::string& map);
 

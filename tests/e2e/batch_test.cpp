@@ -4,6 +4,7 @@
 // how it ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -243,15 +244,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
             {"castle.map: Compilation Failed - Light exited with code 2"}),
        {},
        allTools},
-      {"the copy fails: the final status, and a failure all the same",
+      {"the copy fails: the map failed, and no game is started on the old level",
        {{"QuakePath", "%DIR%nogame/quake"}},
        {{"qbsp.create", "bsp,prt"}},
-       {"castle"},
+       {"--game", "castle"},
        1,
        with(with(throughLight,
                  {"castle.map: Executing VIS...", "castle.map: VIS finished, writing output file",
                   "castle.map: Copying BSP to %DIR%nogame/id1/maps/"}),
-            {"castle.map: Compilation Complete - No errors"}),
+            {"castle.map: Compilation Failed - the level could not be copied to the game"}),
        {"castle.map: Error: Unable to copy file!"},
        allTools},
       {"QBSP off: the stages that are on, not VISed",
@@ -338,13 +339,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
 }
 
 TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
-  // Every stage is off by default: only the cleanup and the (failing) copy.
+  // Every stage is off by default: only the cleanup and the copy, which
+  // fails for want of a level.
   BatchProcess batch(dir_);
   const Exit exit = batch.Run({"castle"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(batch.Out(), "castle.map: Compilation Complete but level not VISed"));
+  EXPECT_TRUE(Contains(
+      batch.Out(), "castle.map: Compilation Failed - the level could not be copied to the game"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
 }
@@ -486,6 +489,26 @@ TEST_F(BatchTest, GameStartsOnlyWithGame) {
   ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));
   EXPECT_EQ(GameRuns(), "-nosound +map castle\n");
   EXPECT_TRUE(Exists(gameDir_ + "id1/maps/castle.bsp"));
+}
+
+TEST_F(BatchTest, AMapWhoseLevelCouldNotBeCopiedFailsAndStartsNoGame) {
+  // sub/ is no folder of the game's maps: that copy fails; castle's works.
+  WriteSettings({{"QuakeCommand", "-nosound"}});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  std::filesystem::create_directories(dir_ + "sub");
+  BatchProcess batch(dir_);
+  const Exit exit = batch.Run({"--game", "sub/e1m1", "castle"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 1);
+  const std::vector<std::string> lines = batch.OutLines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "sub/e1m1.map: Compilation Failed - the level could not be copied to the game"),
+      lines.end());
+  EXPECT_EQ(lines.back(), "castle.map: Compilation Complete - No errors");
+  // The game started once, on the level that reached it.
+  ASSERT_TRUE(WaitUntil([&] { return !GameRuns().empty(); }));
+  EXPECT_EQ(GameRuns(), "-nosound +map castle\n");
 }
 
 TEST_F(BatchTest, LoadsNoWindowLibraryAtAll) {

@@ -34,7 +34,8 @@ class FolderLockTest : public ::testing::Test {
     InstallStandin(dir_);
     WriteFile(dir_ + "castle.map", "{ }\n");
     WriteFile(dir_ + "e1m1.map", "{ }\n");
-    // QBSP only; the copy goes nowhere, which matters to none of these tests.
+    // QBSP only, and a game folder for the level.
+    std::filesystem::create_directories(dir_ + "game/id1/maps");
     WriteFile(dir_ + "kilnmark.INI",
               "[Preferences]\r\nRunQBSP=True\r\nLightRun=False\r\nRunVis=False\r\n"
               "ProgStartComp=True\r\nQuakePath=" +
@@ -76,9 +77,9 @@ TEST_F(FolderLockTest, ASecondBatchWaitsUntilTheFirstEnds) {
   const Exit firstExit = first.Wait();
   const Exit secondExit = second.Wait();
   ASSERT_TRUE(firstExit.exited && secondExit.exited);
-  // The copy goes nowhere, so both fail alike: neither broke the other.
-  EXPECT_EQ(firstExit.code, 1);
-  EXPECT_EQ(secondExit.code, 1);
+  // Both complete: neither broke the other.
+  EXPECT_EQ(firstExit.code, 0);
+  EXPECT_EQ(secondExit.code, 0);
   EXPECT_EQ(second.Err().find(waiting), second.Err().rfind(waiting)) << "said more than once";
   const auto calls = ReadStandinCalls(dir_);
   ASSERT_EQ(calls.size(), 2u);
@@ -214,7 +215,7 @@ TEST_F(FolderLockTest, AReadOnlyProgramFolderIsNoReasonToStop) {
   EXPECT_EQ(exit.code, 1);
   EXPECT_EQ(batch.OutLines(), (std::vector<std::string>{"castle.map: Cleaning up old files...",
                                                         "castle.map: Executing QBSP..."}));
-  EXPECT_EQ(batch.Err(), "castle.map: Couldn't open output file (QBSP.txt), API error code: 30\n");
+  EXPECT_EQ(batch.Err(), "castle.map: Couldn't open output file (QBSP.txt), API error code: 30 (Read-only file system)\n");
   EXPECT_FALSE(Exists(folder + "kilnmark.lock"));
 }
 

@@ -2,8 +2,11 @@
 // Start-up and shutdown of the real binary in a fresh program folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -128,6 +131,35 @@ TEST_F(StartupTest, EachTerminationSignalStoresTheMap) {
     EXPECT_EQ(exit.code, 0);
     EXPECT_TRUE(
         Contains(kilnmark.SettingsText(), "CurrentMap=dm" + std::to_string(signo) + ".map\r\n"));
+  }
+}
+
+// Ending on a signal nobody may be there to click: a settings file that
+// cannot be written is told on standard error, and the program ends.
+TEST_F(StartupTest, ASignalWithAnUnwritableSettingsFileEndsWithoutABox) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = Settings("[Preferences]\r\nCurrentMap=castle.map\r\n");
+    KilnmarkProcess kilnmark(dir_);
+    kilnmark.CaptureStderr();
+    kilnmark.Start();
+    ASSERT_TRUE(kilnmark.WaitForLog("note\tevent-loop"));
+    RemoveTree(dir_ + "kilnmark.INI");
+    c.make(dir_ + "kilnmark.INI");
+    kilnmark.Signal(SIGTERM);
+    const Exit exit = kilnmark.Wait();
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(kilnmark.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(kilnmark.Stderr(), "Kilnmark: Unable to write to " + dir_ + "kilnmark.INI\n");
+    RemoveTree(dir_ + "kilnmark.INI");
   }
 }
 

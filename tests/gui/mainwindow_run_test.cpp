@@ -12,19 +12,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <utility>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/handler.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
-#include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/face/eventpump.h"
 
 namespace kiln::test {
 namespace {
@@ -199,8 +201,80 @@ TEST_F(BuildRunTest, TodaysToolOutputShowsCleanWhileTheLogsKeepEveryByte) {
   EXPECT_FALSE(Find<QLabel>(w, "vcheck")->isVisibleTo(&w));
 }
 
+// How a run ends shows in the window's own controls: the status, Abort gone
+// at every end, Start as the end leaves it, and QBSP's cross after a leak.
+TEST(MainWindowRunEnds, TheStatusMarksAndButtonsOfAnEnd) {
+  const struct {
+    const char* what;
+    std::string qbspCreates;
+    bool mapsFolder;  // the game's maps folder is there to take the level
+    std::string status;
+    bool startEnabled;
+    const char* qbspMark;  // the picture in QBSP's mark
+  } rows[] = {
+      {"the level could not be copied", "bsp,prt", false,
+       "Compilation Failed - the level could not be copied to the game", true,
+       ":/mainwindow/tick.png"},
+      {"a leak, not viewed", "pts", true, "Error - No BSP Created, PTS file exists...", false,
+       ":/mainwindow/cross.png"},
+      {"a leak with a level written, not viewed", "bsp,prt,pts", true,
+       "Error - Leak found, PTS file exists...", false, ":/mainwindow/cross.png"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    BuildRunSetup setup;
+    setup.Stages(true, false, false);
+    setup.Set("RunQuakeAfter", "True");
+    setup.Tools({{"qbsp.create", row.qbspCreates}});
+    if (!row.mapsFolder) std::filesystem::remove_all(setup.gameDir + "id1");
+    setup.dialogs.QueueAnswer(MsgResult::No);
+    Tmain w;
+    w.SetMapName("castle.map");
+    w.startbtnClick();
+
+    EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text().toStdString(), row.status);
+    EXPECT_FALSE(Find<QPushButton>(w, "abortbtn")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>(w, "startbtn")->isEnabled(), row.startEnabled);
+    EXPECT_TRUE(Find<QLabel>(w, "qcheck")->isVisibleTo(&w));
+    EXPECT_EQ(Find<QLabel>(w, "qcheck")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(row.qbspMark).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_FALSE(Exists(setup.GameRecord())) << "a game was started";
+  }
+}
+
+// Clicks the disabled Start button `clicks` times and then Abort once,
+// through the window as the window system hands them over, 40 ms apart.
+void ClickStartThenAbort(int clicks, QPushButton* abort) {
+  QWidget* main = abort->window();
+  QWindow* window = main->windowHandle();
+  auto* start = main->findChild<QPushButton*>("startbtn");
+  const QPoint onStart = start->mapTo(main, start->rect().center());
+  const QPoint onAbort = abort->mapTo(main, abort->rect().center());
+  int time = QTest::lastMouseTimestamp;
+  const auto send = [&](QPoint at, Qt::MouseButtons held, QEvent::Type type) {
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), held,
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                        Qt::NoModifier, time += 40);
+    QCoreApplication::processEvents();
+  };
+  send(onStart, Qt::NoButton, QEvent::MouseMove);
+  for (int i = 0; i < clicks; ++i) {
+    send(onStart, Qt::LeftButton, QEvent::MouseButtonPress);
+    send(onStart, Qt::NoButton, QEvent::MouseButtonRelease);
+  }
+  for (int x = onStart.x(); x < onAbort.x(); x += 20) {
+    send(QPoint(x, onAbort.y()), Qt::NoButton, QEvent::MouseMove);
+  }
+  send(onAbort, Qt::NoButton, QEvent::MouseMove);
+  send(onAbort, Qt::LeftButton, QEvent::MouseButtonPress);
+  send(onAbort, Qt::NoButton, QEvent::MouseButtonRelease);
+  QTest::lastMouseTimestamp = time + QTest::mouseDoubleClickInterval;
+}
+
 // The Abort button acts at once while a tool runs: the tool ends, and the
-// run ends as aborted. Every other control's input still waits for the pump.
+// run ends as aborted. Every other control's input still waits for the pump,
+// and a click on a control that could not act when it was made never acts
+// later.
 TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
   const struct {
     const char* how;
@@ -213,6 +287,13 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
          QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            b->mapTo(b->window(), b->rect().center()));
        }},
+      // A habit: clicks on the disabled Start first, then Abort, as a hand
+      // makes them: the pointer moves between them, all inside the window
+      // system's double-click time.
+      {"clicked through its window after a click on Start",
+       [](QPushButton* b) { ClickStartThenAbort(1, b); }},
+      {"clicked through its window after a double click on Start",
+       [](QPushButton* b) { ClickStartThenAbort(2, b); }},
       {"Space with the focus",
        [](QPushButton* b) {
          b->setFocus();
@@ -237,9 +318,12 @@ TEST_F(BuildRunTest, AbortActsDuringTheWaitWhileOtherInputWaits) {
       QTest::keyClicks(field, "x");
       fieldDuringWait = field->text();
       press.press(abort);
-      abortAtOnce = AbortRequested();
+      abortAtOnce = w.Stop().Aborted();
     });
     w.startbtnClick();
+    // The event loop goes on after the run: what was held must not start
+    // anything then.
+    QTest::qWait(100);
 
     EXPECT_TRUE(act.acted);
     EXPECT_TRUE(abortAtOnce) << "Abort waited for the tool";

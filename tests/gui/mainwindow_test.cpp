@@ -43,8 +43,6 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void TearDown() override { AbortRequested() = false; }
-
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
 };
@@ -93,8 +91,7 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"startbtn", "QPushButton", "Start!", "Start compiling the specified level", true, false},
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
-      {"abortbtn", "QPushButton", "Abort", "Stop the program after the current action", false,
-       false},
+      {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},
   };
 
   Tmain w;
@@ -252,7 +249,7 @@ TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
     QTest::keyClick(Find<QLineEdit>(w, "mapname"), key);
   }
   for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
-  EXPECT_FALSE(AbortRequested());
+  EXPECT_FALSE(w.Stop().Aborted());
 }
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndEscapeDoesNot) {
@@ -317,24 +314,41 @@ void SetRunState(Tmain& w) {
   w.SetViewEnabled(Stage::QBSP, true);
 }
 
-TEST_F(MainWindowTest, BrowseSetsTheBareNameAndTheIdleState) {
-  Tmain w;
-  SetRunState(w);
-  dialogs.QueueChoice(ChooserResult{"/home/mapper/levels/castle.map", 0});
-  Find<QPushButton>(w, "browsebtn")->click();
+// A bare name is looked for in the program folder: Browse keeps the folder
+// of a map anywhere else, and sets the idle state.
+TEST_F(MainWindowTest, BrowseKeepsTheFolderOfAMapOutsideTheProgramFolder) {
+  const ScopedTempDir elsewhere;
+  const std::string link = elsewhere.Path() + "program";
+  std::filesystem::create_directory_symlink(folder.Dir(), link);
+  const struct {
+    std::string chosen;
+    std::string field;
+  } cases[] = {
+      {folder.Path("castle.map"), "castle.map"},
+      {link + "/castle.map", "castle.map"},
+      {"/home/mapper/levels/castle.map", "/home/mapper/levels/castle.map"},
+      {folder.Path("maps/castle.map"), folder.Path("maps/castle.map")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    Tmain w;
+    SetRunState(w);
+    dialogs.QueueChoice(ChooserResult{c.chosen, 0});
+    Find<QPushButton>(w, "browsebtn")->click();
 
-  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "castle.map");
-  EXPECT_EQ(w.MapName(), "castle.map");
-  for (QLabel* mark : Marks(w)) EXPECT_TRUE(mark->isHidden());
-  EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 0);
-  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Idle");
-  EXPECT_TRUE(Find<QPushButton>(w, "startbtn")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(w, "abortbtn")->isEnabled());
-  // The View Output buttons stay as the run left them.
-  EXPECT_TRUE(Find<QPushButton>(w, "viewqbsp")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(w, "viewlight")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(w, "viewvis")->isEnabled());
-  EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text().toStdString(), c.field);
+    EXPECT_EQ(w.MapName(), c.field);
+    for (QLabel* mark : Marks(w)) EXPECT_TRUE(mark->isHidden());
+    EXPECT_EQ(Find<QProgressBar>(w, "ProgressBar1")->value(), 0);
+    EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Idle");
+    EXPECT_TRUE(Find<QPushButton>(w, "startbtn")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "abortbtn")->isEnabled());
+    // The View Output buttons stay as the run left them.
+    EXPECT_TRUE(Find<QPushButton>(w, "viewqbsp")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "viewlight")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "viewvis")->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
 }
 
 TEST_F(MainWindowTest, BrowseCancelledChangesNothing) {
@@ -375,15 +389,16 @@ TEST_F(MainWindowTest, BrowseStartsFromTheLastChoice) {
     EXPECT_EQ(dialogs.choosers[i].filters, first.filters);
     EXPECT_TRUE(dialogs.choosers[i].mustExist);
   }
-  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "e1m1.map");
+  EXPECT_EQ(Find<QLineEdit>(w, "mapname")->text(), "/srv/maps/e1m1.map");
 }
 
 TEST_F(MainWindowTest, AbortOnlyRaisesTheFlag) {
   Tmain w;
   SetRunState(w);
-  AbortRequested() = false;
+  ASSERT_FALSE(w.Stop().Requested());
   Find<QPushButton>(w, "abortbtn")->click();
-  EXPECT_TRUE(AbortRequested());
+  EXPECT_TRUE(w.Stop().Aborted());
+  EXPECT_FALSE(w.Stop().Ending());
   EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Light finished");
   EXPECT_TRUE(Find<QPushButton>(w, "abortbtn")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>(w, "startbtn")->isEnabled());
@@ -716,7 +731,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
   EXPECT_FALSE(w.WasClosed());
 
   bool timedOut = false;
-  QTimer::singleShot(0, &w, [&] { w.CloseMainWindow(); });
+  QTimer::singleShot(0, &w, [&] { w.close(); });
   // Tied to a local so it cannot fire into a finished test.
   QObject watchdogContext;
   QTimer::singleShot(10000, &watchdogContext, [&] {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -132,6 +134,49 @@ TEST_F(PlacementWindowTest, AFrameKnownOnlyAfterShowStillGivesTheStoredFrame) {
 
       SaveFormPlacement(placed, "MainForm");
       EXPECT_EQ(Stored(), c.stored);
+    }
+  }
+}
+
+// Numbers stored under a bare X server are the client area's (no frame):
+// under a window manager a window of one fixed size still gets its whole
+// designed client area, where it stood; a sizeable one takes the numbers
+// as its frame.
+TEST_F(PlacementWindowTest, AFixedSizeWindowNeverGetsLessThanItsDesignedClientArea) {
+  for (const bool framesComeLate : {false, true}) {
+    const FramesComeLateHere late(framesComeLate);
+    for (const bool fixedBorder : {false, true}) {
+      SCOPED_TRACE(std::string(framesComeLate ? "frame known after show" : "frame known at once") +
+                   (fixedBorder ? ", fixed border" : ", sizeable border"));
+      WriteSetting(kPositions, "MainForm", "0 223 411 310 295");
+      QWidget window(nullptr, framesComeLate ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
+      if (fixedBorder) {
+        window.setFixedSize(310, 295);
+      } else {
+        window.resize(310, 295);
+      }
+      WidgetPlacement placed(window);
+      RestoreFormPlacement(placed, "MainForm");
+      window.setWindowFlags(Qt::Window);
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      const QSize frame = window.frameGeometry().size() - window.size();
+      ASSERT_FALSE(frame.isNull()) << "no frame came";
+
+      EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(411, 223));
+      if (fixedBorder) {
+        EXPECT_EQ(window.size(), QSize(310, 295));
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
+      } else {
+        EXPECT_EQ(window.frameGeometry().size(), QSize(310, 295));
+      }
+      // The next start under the same window manager gets the same window.
+      SaveFormPlacement(placed, "MainForm");
+      QWidget again;
+      again.setFixedSize(310, 295);
+      WidgetPlacement placedAgain(again);
+      RestoreFormPlacement(placedAgain, "MainForm");
+      if (fixedBorder) EXPECT_EQ(again.size(), QSize(310, 295));
     }
   }
 }

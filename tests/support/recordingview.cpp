@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QCoreApplication>
 
+#include "app/run/questionbox.h"
 #include "util/face/eventpump.h"
 #include "util/logtext/logtext.h"
 
@@ -45,9 +46,37 @@ const char* StageName(Stage stage) {
   return "?";
 }
 
+const char* OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Complete:
+      return "Complete";
+    case RunOutcome::NotVised:
+      return "NotVised";
+    case RunOutcome::ToolFailed:
+      return "ToolFailed";
+    case RunOutcome::CopyFailed:
+      return "CopyFailed";
+    case RunOutcome::Aborted:
+      return "Aborted";
+    case RunOutcome::LogNotCreated:
+      return "LogNotCreated";
+    case RunOutcome::Leak:
+      return "Leak";
+    case RunOutcome::LeakViewed:
+      return "LeakViewed";
+    case RunOutcome::NoLevel:
+      return "NoLevel";
+    case RunOutcome::NoPortal:
+      return "NoPortal";
+    case RunOutcome::HandedOff:
+      return "HandedOff";
+  }
+  return "?";
+}
+
 RecordingView::RecordingView() {
   SetEventPump([this](int waitMs) {
-    Record(waitMs > 0 ? "pump " + std::to_string(waitMs) + "ms" : "pump");
+    pumps.push_back(waitMs > 0 ? "pump " + std::to_string(waitMs) + "ms" : "pump");
     if (onPump) onPump(waitMs);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
   });
@@ -74,21 +103,19 @@ std::vector<std::string> RecordingView::CallsStartingWith(const std::string& pre
   return found;
 }
 
-void RecordingView::SetStatus(const std::string& text) {
-  status = text;
-  Record("status " + text);
+void RecordingView::SetStart(bool enabled) {
+  startEnabled = enabled;
+  Record(std::string("start ") + OnOff(enabled));
 }
 
-void RecordingView::SetProgress(int position) {
-  progress = position;
-  progressText.clear();
-  Record("progress " + std::to_string(position));
+void RecordingView::SetAbort(bool enabled) {
+  abortEnabled = enabled;
+  Record(std::string("abort ") + OnOff(enabled));
 }
 
-void RecordingView::SetStageProgress(int position, const std::string& text) {
-  progress = position;
-  progressText = text;
-  Record("stage progress " + std::to_string(position) + " " + text);
+void RecordingView::SetView(Stage stage, bool enabled) {
+  views[Index(stage)] = enabled;
+  Record(std::string("view ") + StageName(stage) + " " + OnOff(enabled));
 }
 
 void RecordingView::SetMark(Stage stage, MarkKind kind) {
@@ -98,61 +125,91 @@ void RecordingView::SetMark(Stage stage, MarkKind kind) {
          (kind == MarkKind::Failed ? "failed" : OnOff(kind == MarkKind::Done)));
 }
 
-void RecordingView::SetStartEnabled(bool enabled) {
-  startEnabled = enabled;
-  Record(std::string("start ") + OnOff(enabled));
+void RecordingView::SetProgress(int position, const std::string& text) {
+  progress = position;
+  progressText = text;
+  Record(text.empty() ? "progress " + std::to_string(position)
+                      : "stage progress " + std::to_string(position) + " " + text);
 }
 
-void RecordingView::SetAbortEnabled(bool enabled) {
-  abortEnabled = enabled;
-  Record(std::string("abort ") + OnOff(enabled));
+void RecordingView::RunStarted() {
+  for (Stage stage : kStageOrder) SetView(stage, false);
+  SetStart(false);
+  SetAbort(true);
+  for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
+  SetProgress(0, "");
 }
 
-void RecordingView::SetViewEnabled(Stage stage, bool enabled) {
-  views[Index(stage)] = enabled;
-  Record(std::string("view ") + StageName(stage) + " " + OnOff(enabled));
+void RecordingView::StatusChanged(const std::string& text) {
+  status = text;
+  Record("status " + text);
 }
 
-void RecordingView::RepaintNow() {
-  Record("repaint");
+void RecordingView::ProgressChanged(int position, const std::string& text) {
+  SetProgress(position, text);
 }
 
-void RecordingView::NewOutputWindow(Stage stage) {
-  ++windows[Index(stage)];
-  titles[Index(stage)].clear();
-  loaded[Index(stage)].clear();
-  Record(std::string("window ") + StageName(stage));
+void RecordingView::StageStarted(const StageStart& start) {
+  if (!start.follower) return;
+  liveFollower = start.follower;
+  Record(std::string("live ") + StageName(start.stage) + " " + start.title);
 }
 
-void RecordingView::SetOutputTitle(Stage stage, const std::string& title) {
-  titles[Index(stage)] = title;
-  Record(std::string("title ") + StageName(stage) + " " + title);
+void RecordingView::StageEnded(const StageEnd& end) {
+  if (liveFollower) {
+    liveFollower = nullptr;
+    Record(std::string(end.logLoads ? "live end " : "live kept ") + StageName(end.stage) + " " +
+           end.title);
+  }
+  if (end.interrupted) return;
+  StatusChanged(end.status);
+  const std::size_t i = Index(end.stage);
+  ++windows[i];
+  titles[i] = end.title;
+  loaded[i].clear();
+  Record(std::string("window ") + StageName(end.stage));
+  SetProgress(end.progress, "");
+  Record(std::string("title ") + StageName(end.stage) + " " + end.title);
+  SetMark(end.stage, end.mark);
 }
 
-bool RecordingView::LoadOutput(Stage stage, const std::string& logPath) {
+void RecordingView::StageFailed(Stage stage) {
+  SetMark(stage, MarkKind::Failed);
+}
+
+bool RecordingView::LoadLog(Stage stage, const std::string& logPath) {
   // The window's own limit: such a log is never read.
   const bool ok = !OversizedLog(logPath) && ReadWholeFile(logPath, loaded[Index(stage)]);
   Record(std::string("load ") + StageName(stage) + " " + logPath + (ok ? " ok" : " failed"));
+  if (ok) SetView(stage, true);
   return ok;
+}
+
+Answer RecordingView::Ask(const Question& question) {
+  return AskInBox(question);
+}
+
+void RecordingView::StagesEnded() {
+  SetStart(true);
+  SetAbort(false);
+  SetProgress(0, "");
+}
+
+void RecordingView::RunEnded(const RunEnd& end) {
+  if (startEnabled != end.startEnabled) SetStart(end.startEnabled);
+  if (abortEnabled) SetAbort(false);
+  if (status != end.status) StatusChanged(end.status);
+  outcomes.push_back(end.outcome);
+  Record(std::string("end ") + OutcomeName(end.outcome));
+  if (end.outcome == RunOutcome::HandedOff) {
+    closed = true;
+    stop.End();
+    Record("close");
+  }
 }
 
 void RecordingView::RunStopped() {
   Record("stopped");
-}
-
-void RecordingView::CloseMainWindow() {
-  closed = true;
-  Record("close");
-}
-
-void RecordingView::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) {
-  liveFollower = &follower;
-  Record(std::string("live ") + StageName(stage) + " " + title);
-}
-
-void RecordingView::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
-  liveFollower = nullptr;
-  Record(std::string(logLoads ? "live end " : "live kept ") + StageName(stage) + " " + title);
 }
 
 }  // namespace kiln::test

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A BuildView that records every call in order and keeps the state the calls
-// leave, so tests can follow a whole build run without widgets.
+// A face of the build run that records what it is told and keeps the state
+// it leaves, so tests can follow a whole build run without widgets.
 #include <array>
 #include <functional>
 #include <string>
@@ -13,40 +13,46 @@ namespace kiln::test {
 
 // "QBSP", "Light", "VIS".
 const char* StageName(Stage stage);
+// "Complete", "CopyFailed", ...
+const char* OutcomeName(RunOutcome outcome);
 
+// Records what a user of the window would see, in the window's own order:
+// "status ...", "progress 33", "mark QBSP on", "window QBSP", "title QBSP
+// ...", "live QBSP ...", "load QBSP QBSP.txt ok", "view QBSP on", "start on",
+// "abort off", "stopped", "close" and the like. Event pumps are kept apart
+// (pumps), since the user sees nothing of them.
 class RecordingView final : public BuildView {
  public:
-  // Installs itself as the event pump (recorded as "pump" or "pump 30ms")
-  // for as long as it lives.
+  // Installs itself as the event pump (recorded in pumps as "pump" or
+  // "pump 30ms") for as long as it lives.
   RecordingView();
   ~RecordingView() override;
   RecordingView(const RecordingView&) = delete;
   RecordingView& operator=(const RecordingView&) = delete;
 
   std::string MapName() const override { return map; }
-  void SetStatus(const std::string& text) override;
-  void SetProgress(int position) override;
-  // Recorded as "stage progress 81 VIS 45%".
-  void SetStageProgress(int position, const std::string& text) override;
-  void SetMark(Stage stage, MarkKind kind) override;
-  void SetStartEnabled(bool enabled) override;
-  void SetAbortEnabled(bool enabled) override;
-  void SetViewEnabled(Stage stage, bool enabled) override;
-  void RepaintNow() override;
-  void NewOutputWindow(Stage stage) override;
-  void SetOutputTitle(Stage stage, const std::string& title) override;
+  StopToken& Stop() override { return stop; }
+  void RunStarted() override;
+  void StatusChanged(const std::string& text) override;
+  // Recorded as "progress 33", or "stage progress 81 VIS 45%" with a text.
+  void ProgressChanged(int position, const std::string& text) override;
+  // Recorded as "live QBSP <title>" when the log can be followed; the end
+  // then as "live end QBSP <title>" when the log loads after it and "live
+  // kept QBSP <title>" when it does not.
+  void StageStarted(const StageStart& start) override;
+  void StageEnded(const StageEnd& end) override;
+  void StageFailed(Stage stage) override;
   // Really reads the file (relative to the working directory); fails when
   // it cannot be opened or read, or is bigger than an output window takes.
-  bool LoadOutput(Stage stage, const std::string& logPath) override;
-  void CloseMainWindow() override;
-  // Ending once closed (by the VIS hand-off, or by a test as a user would).
-  bool Ending() const override { return closed; }
+  bool LoadLog(Stage stage, const std::string& logPath) override;
+  // In the window's boxes, through the installed dialogs.
+  Answer Ask(const Question& question) override;
+  void StagesEnded() override;
+  // Recorded as the controls and the status that changed, then "end
+  // <outcome>"; a hand-off closes the window ("close").
+  void RunEnded(const RunEnd& end) override;
   // Recorded as "stopped".
   void RunStopped() override;
-  // Recorded as "live QBSP <title>", then "live end QBSP <title>" when the
-  // log loads after it and "live kept QBSP <title>" when it does not.
-  void OfferLiveOutput(Stage stage, const std::string& title, LogFollower& follower) override;
-  void EndLiveOutput(Stage stage, const std::string& title, bool logLoads) override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);
@@ -61,6 +67,9 @@ class RecordingView final : public BuildView {
   std::function<void(int waitMs)> onPump;
 
   std::vector<std::string> calls;
+  std::vector<std::string> pumps;
+  // Abort (Abort()) and a close (End()) as the window's buttons set them.
+  StopToken stop;
 
   // The state the calls have left.
   std::string status;
@@ -68,7 +77,7 @@ class RecordingView final : public BuildView {
   std::string progressText;  // the bar's text; empty at a designed value
   bool startEnabled = true;
   bool abortEnabled = false;
-  bool closed = false;
+  bool closed = false;            // by the VIS hand-off
   std::array<bool, 3> marks{};    // shown
   std::array<bool, 3> crosses{};  // shown as the failure mark
   std::array<bool, 3> views{};
@@ -76,9 +85,15 @@ class RecordingView final : public BuildView {
   std::array<std::string, 3> titles{};  // of each stage's current window
   std::array<std::string, 3> loaded{};  // the text in each stage's current window
   LogFollower* liveFollower = nullptr;  // while a live output is on offer
+  std::vector<RunOutcome> outcomes;     // of the runs so far
 
  private:
   void Record(const std::string& entry);
+  void SetStart(bool enabled);
+  void SetAbort(bool enabled);
+  void SetView(Stage stage, bool enabled);
+  void SetMark(Stage stage, MarkKind kind);
+  void SetProgress(int position, const std::string& text);
 };
 
 }  // namespace kiln::test

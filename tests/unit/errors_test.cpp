@@ -86,5 +86,21 @@ TEST(ErrorMessages, TheFallbackWritesTheWholeTextToStandardError) {
   EXPECT_EQ(ReadFile(path), "Kilnmark: '2\0x' is not a valid integer value.\n"s);
 }
 
+// A code in a box is followed by what it means, so the user need not look it up.
+TEST(ErrorMessages, AnErrorCodeComesWithItsMeaningInWords) {
+  const struct {
+    int code;
+    const char* text;
+  } cases[] = {
+      {13, "13 (Permission denied)"},
+      {2, "2 (No such file or directory)"},
+      {21, "21 (Is a directory)"},
+      {28, "28 (No space left on device)"},
+      {30, "30 (Read-only file system)"},
+      {65535, "65535 (Unknown error 65535)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorCodeWithReason(c.code), c.text);
+}
+
 }  // namespace
 }  // namespace kiln::test

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CopyFileBlocks and DirectoryPart.
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "support/programfolder.h"
-#include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
-#include "util/face/dialogs.h"
+#include "util/base/paths.h"
 #include "util/face/eventpump.h"
 #include "util/process/filecopy.h"
-#include "util/base/paths.h"
 
 namespace kiln::test {
 namespace {
@@ -49,35 +51,60 @@ TEST(DirectoryPartTest, CutsBeforeTheFinalCharacter) {
   }
 }
 
+// The files of a folder but the ones named, and the size of each.
+std::vector<std::pair<std::string, long>> OtherFiles(const std::string& folder,
+                                                     const std::vector<std::string>& known) {
+  std::vector<std::pair<std::string, long>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(entry.path(), sizeError);
+    found.emplace_back(name, sizeError ? -1 : static_cast<long>(size));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 class CopyFileBlocksTest : public ::testing::Test {
  protected:
   CopyFileBlocksTest() {
-    // Records the destination's size at every pump: one pump per block.
+    // At every pump: what the destination holds, and the new file the copy
+    // writes beside it (one per block).
     SetEventPump([this](int) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(destination_, ec);
-      sizesAtPumps_.push_back(ec ? -1 : static_cast<long>(size));
+      destinationAtPumps_.push_back(Exists(destination_) ? ReadFile(destination_) : "(none)");
+      const auto beside = OtherFiles(ExtractFilePath(destination_), Known());
+      sizesAtPumps_.push_back(beside.size() == 1 ? beside[0].second : -2);
     });
   }
   ~CopyFileBlocksTest() override { SetEventPump({}); }
 
   std::string Source() const { return folder_.Path("level.bsp"); }
-
-  void Copy(const std::string& destination) {
-    destination_ = destination;
-    const std::size_t before = OpenDescriptorCount();
-    CopyFileBlocks(Source(), destination);
-    EXPECT_EQ(OpenDescriptorCount(), before) << "a file was left open";
+  // What the program folder holds besides a copy's own files.
+  std::vector<std::string> Known() const {
+    std::vector<std::string> known = {"level.bsp", ExtractFileName(destination_)};
+    for (const auto& [name, size] : before_) known.push_back(name);
+    return known;
   }
 
-  std::string CopyError(const std::string& destination) const {
-    return CopyErrorBox(Source(), destination).text;
+  CopyResult Copy(const std::string& destination) {
+    destination_ = destination;
+    before_ = OtherFiles(ExtractFilePath(destination), {"level.bsp", ExtractFileName(destination)});
+    const std::size_t descriptors = OpenDescriptorCount();
+    const CopyResult result = CopyFileBlocks(Source(), destination);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a file was left open";
+    EXPECT_EQ(OtherFiles(ExtractFilePath(destination), Known()),
+              (std::vector<std::pair<std::string, long>>{}))
+        << "the copy left a file behind";
+    return result;
   }
 
   TempProgramFolder folder_;
-  ScriptedDialogs dialogs_;
   std::string destination_;
+  std::vector<std::pair<std::string, long>> before_;
   std::vector<long> sizesAtPumps_;
+  std::vector<std::string> destinationAtPumps_;
 };
 
 std::string Pattern(std::size_t size) {
@@ -86,87 +113,117 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-TEST_F(CopyFileBlocksTest, CopiesInBlocksOf2048AndPumpsAfterEach) {
+TEST_F(CopyFileBlocksTest, CopiesInBlocksOf2048BesideTheDestinationAndPumpsAfterEach) {
   const std::string bytes = Pattern(5000);
   WriteFile(Source(), bytes);
-  Copy(folder_.Path("copy.bsp"));
+  const CopyResult result = Copy(folder_.Path("copy.bsp"));
+  EXPECT_TRUE(result.copied);
+  EXPECT_EQ(result.error, 0);
   EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), bytes);
-  // Three reads with data, then the empty read that ends the loop.
+  // Three reads with data, then the empty read that ends the loop; the
+  // destination's name appears only once the copy is whole.
   EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048, 4096, 5000, 5000}));
-  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(destinationAtPumps_, std::vector<std::string>(4, "(none)"));
 }
 
 TEST_F(CopyFileBlocksTest, EmptySourceGivesEmptyDestination) {
   WriteFile(Source(), "");
-  Copy(folder_.Path("copy.bsp"));
+  EXPECT_TRUE(Copy(folder_.Path("copy.bsp")).copied);
   EXPECT_TRUE(Exists(folder_.Path("copy.bsp")));
   EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "");
   EXPECT_EQ(sizesAtPumps_, (std::vector<long>{0}));
-  EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(CopyFileBlocksTest, ReplacesALongerDestination) {
+TEST_F(CopyFileBlocksTest, ALongerDestinationStaysWholeUntilTheNewOneTakesItsPlace) {
+  WriteFile(Source(), Pattern(5000));
+  const std::string older = Pattern(9000);
+  WriteFile(folder_.Path("copy.bsp"), older);
+  EXPECT_TRUE(Copy(folder_.Path("copy.bsp")).copied);
+  EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), Pattern(5000));
+  // A game reading the level meanwhile sees all of the old one.
+  EXPECT_EQ(destinationAtPumps_, std::vector<std::string>(4, older));
+}
+
+TEST_F(CopyFileBlocksTest, ALinkAtTheDestinationIsReplacedAndWhatItPointsAtKept) {
   WriteFile(Source(), "new level");
-  WriteFile(folder_.Path("copy.bsp"), Pattern(9000));
-  Copy(folder_.Path("copy.bsp"));
-  EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
-  EXPECT_TRUE(dialogs_.messages.empty());
+  const std::string target = folder_.Path("target.bsp");
+  struct Case {
+    const char* what;
+    bool targetExists;
+  };
+  for (const Case& c : {Case{"a link to a file", true}, Case{"a dangling link", false}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    std::filesystem::remove(folder_.Path("copy.bsp"));
+    if (c.targetExists) WriteFile(target, "somebody else's file");
+    std::filesystem::create_symlink(target, folder_.Path("copy.bsp"));
+    EXPECT_TRUE(Copy(folder_.Path("copy.bsp")).copied);
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(folder_.Path("copy.bsp"))));
+    EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
+    EXPECT_EQ(Exists(target), c.targetExists);
+    if (c.targetExists) EXPECT_EQ(ReadFile(target), "somebody else's file");
+  }
 }
 
 TEST_F(CopyFileBlocksTest, MissingSourceCreatesNoDestination) {
   const std::string destination = folder_.Path("copy.bsp");
-  Copy(destination);
+  const CopyResult result = Copy(destination);
+  EXPECT_FALSE(result.copied);
+  EXPECT_EQ(result.error, ENOENT);
   EXPECT_FALSE(Exists(destination));
   EXPECT_TRUE(sizesAtPumps_.empty());
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0], CopyErrorBox(Source(), destination));
 }
 
-TEST_F(CopyFileBlocksTest, FailuresShowTheErrorBoxOnce) {
+TEST_F(CopyFileBlocksTest, FailuresTellTheSystemsReasonAndLeaveTheDestinationAsItWas) {
   struct Case {
     const char* what;
     std::string destination;
+    int error;
   };
   WriteFile(Source(), Pattern(5000));
   std::vector<Case> cases = {
-      {"missing destination folder", folder_.Path("id1/maps/copy.bsp")},
-      {"destination is a folder", folder_.Dir()},
+      {"missing destination folder", folder_.Path("id1/maps/copy.bsp"), ENOENT},
+      {"destination is a folder", folder_.Path("afolder"), EISDIR},
   };
+  std::filesystem::create_directory(folder_.Path("afolder"));
   const std::string fullDir = folder_.Path("full");
   std::filesystem::create_directory(fullDir);
   TinyTmpfs fullDisk(fullDir);
   const bool full = fullDisk.Fill();
-  if (full) cases.push_back({"full disk", fullDir + "/copy.bsp"});
+  if (full) cases.push_back({"full disk", fullDir + "/copy.bsp", ENOSPC});
   for (const auto& c : cases) {
-    dialogs_.messages.clear();
-    Copy(c.destination);
-    ASSERT_EQ(dialogs_.messages.size(), 1u) << c.what;
-    EXPECT_EQ(dialogs_.messages[0].title, "Error") << c.what;
-    EXPECT_EQ(dialogs_.messages[0].text, CopyError(c.destination)) << c.what;
+    SCOPED_TRACE(c.what);
+    const CopyResult result = Copy(c.destination);
+    EXPECT_FALSE(result.copied);
+    EXPECT_EQ(result.error, c.error) << std::strerror(result.error);
   }
   EXPECT_FALSE(Exists(folder_.Path("id1")));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path("afolder")));
+  EXPECT_FALSE(Exists(fullDir + "/copy.bsp"));
   if (!full) GTEST_SKIP() << "no full tmpfs for the full-disk case: " << fullDisk.Problem();
 }
 
-TEST_F(CopyFileBlocksTest, AFileThatStopsGrowingIsReportedAndKeepsWhatWasCopied) {
+TEST_F(CopyFileBlocksTest, AFileThatStopsGrowingIsReportedAndTheOldLevelKept) {
   // A file-size limit makes the second write store only part of its block;
   // writing the rest fails, and a cut-off level must not pass for a copy.
   WriteFile(Source(), Pattern(5000));
   const std::string destination = folder_.Path("copy.bsp");
+  WriteFile(destination, "the old level");
   rlimit previous{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit = previous;
   limit.rlim_cur = 3000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  Copy(destination);
+  const CopyResult result = Copy(destination);
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
 
-  EXPECT_EQ(ReadFile(destination), Pattern(5000).substr(0, 3000));
+  EXPECT_FALSE(result.copied);
+  EXPECT_EQ(result.error, EFBIG);
+  EXPECT_EQ(ReadFile(destination), "the old level");
   EXPECT_EQ(sizesAtPumps_, (std::vector<long>{2048}));
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text, CopyError(destination));
 }
 
 TEST_F(CopyFileBlocksTest, CopyingAFileOntoItselfKeepsIt) {
@@ -177,11 +234,15 @@ TEST_F(CopyFileBlocksTest, CopyingAFileOntoItselfKeepsIt) {
   const std::string linked = folder_.Path("maps");
   std::filesystem::create_directory_symlink(folder_.Dir(), linked);
   for (const std::string& destination : {folder_.Path("./level.bsp"), linked + "/level.bsp"}) {
-    dialogs_.messages.clear();
-    Copy(destination);
+    EXPECT_TRUE(Copy(destination).copied) << destination;
     EXPECT_EQ(ReadFile(Source()), bytes) << destination;
-    EXPECT_TRUE(dialogs_.messages.empty()) << destination;
   }
+}
+
+TEST(CopyErrorText, NamesBothFilesAsTheBoxShowsThem) {
+  EXPECT_EQ(
+      CopyErrorText("castle.bsp", "/games/quake/id1/maps/castle.bsp"),
+      "Unable to copy file! \"\r\nFrom: castle.bsp\r\nTo:   /games/quake/id1/maps/castle.bsp");
 }
 
 }  // namespace

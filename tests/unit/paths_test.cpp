@@ -63,5 +63,52 @@ TEST(PathsTest, MapArtefactsFollowTheMapName) {
   EXPECT_EQ(BspName("my.maps/castle"), "my.maps/castle.bsp");
 }
 
+// What a map name becomes on its way to the tools and into the game's maps
+// folder: no option look-alike, no step out of the folder.
+TEST(PathsTest, NamesThatProgramsCouldMisread) {
+  struct Case {
+    const char* path;
+    const char* argument;  // FileArgument
+    bool parentStep;       // HasParentStep
+  };
+  const Case cases[] = {
+      {"-map.map", "./-map.map", false},
+      {"--help", "./--help", false},
+      {"-", "./-", false},
+      {"castle-2.map", "castle-2.map", false},
+      {"maps/-map.map", "maps/-map.map", false},
+      {"/home/me/-map.map", "/home/me/-map.map", false},
+      {"", "", false},
+      {"../../../../tmp/x.map", "../../../../tmp/x.map", true},
+      {"maps/../castle.map", "maps/../castle.map", true},
+      {"maps/..", "maps/..", true},
+      {"..", "..", true},
+      {"-x/../y.map", "./-x/../y.map", true},
+      {"..castle.map", "..castle.map", false},
+      {"maps/castle...map", "maps/castle...map", false},
+      {"maps/.../castle.map", "maps/.../castle.map", false},
+      {"./castle.map", "./castle.map", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileArgument(c.path), c.argument);
+    EXPECT_EQ(HasParentStep(c.path), c.parentStep);
+  }
+}
+
+TEST(PathsTest, BrowseKeepsTheFolderOfAMapOutsideTheProgramFolder) {
+  const struct {
+    const char* chosen;
+    const char* field;
+  } cases[] = {
+      {"/opt/kilnmark/castle.map", "castle.map"},
+      {"/opt/kilnmark/maps/castle.map", "/opt/kilnmark/maps/castle.map"},
+      {"/home/me/levels/castle.map", "/home/me/levels/castle.map"},
+      {"/opt/kilnmark2/castle.map", "/opt/kilnmark2/castle.map"},
+      {"/opt/castle.map", "/opt/castle.map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BrowsedMapName(c.chosen, "/opt/kilnmark/"), c.field);
+}
+
 }  // namespace
 }  // namespace kiln::test

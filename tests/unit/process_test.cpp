@@ -27,6 +27,7 @@
 #include "support/scripteddialogs.h"
 #include "support/waituntil.h"
 #include "util/base/files.h"
+#include "util/process/launchnotice.h"
 
 extern char** environ;
 
@@ -577,7 +578,12 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
-    EXPECT_EQ(LaunchProgram(c.line, SW_SHOWNORMAL), c.result) << c.line;
+    const std::uint16_t result = LaunchProgram(c.line, SW_SHOWNORMAL);
+    EXPECT_EQ(result, c.result) << c.line;
+    // The launch tells nobody; its caller shows the notice.
+    EXPECT_TRUE(dialogs.messages.empty()) << c.line;
+    EXPECT_EQ(LaunchNotice(result, c.line), c.notice) << c.line;
+    ShowLaunchNotice(result, c.line);
     if (c.notice.empty()) {
       EXPECT_TRUE(dialogs.messages.empty()) << c.line;
     } else {
@@ -586,6 +592,8 @@ TEST_F(ProcessTest, LaunchResultsAndTheirNotices) {
       EXPECT_EQ(dialogs.messages[0], expected) << c.line;
     }
   }
+  EXPECT_EQ(LaunchNotice(kLaunchOutOfMemory, "quake"), "The system is out of memory or resources.");
+  EXPECT_EQ(LaunchNotice(kLaunchStarted, "quake"), "");
 }
 
 TEST_F(ProcessTest, LaunchStartsWithoutWaitingAndShowsNothing) {

@@ -110,6 +110,11 @@ TEST_F(SettingsTest, ReadFollowsTheLineRules) {
       // Lines ending in LF alone, and a last line without an end.
       {"[P]\nA=1\nK=lf\n", "P", "K", "lf"},
       {"[P]\r\nK=no end", "P", "K", "no end"},
+      // CR alone ends a line too, mixed with the others or not.
+      {"[Preferences]\rRunQBSP=True\rRunVis=True\r", "Preferences", "RunVis", "True"},
+      {"[P]\rA=1\nK=cr\r\n", "P", "K", "cr"},
+      {"[P]\rA=1\r\r[Q]\rK=2\r", "P", "K", "<default>"},
+      {"[P]\rK=\r", "P", "K", ""},
       // Odd lines in between are passed over.
       {"[P]\r\n; comment\r\ngarbage line\r\n\r\nK=v\r\n", "P", "K", "v"},
       // 8-bit bytes pass through unchanged.
@@ -185,6 +190,10 @@ TEST_F(SettingsTest, WriteChangesOnlyItsOwnEntry) {
        "[P]\r\nK=9\r\nK=2\r\n"},
       {"replace in an LF-only file", "[P]\nA=1\nK=2\n; end\n", "P", "K", "3",
        "[P]\nA=1\nK=3\r\n; end\n"},
+      {"replace in a CR-only file", "[P]\rA=1\rK=2\r; end\r", "P", "K", "3",
+       "[P]\rA=1\rK=3\r\n; end\r"},
+      {"new entry in a CR-only file", "[P]\rA=1\r\r[Q]\rM=2\r", "P", "B", "2",
+       "[P]\rA=1\rB=2\r\n\r[Q]\rM=2\r"},
       {"replace a last line without end", "[P]\r\nK=1", "P", "K", "2", "[P]\r\nK=2\r\n"},
       {"new entry as the section's last line, before its blank lines",
        "[Preferences]\r\nA=1\r\n; note\r\n\r\n[Positions]\r\nM=2\r\n", "Preferences", "B", "2",

@@ -37,6 +37,10 @@ class InOutError : public KilnError {
 // The whole message of any error: Message() of ours, what() of the others.
 std::string ErrorMessage(const std::exception& error);
 
+// A system error code followed by its meaning in words, as a box shows it
+// after "API error code: ": "13 (Permission denied)".
+std::string ErrorCodeWithReason(int code);
+
 // Replaces the single "%s" of a message template with the argument.
 std::string FormatMessage(const std::string& templ, const std::string& arg);
 

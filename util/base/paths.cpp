@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/base/paths.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace kiln {
 
 namespace {
@@ -35,6 +38,30 @@ std::string ExtractFileName(const std::string& path, std::string_view separators
 
 bool HasFileExt(const std::string& path, std::string_view separators) {
   return ExtensionStart(path, separators) != std::string::npos;
+}
+
+bool HasParentStep(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string FileArgument(const std::string& path) {
+  return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
+
+std::string BrowsedMapName(const std::string& chosen, const std::string& programFolder) {
+  const std::string folder = ExtractFilePath(chosen);
+  std::error_code error;
+  const bool inProgramFolder =
+      folder == programFolder || (!folder.empty() && !programFolder.empty() &&
+                                  std::filesystem::equivalent(folder, programFolder, error));
+  return inProgramFolder ? ExtractFileName(chosen) : chosen;
 }
 
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {

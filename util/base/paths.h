@@ -41,6 +41,19 @@ inline std::string LitName(const std::string& map) {
   return ChangeFileExt(map, ".lit");
 }
 
+// True when one of the path's steps is "..": the name leads out of the
+// folder it is given in ("../x.map", "maps/../../x.map").
+bool HasParentStep(const std::string& path);
+// A file name as a program's argument: one that starts with "-" would be
+// read as an option, so a relative one gets "./" before it ("./-map.map").
+std::string FileArgument(const std::string& path);
+
+// The map field's text for a map picked with Browse: its bare file name when
+// it lies in the program folder (where a run looks for a bare name), its
+// full path when it lies anywhere else. A folder reached through a link to
+// the program folder counts as the program folder.
+std::string BrowsedMapName(const std::string& chosen, const std::string& programFolder);
+
 // A map name as given on the command line: ".map" in place of any extension.
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators = kSeparators);
 

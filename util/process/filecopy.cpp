@@ -1,24 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "util/process/filecopy.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "util/face/dialogs.h"
-#include "util/face/eventpump.h"
-#include "util/process/filecopy.h"
+#include <cerrno>
+#include <cstdio>
+
 #include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/face/eventpump.h"
 
 namespace kiln {
 
 namespace {
 constexpr std::size_t kCopyBlock = 2048;
-
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
+// Names taken by another copy under way (or left by one that was killed)
+// are passed over; this many are tried.
+constexpr int kNewNameTries = 100;
 
 // Closes the descriptor and forgets it; false when close reported an error.
 bool CloseAndForget(int& fd) {
@@ -27,21 +26,23 @@ bool CloseAndForget(int& fd) {
   return result == 0;
 }
 
-// Runs the copy; false at the first step that reported an error, with the
-// descriptors still open left in source/destination for the caller.
-bool CopyBlocks(const std::string& sourcePath, const std::string& destinationPath, int& source,
-                int& destination) {
-  source = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return false;
-  // Emptied only after the check below: when both names lead to one file
-  // (the program folder is the maps folder), truncating would wipe the level.
-  destination = open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (destination < 0) return false;
-  if (SameFile(source, destination)) {
-    // The level is already where it is to go.
-    return CloseAndForget(source) && CloseAndForget(destination);
+// A new, empty file in the destination's folder: hidden, and named after
+// the destination and this process. Never an existing file or a link.
+int CreateBeside(const std::string& destination, std::string& name) {
+  const std::string stem = ExtractFilePath(destination) + "." + ExtractFileName(destination) +
+                           ".kilnmark-" + std::to_string(getpid());
+  for (int attempt = 0; attempt < kNewNameTries; ++attempt) {
+    name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt));
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  if (ftruncate(destination, 0) != 0) return false;
+  return -1;
+}
+
+// Runs the copy into the new file; false at the first step that reported
+// an error, with errno telling it and the descriptors still open left in
+// source/destination for the caller.
+bool CopyBlocks(int source, int destination) {
   char buffer[kCopyBlock];
   for (;;) {
     const ssize_t got = ReadSome(source, buffer, sizeof buffer);
@@ -51,21 +52,29 @@ bool CopyBlocks(const std::string& sourcePath, const std::string& destinationPat
     // rest brings up the reason, so a cut-off level is reported, not deployed.
     if (got > 0 && !WriteFully(destination, buffer, static_cast<std::size_t>(got))) return false;
     PumpEvents();
-    if (got == 0) break;
+    if (got == 0) return true;
   }
-  if (!CloseAndForget(source)) return false;
-  return CloseAndForget(destination);
 }
 }  // namespace
 
-void CopyFileBlocks(const std::string& source, const std::string& destination) {
-  int sourceFd = -1;
-  int destinationFd = -1;
-  if (!CopyBlocks(source, destination, sourceFd, destinationFd)) {
-    ShowErrorBox("Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination);
-  }
-  if (sourceFd >= 0) close(sourceFd);
-  if (destinationFd >= 0) close(destinationFd);
+CopyResult CopyFileBlocks(const std::string& source, const std::string& destination) {
+  const int sourceFd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (sourceFd < 0) return {false, errno};
+  std::string newName;
+  int newFd = CreateBeside(destination, newName);
+  const bool created = newFd >= 0;
+  const bool copied = created && CopyBlocks(sourceFd, newFd) && CloseAndForget(newFd) &&
+                      rename(newName.c_str(), destination.c_str()) == 0;
+  const int error = copied ? 0 : errno;
+  if (newFd >= 0) close(newFd);
+  if (created && !copied) unlink(newName.c_str());
+  // Only read: nothing of the copy hangs on its close.
+  close(sourceFd);
+  return {copied, error};
+}
+
+std::string CopyErrorText(const std::string& source, const std::string& destination) {
+  return "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination;
 }
 
 }  // namespace kiln

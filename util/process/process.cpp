@@ -32,7 +32,6 @@
 #include "util/base/programpath.h"
 #include "util/base/uniquefd.h"
 #include "util/base/wholefile.h"
-#include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/process/programlookup.h"
 #include "util/process/spawn.h"
@@ -284,25 +283,6 @@ std::uint16_t ClassifySpawnError(int error, const std::string& path) {
   }
 }
 
-void ShowLaunchNotice(std::uint16_t result, const std::string& commandLine) {
-  switch (result) {
-    case kLaunchOutOfMemory:
-      ShowNotice("The system is out of memory or resources.");
-      break;
-    case kLaunchFileNotFound:
-      ShowNotice("The file (" + commandLine + ") was not found.");
-      break;
-    case kLaunchPathNotFound:
-      ShowNotice("The path (" + commandLine + ") was not found.");
-      break;
-    case kLaunchBadFormat:
-      ShowNotice("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).");
-      break;
-    default:
-      break;
-  }
-}
-
 // Launched programs are nobody's to wait for, but an unreaped child stays a
 // zombie. One small thread per launch waits for exactly that pid: a SIGCHLD
 // handler or waitpid(-1) would also take RunAndWait's child from under it.
@@ -347,7 +327,6 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
     }
     result = ClassifySpawnError(error, path);
   }
-  ShowLaunchNotice(*result, commandLine);
   return *result;
 }
 

@@ -60,10 +60,10 @@ struct WaitHooks {
 ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without
-// waiting. Returns the launch result; the notices for 0, 2, 3 and 11 are
-// shown through the dialogs seam.
-// With handle, a started program's handle (a pidfd) is kept there, taken
-// before anything can reap it, so it names that very process for good.
+// waiting. Returns the launch result and tells nobody: the caller decides
+// what the user is told (LaunchNotice). With handle, a started program's
+// handle (a pidfd) is kept there, taken before anything can reap it, so it
+// names that very process for good.
 std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
                             UniqueFd* handle = nullptr);
 

@@ -36,22 +36,24 @@ constexpr std::string_view kBlanks = " \t";
 // do not touch are written back byte for byte.
 struct Line {
   std::string text;  // without the line end
-  std::string end;   // "\r\n", "\n" or empty for a last line without one
+  std::string end;   // "\r\n", "\n", "\r" or empty for a last line without one
 };
 
+// CR LF, LF and CR alone all end a line: a file saved by an editor that
+// writes bare CRs must not read as one long line.
 std::vector<Line> SplitLines(const std::string& bytes) {
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    const auto lf = bytes.find('\n', start);
-    if (lf == std::string::npos) {
+    const auto at = bytes.find_first_of("\r\n", start);
+    if (at == std::string::npos) {
       lines.push_back({bytes.substr(start), {}});
       break;
     }
-    const bool crlf = lf > start && bytes[lf - 1] == '\r';
-    const auto textEnd = crlf ? lf - 1 : lf;
-    lines.push_back({bytes.substr(start, textEnd - start), crlf ? "\r\n" : "\n"});
-    start = lf + 1;
+    const bool crlf = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    const std::size_t endLength = crlf ? 2 : 1;
+    lines.push_back({bytes.substr(start, at - start), bytes.substr(at, endLength)});
+    start = at + endLength;
   }
   return lines;
 }

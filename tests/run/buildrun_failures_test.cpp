@@ -57,8 +57,8 @@ TEST(BuildRunFailures, StatusNamesTheFirstFailedToolAndItsMarkShowsTheCross) {
       {"VIS failing for want of the portal file keeps its text", "QLV",
        {{"qbsp.create", "bsp"}, {"vis.exit", "1"}}, {R::Yes},
        "Compilation Complete but level not VISed", "QLx", true, true},
-      {"with QBSP off a failed VIS is named", "--V", {{"vis.exit", "1"}}, {},
-       "Compilation Failed - VIS exited with code 1", "--x", false, true},
+      {"with QBSP off there is no level to copy, whatever VIS did", "--V", {{"vis.exit", "1"}},
+       {}, "Compilation Failed - the level could not be copied to the game", "--x", false, false},
       {"Light failing before VIS without a portal file is named", "QLV",
        {{"qbsp.create", "bsp"}, {"light.exit", "1"}, {"vis.exit", "1"}}, {R::Yes},
        "Compilation Failed - Light exited with code 1", "Qxx", true, true},
@@ -80,8 +80,8 @@ TEST(BuildRunFailures, StatusNamesTheFirstFailedToolAndItsMarkShowsTheCross) {
     setup.Tools(c.tools);
     for (MsgResult answer : c.answers) setup.dialogs.QueueAnswer(answer);
     if (c.abortAtLightStart) {
-      setup.view.onCall = [](const std::string& entry) {
-        if (entry == "status Executing Light...") AbortRequested() = true;
+      setup.view.onCall = [&setup](const std::string& entry) {
+        if (entry == "status Executing Light...") setup.view.stop.Abort();
       };
     }
     RunBuild(setup.view);
@@ -91,11 +91,11 @@ TEST(BuildRunFailures, StatusNamesTheFirstFailedToolAndItsMarkShowsTheCross) {
     EXPECT_EQ(Exists(setup.gameDir + "id1/maps/castle.bsp"), c.deployed);
     if (c.gameStarted) {
       EXPECT_EQ(WaitForRecord(setup.GameRecord()).size(), 4u);
-      // The final status came after the copy, as it does for a good run
-      // (the run's stop may be told after it).
-      std::vector<std::string> calls = setup.view.calls;
-      std::erase(calls, std::string("stopped"));
-      EXPECT_EQ(calls.back(), "status " + c.status);
+      // The final status came after the copy, as it does for a good run.
+      const std::vector<std::string> statuses = setup.view.CallsStartingWith("status ");
+      ASSERT_GE(statuses.size(), 2u);
+      EXPECT_EQ(statuses.back(), "status " + c.status);
+      EXPECT_TRUE(statuses[statuses.size() - 2].starts_with("status Copying BSP to "));
     } else {
       EXPECT_FALSE(Exists(setup.GameRecord()));
     }

@@ -2,8 +2,8 @@
 // The build run while a tool runs, through the real process layer and the
 // stand-in tools: Abort ends the tool's whole group, and the bar follows the
 // percent marks the tool writes.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QTimer>
 #include <array>
@@ -72,7 +72,7 @@ TEST(BuildRunAbortDuringTool, EndsTheToolsGroupAndTheRunEndsAsAborted) {
     bool runningAtAbort = false;
     RunActingOnceStarted(setup, c.stage, [&] {
       runningAtAbort = !ProcessesRunning(setup.folder.Path(tool)).empty();
-      AbortRequested() = true;  // what the Abort button does
+      setup.view.stop.Abort();  // what the Abort button does
     });
 
     EXPECT_TRUE(runningAtAbort);
@@ -110,11 +110,11 @@ TEST_F(BuildRunTest, AViewThatIsEndingEndsTheToolAndStartsNoOther) {
          {"qbsp.child", "1"},
          {"qbsp.stdout", "begun"},
          {"qbsp.sleep_ms", "60000"}});
-  RunActingOnceStarted(*this, Stage::QBSP, [&] { view.closed = true; });
+  RunActingOnceStarted(*this, Stage::QBSP, [&] { view.stop.End(); });
   EXPECT_TRUE(ProcessesRunning(folder.Path("qbsp")).empty());
   EXPECT_EQ(CalledTools(*this), std::vector<std::string>{"qbsp"});
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_FALSE(AbortRequested()) << "the abort flag belongs to the Abort button";
+  EXPECT_FALSE(view.stop.Aborted()) << "the abort flag belongs to the Abort button";
   EXPECT_EQ(view.status, "Compilation aborted...");
   // The user ended the program: nothing tells them the run has stopped.
   EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "stopped"), 0);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
-#include <QTest>
 
 #include "app/run/buildrun.h"
-#include "app/run/resultchecks.h"
+#include "app/run/qbspchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"
@@ -23,11 +23,12 @@
 namespace kiln::test {
 namespace {
 
-// "QLV" with "-" for off: which of QBSP, Light and VIS a flag set covers.
-std::string Letters(const std::array<bool, 3>& flags) {
+// "QLV" with "-" for off and "x" for a failure mark: which of QBSP, Light
+// and VIS a flag set covers.
+std::string Letters(const std::array<bool, 3>& flags, const std::array<bool, 3>& crosses = {}) {
   std::string letters = "---";
   for (std::size_t i = 0; i < 3; ++i) {
-    if (flags[i]) letters[i] = "QLV"[i];
+    if (flags[i]) letters[i] = crosses[i] ? 'x' : "QLV"[i];
   }
   return letters;
 }
@@ -35,8 +36,8 @@ std::string Letters(const std::array<bool, 3>& flags) {
 // The controls a run leaves, in one line.
 std::string Controls(const RecordingView& v) {
   return "progress " + std::to_string(v.progress) + ", start " + (v.startEnabled ? "on" : "off") +
-         ", abort " + (v.abortEnabled ? "on" : "off") + ", marks " + Letters(v.marks) + ", views " +
-         Letters(v.views);
+         ", abort " + (v.abortEnabled ? "on" : "off") + ", marks " + Letters(v.marks, v.crosses) +
+         ", views " + Letters(v.views);
 }
 
 struct EndCase {
@@ -44,6 +45,7 @@ struct EndCase {
   std::string stages;  // "QLV", "-" for a stage that is off
   std::string qbspCreates;
   std::vector<MsgResult> answers;
+  RunOutcome outcome;
   std::string status;
   std::string controls;               // as Controls() puts it
   std::string tools;                  // the tools that ran, blank-separated
@@ -54,33 +56,41 @@ struct EndCase {
 
 TEST(BuildRunEnds, EveryEndLeavesItsState) {
   using R = MsgResult;
+  using O = RunOutcome;
+  const std::string noCopy = "Compilation Failed - the level could not be copied to the game";
+  // Every end disables Abort; a leak marks QBSP failed.
   // clang-format off
   const std::vector<EndCase> cases = {
-      {"all stages off", "---", "bsp,prt", {}, "Compilation Complete but level not VISed",
+      {"all stages off: no level to copy", "---", "bsp,prt", {}, O::CopyFailed, noCopy,
        "progress 0, start on, abort off, marks ---, views ---", "", {}, true, false},
-      {"QBSP off, Light on", "-L-", "bsp,prt", {}, "Compilation Complete but level not VISed",
+      {"QBSP off, Light on: no level to copy", "-L-", "bsp,prt", {}, O::CopyFailed, noCopy,
        "progress 0, start on, abort off, marks -L-, views -L-", "light", {}, true, false},
-      {"complete", "QLV", "bsp,prt", {}, "Compilation Complete - No errors",
+      {"complete", "QLV", "bsp,prt", {}, O::Complete, "Compilation Complete - No errors",
        "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {}, false, true},
-      {"portal file present, VIS off", "QL-", "bsp,prt", {}, "Compilation Complete - No errors",
+      {"portal file present, VIS off", "QL-", "bsp,prt", {}, O::Complete,
+       "Compilation Complete - No errors",
        "progress 0, start on, abort off, marks QL-, views QL-", "qbsp light", {}, false, true},
-      {"no portal file, go on", "QLV", "bsp", {R::Yes}, "Compilation Complete but level not VISed",
+      {"no portal file, go on", "QLV", "bsp", {R::Yes}, O::NotVised,
+       "Compilation Complete but level not VISed",
        "progress 0, start on, abort off, marks QLV, views QLV", "qbsp light vis", {kNoPortal},
        false, true},
-      {"no portal file, stop", "QLV", "bsp", {R::No}, "QBSP Completed but no PRT file for VIS...",
-       "progress 33, start off, abort on, marks Q--, views Q--", "qbsp", {kNoPortal}, false, false},
-      {"leak, not viewed", "QLV", "pts", {R::No}, "Error - No BSP Created, PTS file exists...",
-       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakQuestion}, false,
+      {"no portal file, stop", "QLV", "bsp", {R::No}, O::NoPortal,
+       "QBSP Completed but no PRT file for VIS...",
+       "progress 33, start off, abort off, marks Q--, views Q--", "qbsp", {kNoPortal}, false,
        false},
-      {"no level", "QLV", "", {}, "Error - No BSP Created, no PTS file created...",
-       "progress 0, start on, abort on, marks Q--, views Q--", "qbsp", {kNoLevel}, false, false},
-      {"leak with a level written, not viewed", "QLV", "bsp,pts,leak.prt", {R::No},
+      {"leak, not viewed", "QLV", "pts", {R::No}, O::Leak,
+       "Error - No BSP Created, PTS file exists...",
+       "progress 0, start off, abort off, marks x--, views Q--", "qbsp", {kLeakQuestion}, false,
+       false},
+      {"no level", "QLV", "", {}, O::NoLevel, "Error - No BSP Created, no PTS file created...",
+       "progress 0, start on, abort off, marks Q--, views Q--", "qbsp", {kNoLevel}, false, false},
+      {"leak with a level written, not viewed", "QLV", "bsp,pts,leak.prt", {R::No}, O::Leak,
        "Error - Leak found, PTS file exists...",
-       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakWithLevelQuestion},
+       "progress 0, start off, abort off, marks x--, views Q--", "qbsp", {kLeakWithLevelQuestion},
        false, false},
       {"a leak trace beside a full level is a leak all the same", "QLV", "bsp,prt,pts", {R::No},
-       "Error - Leak found, PTS file exists...",
-       "progress 0, start off, abort on, marks Q--, views Q--", "qbsp", {kLeakWithLevelQuestion},
+       O::Leak, "Error - Leak found, PTS file exists...",
+       "progress 0, start off, abort off, marks x--, views Q--", "qbsp", {kLeakWithLevelQuestion},
        false, false},
   };
   // clang-format on
@@ -95,6 +105,7 @@ TEST(BuildRunEnds, EveryEndLeavesItsState) {
     RunBuild(setup.view);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
 
+    EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{c.outcome});
     EXPECT_EQ(setup.view.status, c.status);
     EXPECT_EQ(Controls(setup.view), c.controls);
     std::string tools;
@@ -252,7 +263,10 @@ TEST(LeakViewer, YesOpensTheTraceAndEndsTheRun) {
     EXPECT_EQ(setup.view.status, c.status);
     EXPECT_EQ(setup.view.progress, 0);
     EXPECT_TRUE(setup.view.startEnabled);
-    EXPECT_TRUE(setup.view.abortEnabled);
+    // The run has ended, and its QBSP failed.
+    EXPECT_FALSE(setup.view.abortEnabled);
+    EXPECT_TRUE(setup.view.crosses[0]);
+    EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LeakViewed});
     EXPECT_EQ(setup.ToolCalls().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(setup.gameDir + "id1/maps"));  // nothing deployed
     EXPECT_FALSE(Exists(setup.GameRecord()));                            // no game
@@ -341,7 +355,7 @@ TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
   EXPECT_EQ(after, (std::vector<std::string>{
                        "status VIS finished, writing output file", "window VIS", "progress 100",
                        "title VIS Output from VIS for MAP castle.map  File: VIS.txt", "mark VIS on",
-                       "load VIS VIS.txt ok", "view VIS on", "pump"}));
+                       "load VIS VIS.txt ok", "view VIS on", "start on"}));
   EXPECT_EQ(view.loaded[2], "");
   EXPECT_FALSE(view.closed);
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
@@ -357,6 +371,7 @@ TEST_F(BuildRunTest, VISHandOffClosesTheWindowAndEndsTheRun) {
 
   EXPECT_TRUE(view.closed);
   EXPECT_EQ(view.calls.back(), "close");
+  EXPECT_EQ(view.outcomes, std::vector<RunOutcome>{RunOutcome::HandedOff});
   EXPECT_EQ(view.status, "Executing VIS...");
   EXPECT_EQ(view.windows[2], 0);
   EXPECT_FALSE(view.marks[2]);

@@ -50,7 +50,7 @@ TEST(BuildRunOversizedLog, EachStageSaysSoOnceAndTheRunGoesOn) {
     };
     int pumps = 0;
     view.onPump = [&](int) {
-      if (++pumps > kPumpsBeforeGivingUp) AbortRequested() = true;
+      if (++pumps > kPumpsBeforeGivingUp) view.stop.Abort();
     };
     RunBuild(view);
 

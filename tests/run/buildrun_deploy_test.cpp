@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
+#include "app/run/deployment.h"
 #include "app/run/gamelaunch.h"
-#include "app/run/resultchecks.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 #include "util/base/errors.h"
@@ -61,21 +61,77 @@ TEST_F(DeployTest, StartsTheGameFromItsFolder) {
   EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir));
 }
 
-TEST_F(DeployTest, MissingMapsFolderStillGivesFinalStatusAndGame) {
+TEST_F(DeployTest, ACopyThatFailsEndsTheRunAsFailedAndStartsNoGame) {
+  const std::string failed = "Compilation Failed - the level could not be copied to the game";
   Set("RunQuakeAfter", "True");
   std::filesystem::remove_all(gameDir + "id1");
   RunBuild(view);
 
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], CopyErrorBox("castle.bsp", Maps() + "castle.bsp"));
+  // The box, then the end as a failure: Start back, Abort gone.
   const auto box = std::find_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
     return c.rfind("message Error: Unable to copy file!", 0) == 0;
   });
   ASSERT_NE(box, view.calls.end());
-  ASSERT_NE(box + 1, view.calls.end());
-  EXPECT_EQ(*(box + 1), "status Compilation Complete - No errors");
+  EXPECT_EQ(std::vector<std::string>(box + 1, view.calls.end()),
+            (std::vector<std::string>{"status " + failed, "end CopyFailed"}));
+  EXPECT_EQ(view.outcomes, std::vector<RunOutcome>{RunOutcome::CopyFailed});
+  EXPECT_TRUE(view.startEnabled);
+  EXPECT_FALSE(view.abortEnabled);
   EXPECT_FALSE(Exists(gameDir + "id1"));  // not created
-  EXPECT_EQ(Game().size(), 4u);
+  // The game would play the old level: it is not started.
+  EXPECT_FALSE(Exists(GameRecord()));
+  EXPECT_EQ(NotFoundNotices(), std::vector<MessageRequest>{});
+}
+
+TEST_F(DeployTest, ALinkInTheMapsFolderIsReplacedNotWrittenThrough) {
+  // castle.bsp in the maps folder is a link to another file, and so is its
+  // light: both links give way to the level's files, and what they pointed
+  // at is left as it was.
+  Set("LightRun", "True");
+  Tools({{"qbsp.create", "bsp,prt"}, {"light.create", "lit"}});
+  const std::string elsewhere = gameDir + "elsewhere/";
+  std::filesystem::create_directories(elsewhere);
+  WriteFile(elsewhere + "other.bsp", "another level");
+  WriteFile(elsewhere + "other.lit", "another light");
+  std::filesystem::create_symlink(elsewhere + "other.bsp", Maps() + "castle.bsp");
+  std::filesystem::create_symlink(elsewhere + "other.lit", Maps() + "castle.lit");
+  RunBuild(view);
+
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  for (const char* name : {"castle.bsp", "castle.lit"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Maps() + name)))
+        << name;
+  }
+  EXPECT_EQ(ReadFile(Maps() + "castle.bsp"), "standin bsp\n");
+  EXPECT_EQ(ReadFile(Maps() + "castle.lit"), "standin lit\n");
+  EXPECT_EQ(ReadFile(elsewhere + "other.bsp"), "another level");
+  EXPECT_EQ(ReadFile(elsewhere + "other.lit"), "another light");
+  // Nothing of the copy is left beside the level.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Maps())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"castle.bsp", "castle.lit"}));
+}
+
+TEST_F(DeployTest, AMapsFolderThatIsALinkTakesTheLevel) {
+  // The game keeps its maps elsewhere and links them in: the level lands
+  // there, and the link stays a link.
+  const std::string real = gameDir + "real maps/";
+  std::filesystem::create_directories(real);
+  std::filesystem::remove_all(gameDir + "id1/maps");
+  std::filesystem::create_directory_symlink(real, gameDir + "id1/maps");
+  WriteFile(real + "castle.bsp", "an older level");
+  RunBuild(view);
+
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+  EXPECT_EQ(view.status, "Compilation Complete - No errors");
+  EXPECT_TRUE(std::filesystem::is_symlink(gameDir + "id1/maps"));
+  EXPECT_EQ(ReadFile(real + "castle.bsp"), "standin bsp\n");
 }
 
 TEST_F(DeployTest, MapWithAFolderPartGoesWholeIntoTheMapsFolder) {
@@ -83,28 +139,34 @@ TEST_F(DeployTest, MapWithAFolderPartGoesWholeIntoTheMapsFolder) {
   std::filesystem::create_directories("maps");
   view.map = "maps/castle.map";
   EXPECT_EQ(DeployedLevelPath(view.map), Maps() + "maps/castle.bsp");
-  // id1/maps/maps/ does not exist: the copy fails, the game still starts.
+  // id1/maps/maps/ does not exist: the copy fails, and no game starts.
   RunBuild(view);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_NE(dialogs.messages[0].text.find("To:   " + Maps() + "maps/castle.bsp"),
             std::string::npos);
-  const auto game = Game();
-  ASSERT_EQ(game.size(), 4u);
-  EXPECT_EQ(game[3], "maps/castle");
-  // Once the folder is there, the level lands in it.
+  EXPECT_EQ(view.outcomes, std::vector<RunOutcome>{RunOutcome::CopyFailed});
+  EXPECT_FALSE(Exists(GameRecord()));
+  // Once the folder is there, the level lands in it and the game starts on it.
   std::filesystem::create_directories(Maps() + "maps");
   dialogs.messages.clear();
-  std::filesystem::remove(GameRecord());
   RunBuild(view);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(Exists(Maps() + "maps/castle.bsp"));
-  // The game started again; waited for, so it is done before its folder goes.
-  EXPECT_EQ(Game().size(), 4u);
+  // Waited for, so it is done before its folder goes.
+  const auto game = Game();
+  ASSERT_EQ(game.size(), 4u);
+  EXPECT_EQ(game[3], "maps/castle");
 }
 
 TEST_F(DeployTest, GameFolderThatCannotBeEnteredEscapesAfterTheFinalStatus) {
+  // The game's folder goes once the level is in it, before the game starts.
+  const std::string gone = gameDir + "gone/";
+  std::filesystem::create_directories(gone + "id1/maps");
   Set("RunQuakeAfter", "True");
-  Set("QuakePath", gameDir + "gone/quakespasm");
+  Set("QuakePath", gone + "quakespasm");
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "end Complete") std::filesystem::remove_all(gone);
+  };
   EXPECT_THROW(RunBuild(view), InOutError);
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
   EXPECT_FALSE(BuildRunning());
@@ -150,47 +212,12 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
     // The game's folder holds a blank: its path is one quoted word.
     EXPECT_EQ(GameCommandLine(quake, c.map), "\"" + quake + "\"" + c.line);
     std::filesystem::current_path(folder.Dir());
-    LaunchGame(view);
+    LaunchGame(view.map);
     const auto game = WaitForRecord(GameRecord());
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
     EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
   }
-}
-
-TEST_F(BuildRunTest, GameButtonDuringARunLeavesTheRunInTheProgramFolder) {
-  Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}});
-  // Pressed at the run's first pumping point, while QBSP's log is loaded.
-  bool pressed = false;
-  view.onPump = [&](int) {
-    if (pressed) return;
-    pressed = true;
-    GameButtonLaunch(view);
-  };
-  RunBuild(view);
-  ASSERT_TRUE(pressed);
-
-  const auto game = WaitForRecord(GameRecord());
-  ASSERT_FALSE(game.empty());
-  EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
-  // The run went on where its map, artefacts and logs are.
-  EXPECT_EQ(view.status, "Compilation Complete - No errors");
-  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
-  const auto calls = ToolCalls();
-  ASSERT_EQ(calls.size(), 3u);
-  for (const StandinCall& call : calls) {
-    EXPECT_EQ(RealFolder(call.cwd), RealFolder(folder.Dir())) << call.name;
-  }
-  EXPECT_TRUE(Exists(folder.Path("VIS.txt")));
-  EXPECT_FALSE(Exists(gameDir + "Light.txt"));
-  EXPECT_TRUE(Exists(gameDir + "id1/maps/castle.bsp"));
-
-  // Outside a run the game's folder stays the working directory.
-  std::filesystem::remove(GameRecord());
-  GameButtonLaunch(view);
-  EXPECT_FALSE(WaitForRecord(GameRecord()).empty());
-  EXPECT_EQ(RealFolder(std::filesystem::current_path().string()), RealFolder(gameDir));
 }
 
 TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
@@ -199,7 +226,7 @@ TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {
   WriteRecordingScript(folder.Path("mygame"), GameRecord());
   Set("QuakePath", "mygame");
   std::filesystem::current_path(gameDir);
-  LaunchGame(view);
+  LaunchGame(view.map);
   const auto game = WaitForRecord(GameRecord());
   ASSERT_EQ(game.size(), 4u);
   EXPECT_EQ(game[0] + "/", RealFolder(folder.Dir()));
@@ -253,7 +280,7 @@ TEST(DeployLight, ColouredLightGoesWithItsLevel) {
        Before::OldLightBesideTheMap,
        "",
        {}},
-      {"a copy that fails shows the copy's box",
+      {"a light that cannot be copied fails the run like the level",
        "castle.map",
        true,
        Before::LightIsAFolder,
@@ -291,12 +318,19 @@ TEST(DeployLight, ColouredLightGoesWithItsLevel) {
     EXPECT_EQ(setup.dialogs.messages, boxes);
     // Beside the map only the light of this run.
     EXPECT_EQ(Exists(setup.folder.Path(ChangeFileExt(c.map, ".lit"))), c.lightWritesLit);
-    // The level went too, the texts are the level's, and the game started.
+    // The level went too and the texts are the level's; the game starts
+    // only on a level with its own light beside it.
     EXPECT_TRUE(Exists(maps + "castle.bsp"));
     EXPECT_EQ(setup.view.CallsStartingWith("status Copying"),
               std::vector<std::string>{"status Copying BSP to " + maps});
-    EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
-    EXPECT_EQ(WaitForRecord(setup.GameRecord()).size(), 4u);
+    if (boxes.empty()) {
+      EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+      EXPECT_EQ(WaitForRecord(setup.GameRecord()).size(), 4u);
+    } else {
+      EXPECT_EQ(setup.view.status,
+                "Compilation Failed - the level could not be copied to the game");
+      EXPECT_FALSE(Exists(setup.GameRecord()));
+    }
   }
 }
 
@@ -317,6 +351,42 @@ TEST_F(DeployTest, FullPathMapGoesIntoTheMapsFolderByItsFileName) {
   const auto game = Game();
   EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
             (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+}
+
+// A relative name with ".." steps is deployed by its file name, as a full
+// path is: never into a folder beside or above the maps folder.
+TEST_F(DeployTest, MapNamesWithParentStepsGoIntoTheMapsFolderByTheirFileName) {
+  Set("RunQuakeAfter", "True");
+  const ScopedTempDir mapDir("kilnmark-maps-");
+  // Enough steps up to reach the root from the program folder and from the
+  // maps folder alike, then down to the map's folder.
+  const auto depth = [](const std::string& path) {
+    return static_cast<int>(std::count(path.begin(), path.end(), '/'));
+  };
+  std::string up;
+  for (int i = std::max(depth(folder.Dir()), depth(Maps())) + 2; i > 0; --i) up += "../";
+  const std::string cases[] = {
+      "maps/../castle.map",
+      up + mapDir.Path().substr(1) + "castle.map",
+  };
+  std::filesystem::create_directories("maps");
+  for (const std::string& map : cases) {
+    SCOPED_TRACE(map);
+    std::filesystem::remove(Maps() + "castle.bsp");
+    std::filesystem::remove(GameRecord());
+    dialogs.messages.clear();
+    view.map = map;
+    EXPECT_EQ(DeployedLevelPath(view.map), Maps() + "castle.bsp");
+    RunBuild(view);
+
+    EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{});
+    EXPECT_EQ(ReadFile(Maps() + "castle.bsp"), "standin bsp\n");
+    EXPECT_EQ(ReadFile(folder.Path(BspName(map))), "standin bsp\n");  // the level itself untouched
+    EXPECT_EQ(view.status, "Compilation Complete - No errors");
+    const auto game = Game();
+    EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()),
+              (std::vector<std::string>{"-nojoy", "+map", "castle"}));
+  }
 }
 
 TEST(GameLaunchPaths, BlanksAndAccentsInTheFoldersAndTheMapStayOneWordEach) {
@@ -345,7 +415,7 @@ TEST(GameLaunchPaths, BlanksAndAccentsInTheFoldersAndTheMapStayOneWordEach) {
     std::filesystem::remove(setup.GameRecord());
     EXPECT_EQ(GameCommandLine(quake, c.map), c.line);
     setup.view.map = c.map;
-    LaunchGame(setup.view);
+    LaunchGame(setup.view.map);
     const auto game = WaitForRecord(setup.GameRecord());
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game[0] + "/", RealFolder(setup.gameDir));

@@ -30,7 +30,11 @@ struct ErrorStep {
 
 TEST(BuildRunLogRelease, AnErrorAtAnyStepWithTheLogOpenReleasesIt) {
   const ErrorStep steps[] = {
-      {"QBSP's repaint before its tool", {}, {true, false, false}, "QBSP.txt", "repaint"},
+      {"QBSP's start before its tool",
+       {},
+       {true, false, false},
+       "QBSP.txt",
+       "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)"},
       {"QBSP's status after its tool",
        {},
        {true, false, false},

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include "app/run/buildrun.h"
 #include "app/run/folderlock.h"
@@ -25,10 +23,10 @@
 #include "support/foreignlock.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
-#include "util/logtext/logtext.h"
 #include "util/base/paths.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/logtext/logtext.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {
@@ -106,15 +104,38 @@ TEST(BuildRunCommandLines, MapNameReachesEveryToolAsOneArgument) {
   }
 }
 
+// A map named like an option reaches every tool as a file; the run finds
+// its artefacts and deploys the level under the name as the user gave it.
+TEST(BuildRunCommandLines, AMapNamedLikeAnOptionReachesTheToolsAsAFile) {
+  BuildRunSetup setup;
+  setup.Stages(true, true, true);
+  setup.Tools({{"qbsp.create", "bsp,prt"}});
+  setup.view.map = "-map.map";
+  EXPECT_EQ(StageCommandLine(Stage::Light, setup.view.map), "light  ./-map.map");
+  RunBuild(setup.view);
+
+  const auto calls = setup.ToolCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.args, std::vector<std::string>{"./-map.map"}) << call.name;
+  }
+  EXPECT_EQ(setup.view.status, "Compilation Complete - No errors");
+  EXPECT_EQ(ReadFile(setup.gameDir + "id1/maps/-map.bsp"), "standin bsp\n");
+}
+
 TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
   Stages(true, true, true);
   Tools({{"qbsp.create", "bsp,prt"},
          {"qbsp.stdout", "q"},
          {"light.stdout", "l"},
          {"vis.stdout", "v"}});
-  std::vector<std::size_t> toolsAtRepaint, toolsAtFinished;
+  // Each tool starts once its stage's live window is on offer, and has ended
+  // when its stage says it has finished.
+  std::vector<std::size_t> toolsAtLive, toolsAtFinished;
   view.onCall = [&](const std::string& entry) {
-    if (entry == "repaint") toolsAtRepaint.push_back(ToolCalls().size());
+    if (entry.starts_with("live ") && entry.ends_with("(running)")) {
+      toolsAtLive.push_back(ToolCalls().size());
+    }
     if (entry.find(" finished, writing output file") != std::string::npos) {
       toolsAtFinished.push_back(ToolCalls().size());
     }
@@ -129,30 +150,30 @@ TEST_F(BuildRunTest, NormalRunInItsExactOrder) {
       "mark Light off", "mark VIS off", "progress 0", "status Cleaning up old files...",
       "status Executing QBSP...",
       // QBSP: a live window is on offer while the tool runs
-      "repaint", "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
+      "live QBSP Output from QBSP for MAP castle.map  File: QBSP.txt  (running)",
       "live end QBSP Output from QBSP for MAP castle.map  File: QBSP.txt",
       "status QBSP finished, writing output file", "window QBSP", "progress 33",
       "title QBSP Output from QBSP for MAP castle.map  File: QBSP.txt", "mark QBSP on",
-      "load QBSP QBSP.txt ok", "view QBSP on", "pump",
+      "load QBSP QBSP.txt ok", "view QBSP on",
       // Light
-      "status Executing Light...", "repaint",
+      "status Executing Light...",
       "live Light Output from Light for MAP castle.map  File: Light.txt  (running)",
       "live end Light Output from Light for MAP castle.map  File: Light.txt",
       "status Light finished, writing output file", "window Light", "progress 66",
       "title Light Output from Light for MAP castle.map  File: Light.txt", "mark Light on",
-      "load Light Light.txt ok", "view Light on", "pump",
+      "load Light Light.txt ok", "view Light on",
       // VIS
-      "status Executing VIS...", "repaint",
+      "status Executing VIS...",
       "live VIS Output from VIS for MAP castle.map  File: VIS.txt  (running)",
       "live end VIS Output from VIS for MAP castle.map  File: VIS.txt",
       "status VIS finished, writing output file", "window VIS", "progress 100",
       "title VIS Output from VIS for MAP castle.map  File: VIS.txt", "mark VIS on",
-      "load VIS VIS.txt ok", "view VIS on", "pump",
-      // End and deployment; the copy pumps once per block.
-      "start on", "abort off", "progress 0", "status Copying BSP to " + maps, "pump", "pump",
-      "status Compilation Complete - No errors", "stopped"};
+      "load VIS VIS.txt ok", "view VIS on",
+      // End and deployment.
+      "start on", "abort off", "progress 0", "status Copying BSP to " + maps,
+      "status Compilation Complete - No errors", "end Complete", "stopped"};
   EXPECT_EQ(view.calls, expected);
-  EXPECT_EQ(toolsAtRepaint, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(toolsAtLive, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(toolsAtFinished, (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(view.loaded, (std::array<std::string, 3>{"q\n", "l\n", "v\n"}));
   EXPECT_TRUE(dialogs.messages.empty());
@@ -214,11 +235,11 @@ TEST_F(BuildRunTest, WorkingDirectoryFailureEscapesBeforeAnyChange) {
   // The program's folder is gone: nothing may be touched.
   Stages(true, true, true);
   OverrideProgramPath(folder.Path("gone/kilnmark"));
-  AbortRequested() = true;
+  view.stop.Abort();
   EXPECT_THROW(RunBuild(view), InOutError);
   OverrideProgramPath(folder.Path("kilnmark"));
   EXPECT_TRUE(view.calls.empty());
-  EXPECT_TRUE(AbortRequested());
+  EXPECT_TRUE(view.stop.Aborted());
   EXPECT_FALSE(BuildRunning());
 }
 
@@ -453,7 +474,7 @@ TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
   Tools({{"qbsp.create", "bsp"}, {"qbsp.stdout", "done"}});
   dialogs.QueueAnswer(MsgResult::Yes);
   // Input queued while QBSP ran is handled at the first pump: Abort.
-  view.onPump = [&](int) { AbortRequested() = true; };
+  view.onPump = [&](int) { view.stop.Abort(); };
   RunBuild(view);
 
   ASSERT_EQ(ToolCalls().size(), 1u);
@@ -471,63 +492,13 @@ TEST_F(BuildRunTest, AbortAtTheFirstPumpLetsTheLogAndChecksFinish) {
   EXPECT_EQ(NotFoundNotices(), std::vector<MessageRequest>{});
 }
 
-TEST_F(BuildRunTest, AbortClickedWhileQBSPRunsCountsFromTheFirstPump) {
-  // A real button, not marked to act during the wait, clicked while QBSP
-  // runs: the click waits for the run's first pump, so the log still loads and the checks still
-  // run. QBSP ends only once the click has been made, so the click cannot fall after it.
-  Stages(true, true, true);
-  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "done"}, {"qbsp.wait_for", "go"}});
-  QPushButton abort("Abort");
-  QObject::connect(&abort, &QPushButton::clicked, [] { AbortRequested() = true; });
-  abort.show();
-  bool clicked = false;
-  bool bspAtClick = true;
-  bool abortAfterClick = true;
-  // Clicks once QBSP has recorded its start, then lets it finish.
-  QTimer clicker;
-  clicker.setInterval(5);
-  QObject::connect(&clicker, &QTimer::timeout, &abort, [&] {
-    if (ToolCalls().empty()) return;
-    clicker.stop();
-    clicked = true;
-    bspAtClick = Exists("castle.bsp");
-    QTest::mouseClick(&abort, Qt::LeftButton);
-    abortAfterClick = AbortRequested();
-    WriteFile(folder.Path("go"), "");
-  });
-  clicker.start();
-  bool abortAtLoad = true;
-  std::vector<bool> abortAtPumps;  // as each pump begins, before its events
-  bool abortAtEnd = false;
-  view.onCall = [&](const std::string& entry) {
-    if (entry.rfind("load QBSP", 0) == 0) abortAtLoad = AbortRequested();
-    if (entry == "start on") abortAtEnd = AbortRequested();
-  };
-  view.onPump = [&](int) { abortAtPumps.push_back(AbortRequested()); };
-  RunBuild(view);
-
-  ASSERT_TRUE(clicked) << "the click never happened";
-  EXPECT_FALSE(bspAtClick) << "QBSP had already finished at the click";
-  EXPECT_FALSE(abortAfterClick) << "the click was handled while QBSP ran";
-  EXPECT_FALSE(abortAtLoad);
-  // The first pump handles the click: Light and VIS are skipped after it.
-  EXPECT_EQ(abortAtPumps, std::vector<bool>{false});
-  EXPECT_TRUE(abortAtEnd);
-  EXPECT_EQ(view.loaded[0], "done\n");
-  EXPECT_TRUE(view.views[0]);
-  EXPECT_EQ(ToolCalls().size(), 1u);
-  EXPECT_EQ(view.status, "Compilation aborted...");
-  EXPECT_TRUE(view.startEnabled);
-  EXPECT_FALSE(view.abortEnabled);
-}
-
 TEST_F(BuildRunTest, AbortBeforeTheLogLoadsSkipsLoadingAndChecks) {
   // The flag is already set when the QBSP mark shows (pressed during a
   // message box of an earlier step, say): no load, no checks.
   Stages(true, true, false);
   Tools({{"qbsp.create", "pts"}});
   view.onCall = [&](const std::string& entry) {
-    if (entry == "mark QBSP on") AbortRequested() = true;
+    if (entry == "mark QBSP on") view.stop.Abort();
   };
   RunBuild(view);
   EXPECT_TRUE(view.CallsStartingWith("load").empty());
@@ -548,7 +519,7 @@ TEST(BuildRunLiveOutput, IsToldWhetherTheLogWillLoad) {
     const char* told;
   } rows[] = {
       {"the log loads", [](BuildRunSetup&) {}, "live end QBSP "},
-      {"Abort pressed", [](BuildRunSetup&) { AbortRequested() = true; }, "live kept QBSP "},
+      {"Abort pressed", [](BuildRunSetup& setup) { setup.view.stop.Abort(); }, "live kept QBSP "},
       {"a log too big to load",
        [](BuildRunSetup& setup) {
          // Sparse: no disk.
@@ -577,7 +548,7 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   // No ".prt": the checks' question shows that they ran after the abort.
   Tools({{"qbsp.create", "bsp"}});
   bool abortAtQuestion = false;
-  dialogs.onMessage = [&](const MessageRequest&) { abortAtQuestion = AbortRequested(); };
+  dialogs.onMessage = [&](const MessageRequest&) { abortAtQuestion = view.stop.Aborted(); };
   // Once QBSP has ended, a folder takes the log's place: it cannot be read.
   view.onCall = [&](const std::string& entry) {
     if (entry == "window QBSP") {
@@ -588,12 +559,12 @@ TEST_F(BuildRunTest, UnloadableLogIsRetriedWithAPauseUntilAbort) {
   int waits = 0;
   view.onPump = [&](int waitMs) {
     EXPECT_GT(waitMs, 0) << "a failed load must wait, not spin";
-    if (++waits == 3) AbortRequested() = true;
+    if (++waits == 3) view.stop.Abort();
   };
   RunBuild(view);
 
   EXPECT_EQ(view.CallsStartingWith("load QBSP").size(), 3u);
-  EXPECT_EQ(view.CallsStartingWith("pump 30ms").size(), 3u);
+  EXPECT_EQ(std::count(view.pumps.begin(), view.pumps.end(), "pump 30ms"), 3);
   EXPECT_FALSE(view.views[0]);
   // The checks still run after an abort, then Light is skipped.
   EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kNoPortal});
@@ -676,13 +647,14 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
     EXPECT_EQ(setup.dialogs.messages[0],
               (MessageRequest{
                   "Kilnmark",
-                  std::string("Couldn't open output file (") + c.log + "), API error code: 21",
+                  std::string("Couldn't open output file (") + c.log + "), API error code: 21 (Is a directory)",
                   MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
-    // Nothing further is reset.
+    // The run has ended: Abort goes; Start and the status stay as they were.
+    EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LogNotCreated});
     EXPECT_EQ(setup.view.status, c.runningStatus);
     EXPECT_FALSE(setup.view.startEnabled);
-    EXPECT_TRUE(setup.view.abortEnabled);
+    EXPECT_FALSE(setup.view.abortEnabled);
     EXPECT_FALSE(BuildRunning());
   }
 }

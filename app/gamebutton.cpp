@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/gamebutton.h"
+
+#include "app/run/buildrun.h"
+#include "app/run/gamelaunch.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
+
+namespace kiln {
+
+void GameButtonLaunch(const std::string& map) {
+  LaunchGame(map);
+  if (BuildRunning()) SetWorkingDirectory(ProgramFolder());
+}
+
+}  // namespace kiln

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/run/deployment.h"
+
+#include "app/run/gamelaunch.h"
+#include "util/base/files.h"
+#include "util/base/paths.h"
+#include "util/face/dialogs.h"
+#include "util/process/filecopy.h"
+
+namespace kiln {
+
+namespace {
+// The copy's error box on a failure.
+bool Copy(const std::string& source, const std::string& destination) {
+  if (CopyFileBlocks(source, destination).copied) return true;
+  ShowErrorBox(CopyErrorText(source, destination));
+  return false;
+}
+
+// Engines load maps/<level>.lit beside the level; one left by an older
+// build of the level would give it wrong colours.
+bool CopyLevel(const BuildView& view, const std::string& target) {
+  if (!Copy(BspName(view.MapName()), target)) return false;
+  const std::string light = LitName(view.MapName());
+  const std::string targetLight = LitName(target);
+  if (FileExists(light)) return Copy(light, targetLight);
+  if (FileExists(targetLight)) DeleteFile(targetLight);
+  return true;
+}
+}  // namespace
+
+std::string DeployedLevelPath(const std::string& map) {
+  return GameFolder() + "id1/maps/" + BspName(GameMapName(map));
+}
+
+void Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
+  const std::string target = DeployedLevelPath(view.MapName());
+  view.StatusChanged("Copying BSP to " + ExtractFilePath(target));
+  const bool copied = CopyLevel(view, target);
+  EndRun(view, FinalEnd(findings, copied));
+  if (copied && startGame) LaunchGame(view.MapName());
+}
+
+}  // namespace kiln
