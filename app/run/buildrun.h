@@ -15,6 +15,9 @@ struct RunOptions {
   bool mayHandOffVis = true;
   // Whether the game starts after a finished run; empty: RunQuakeAfter says.
   std::optional<bool> startGame;
+  // A full build even where a quick rebuild of the entities would do
+  // (Shift+Start, Ctrl+F5, --full).
+  bool fullBuild = false;
 };
 
 // One press of Start. Returns when the run has ended, or at once after the
