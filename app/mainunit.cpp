@@ -10,12 +10,18 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QToolButton>
 #include <algorithm>
 
 #include "app/gamebutton.h"
 #include "app/run/buildrun.h"
+#include "app/run/leakshow.h"
+#include "app/run/qbspchecks.h"
 #include "app/run/questionbox.h"
+#include "app/run/stagereport.h"
+#include "app/runproblems.h"
+#include "output/leakview/leakwindow.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -27,6 +33,7 @@
 #include "prefs/prefsio.h"
 #include "ui_mainunit.h"
 #include "util/base/errors.h"
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
@@ -84,6 +91,12 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   // Abort ends the tool that runs: it cannot wait until the tool has ended.
   MarkActsDuringWait(ui_->abortbtn);
   notifier_ = std::make_unique<DesktopNotifier>(this);
+  problems_ = new RunProblems(*this, {ui_->qcheck, ui_->lcheck, ui_->vcheck},
+                              [this](Stage stage, qsizetype line) {
+                                ShowOutput(stage);
+                                if (Toutputform* window = OutputWindow(stage))
+                                  window->ShowLine(line);
+                              });
 
   ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
@@ -124,6 +137,8 @@ void Tmain::startbtnClick() {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
+  // A Start during a run starts nothing, and forgets nothing of it.
+  if (!BuildRunning()) problems_->NewRun();
   RunBuild(*this);
 }
 
@@ -174,6 +189,7 @@ void Tmain::QuakerunbtnClick() {
 void Tmain::ShowOutput(Stage stage) {
   if (live_ && liveOffered_ && liveStage_ == stage) {
     live_->Show();
+    live_->Window()->SetHeader(liveHeader_);
     return;
   }
   Toutputform* window = OutputWindow(stage);
@@ -224,6 +240,7 @@ void Tmain::SetMark(Stage stage, MarkKind kind) {
   QLabel* mark = Mark(stage);
   if (kind != MarkKind::Hidden) mark->setPixmap(kind == MarkKind::Failed ? cross_ : tick_);
   mark->setVisible(kind != MarkKind::Hidden);
+  if (kind == MarkKind::Hidden) problems_->MarkHidden(stage);
 }
 // Qt hands the focus of a button being disabled on to the next control: the
 // map field, with all its text selected, where a stray key during a run would
@@ -284,9 +301,28 @@ void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
   }
 }
 
+bool Tmain::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  if (!leakWindow_) leakWindow_ = std::make_unique<LeakWindow>();
+  leakWindow_->Load(MapName(), mapPath, tracePath);
+  leakWindow_->show();
+  leakWindow_->raise();
+  leakWindow_->activateWindow();
+  return true;
+}
+
 bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   Toutputform* window = OutputWindow(stage);
   if (!window || !window->LoadLog(logPath)) return false;
+  // The run removed any older trace before QBSP started: one there now is
+  // this run's leak, which the output window can show whatever is answered.
+  const std::string trace = LeakTracePath(MapName());
+  if (stage == Stage::QBSP && FileExists(trace)) {
+    const std::string map = LeakMapPath(MapName());
+    window->OfferLeakView([this, map, trace] { OpenLeakView(map, trace); });
+    // A leak view still open from an earlier run shows this leak, whatever
+    // the user answers.
+    if (leakWindow_ && leakWindow_->isVisible()) leakWindow_->Load(MapName(), map, trace);
+  }
   if (live_ && !liveOffered_ && liveStage_ == stage) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);
@@ -334,6 +370,7 @@ void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& 
 void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
   if (!live_ || liveStage_ != stage) return;
   liveOffered_ = false;
+  endedLive_ = live_.get();
   MarkActsDuringWait(ViewButton(stage), false);
   SetViewEnabled(stage, false);
   // A program that is ending shows nobody the rest of the log.
@@ -366,6 +403,9 @@ void Tmain::ProgressChanged(int position, const std::string& text) {
 void Tmain::StageStarted(const StageStart& start) {
   // The latest status shows while the tool runs.
   repaint();
+  liveHeader_ = QString::fromStdString(start.commandLine + "\n" + StageOf(start.stage).name) +
+                QStringLiteral(" running since ") +
+                QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   if (start.follower) OfferLiveOutput(start.stage, start.title, *start.follower);
 }
 
@@ -407,7 +447,27 @@ void Tmain::RunEnded(const RunEnd& end) {
 }
 
 void Tmain::RunStopped() {
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
+  notifier_->NoticeIfInactive(
+      QString::fromStdString(MapName()),
+      QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())));
+}
+
+void Tmain::StageReported(const StageReport& report) {
+  problems_->Reported(report);
+  const QString header = QString::fromStdString(ReportHeader(report));
+  // A live window the user looks at tells the end as well, whether it stays
+  // (Abort, a log too big to load) or the stage's window takes its place.
+  const bool endedAlive =
+      endedLive_ && (endedLive_ == live_.get() ||
+                     std::any_of(keptLive_.begin(), keptLive_.end(),
+                                 [this](const auto& held) { return held.get() == endedLive_; }));
+  if (endedAlive && endedLive_->Window()) endedLive_->Window()->SetHeader(header);
+  endedLive_ = nullptr;
+  Toutputform* window = OutputWindow(report.stage);
+  if (!window) return;
+  window->SetHeader(header);
+  window->OfferProblems(true);
+  connect(window, &Toutputform::problemsRequested, problems_, &RunProblems::ShowList);
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {

@@ -22,7 +22,9 @@ class Tmain;
 namespace kiln {
 
 class DesktopNotifier;
+class LeakWindow;
 class LiveOutput;
+class RunProblems;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -89,6 +91,16 @@ class Tmain : public QWidget, public BuildView {
   void StagesEnded() override;
   void RunEnded(const RunEnd& end) override;
   void RunStopped() override;
+  void StageReported(const StageReport& report) override;
+
+  // The counts beside the marks, the Problems button and its list.
+  RunProblems& Problems() const { return *problems_; }
+
+  // One leak window, refreshed by each leak shown after it was opened.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
+
+  // The leak window, once a leak has been shown; null before.
+  LeakWindow* ShownLeakWindow() const { return leakWindow_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,6 +137,10 @@ class Tmain : public QWidget, public BuildView {
   std::unique_ptr<LiveOutput> live_;
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
+  // The live window's lines on what runs, while it runs.
+  QString liveHeader_;
+  // The live output of the stage that ended last, until its report has come.
+  LiveOutput* endedLive_ = nullptr;
   // Live windows a run left on screen (an aborted stage, or a log too big to
   // load, gives no window to hand over to); each stays until the user
   // closes it.
@@ -139,6 +155,9 @@ class Tmain : public QWidget, public BuildView {
   // Abort, and the window's close, stop the run.
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  RunProblems* problems_;  // a child of this window
+
+  std::unique_ptr<LeakWindow> leakWindow_;
 };
 
 }  // namespace kiln

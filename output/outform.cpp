@@ -2,10 +2,12 @@
 #include "output/outform.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QHash>
 #include <QHideEvent>
+#include <QLabel>
 #include <QMargins>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -21,6 +23,8 @@
 #include <QWindow>
 #include <utility>
 
+#include "output/findbar.h"
+#include "output/textsearch.h"
 #include "platform/formfont.h"
 #include "platform/framewatch.h"
 #include "platform/handler.h"
@@ -196,11 +200,56 @@ Toutputform::Toutputform(QWidget* parent)
   colours.setColor(QPalette::Text, Qt::black);
   colours.setColor(QPalette::Base, Qt::white);
   ui_->outbox->setPalette(colours);
+  AddRunParts();
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
   ConnectHandler(ui_->BitBtn2, &QPushButton::clicked, this, &Toutputform::BitBtn2Click);
 }
 
 Toutputform::~Toutputform() = default;
+
+// Above the text what ran and the find bar, beside the buttons the problems.
+void Toutputform::AddRunParts() {
+  header_ = new QLabel(ui_->Panel3);
+  header_->setObjectName(QStringLiteral("header"));
+  header_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  header_->setTextFormat(Qt::PlainText);
+  header_->setContentsMargins(0, 0, 0, 4);
+  header_->hide();
+  ui_->panel3Layout->insertWidget(0, header_);
+  find_ = new FindBar(*ui_->outbox, *this);
+  ui_->formLayout->insertWidget(1, find_);
+  problems_ = new QPushButton(QStringLiteral("Problems..."), ui_->Panel1);
+  problems_->setObjectName(QStringLiteral("problemsbtn"));
+  problems_->setToolTip(QStringLiteral("The warnings and errors of the last run"));
+  problems_->hide();
+  ui_->panel1Layout->insertWidget(0, problems_);
+  connect(problems_, &QPushButton::clicked, this, &Toutputform::problemsRequested);
+}
+
+void Toutputform::SetHeader(const QString& header) {
+  header_->setText(header);
+  header_->setVisible(!header.isEmpty());
+}
+
+QString Toutputform::Header() const {
+  return header_->text();
+}
+
+void Toutputform::OfferProblems(bool offered) {
+  problems_->setVisible(offered);
+}
+
+void Toutputform::ShowLine(qsizetype line) {
+  QPlainTextEdit* view = ui_->outbox;
+  if (find_->ProblemsOnly()->isChecked()) find_->SetProblemsOnly(false);
+  const QTextDocument& document = *view->document();
+  const int start = LineStart(document, line);
+  QTextCursor cursor(view->document());
+  cursor.setPosition(LineEnd(document, start));
+  cursor.setPosition(start, QTextCursor::KeepAnchor);
+  view->setTextCursor(cursor);
+  view->centerCursor();
+}
 
 QPlainTextEdit* Toutputform::outbox() const {
   return ui_->outbox;
@@ -300,6 +349,17 @@ void Toutputform::SaveText(const std::string& path) const {
     writer.Append(block.text());
   }
   writer.Finish();
+}
+
+void Toutputform::OfferLeakView(std::function<void()> open) {
+  if (!leakButton_) {
+    leakButton_ = new QPushButton(QStringLiteral("Show &Leak"), this);
+    leakButton_->setObjectName(QStringLiteral("leakButton"));
+    ui_->panel1Layout->insertWidget(0, leakButton_);
+  }
+  leakButton_->disconnect();
+  connect(leakButton_, &QPushButton::clicked, this, std::move(open));
+  leakButton_->show();
 }
 
 void Toutputform::BitBtn2Click() {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "util/logtext/terminaltext.h"
 
 class QCloseEvent;
+class QLabel;
+class QPushButton;
 class QHideEvent;
 class QResizeEvent;
 namespace Ui {
@@ -22,6 +25,8 @@ class outputform;
 }
 
 namespace kiln {
+
+class FindBar;
 
 // The text view `outbox`. Loaded lines share blocks (see GroupLines); the
 // view's layout counts a block as one line until it lays it out, and forgets
@@ -100,6 +105,21 @@ class Toutputform : public QWidget {
   // joined by CR LF, nothing added at the end. Throws InOutError.
   void SaveText(const std::string& path) const;
 
+  // The lines above the log: what ran and how it ended. Not part of the
+  // text, so Save As never writes them; empty hides them.
+  void SetHeader(const QString& header);
+  QString Header() const;
+  // Ctrl+F's find bar.
+  FindBar* Find() const { return find_; }
+  // Scrolls to the text's line (counted from 0) and selects it.
+  void ShowLine(qsizetype line);
+  // The "Problems..." button, which asks for the run's problems list.
+  void OfferProblems(bool offered);
+  // After a leak: the button "Show &Leak" beside Save As, which calls open.
+  void OfferLeakView(std::function<void()> open);
+  // Null until a leak view has been offered.
+  QPushButton* LeakButton() const { return leakButton_; }
+
   // Shown again after Close, the window comes back where it was.
   void setVisible(bool visible) override;
 
@@ -107,19 +127,26 @@ class Toutputform : public QWidget {
   // Closed, and so hidden, by Close or the title bar's close box; a hide by
   // the program, or being minimised, is no close.
   void closedByUser();
+  void problemsRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void AddRunParts();
+
   std::unique_ptr<Ui::outputform> ui_;
+  QLabel* header_;
+  FindBar* find_;
+  QPushButton* problems_;
   // Where the window stood when it was last hidden: the window manager
   // would place it anew when it is shown again.
   std::optional<QPoint> hiddenAt_;
   int showings_ = 0;  // counts the showings after a Close
   LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
+  QPushButton* leakButton_ = nullptr;
 };
 
 }  // namespace kiln

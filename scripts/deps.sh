@@ -5,7 +5,7 @@
 # the validators of the desktop files.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          qt6-wayland libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
+          qt6-wayland libqt6opengl6-dev libglib2.0-dev libgl-dev libgtest-dev googletest shared-mime-info dbus)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(weston desktop-file-utils appstream gtk-update-icon-cache)
 fi

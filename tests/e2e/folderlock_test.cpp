@@ -213,7 +213,7 @@ TEST_F(FolderLockTest, AReadOnlyProgramFolderIsNoReasonToStop) {
   ASSERT_TRUE(exit.exited);
   // The run goes as far as a read-only folder lets it: to its log.
   EXPECT_EQ(exit.code, 1);
-  EXPECT_EQ(batch.OutLines(), (std::vector<std::string>{"castle.map: Cleaning up old files...",
+  EXPECT_EQ(batch.RunLines(), (std::vector<std::string>{"castle.map: Cleaning up old files...",
                                                         "castle.map: Executing QBSP..."}));
   EXPECT_EQ(batch.Err(), "castle.map: Couldn't open output file (QBSP.txt), API error code: 30 (Read-only file system)\n");
   EXPECT_FALSE(Exists(folder + "kilnmark.lock"));

@@ -286,6 +286,11 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
   } cases[] = {
       {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors"},
       {"a box", {}, "Error - No BSP Created, no PTS file created..."},
+      {"its end, with the warnings and errors the log held",
+       {{"qbsp.create", "bsp,prt"},
+        {"qbsp.warnings", "30"},
+        {"qbsp.pieces", "ERROR: e1.wad not found\\n"}},
+       "Compilation Complete - No errors (30 warnings, 1 error)"},
   };
   ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   NotificationServer server(bus.Address());

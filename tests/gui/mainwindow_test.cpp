@@ -92,6 +92,12 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
       {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},
+      // Beside each mark its stage's warnings and errors, once a run has found any.
+      {"qcount", "QLabel", "", "", true, true},
+      {"lcount", "QLabel", "", "", true, true},
+      {"vcount", "QLabel", "", "", true, true},
+      {"problemsbtn", "QPushButton", "Problems", "The warnings and errors of the last run", false,
+       false},
   };
 
   Tmain w;

@@ -15,7 +15,8 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
                 recordPath +
                 "'\n"
                 "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
-                "mv \"$out.part\" \"$out\"\n");
+                // By its full path: a test may leave PATH with none of the system's folders.
+                "/bin/mv \"$out.part\" \"$out\"\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
 }

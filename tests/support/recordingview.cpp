@@ -185,6 +185,11 @@ bool RecordingView::LoadLog(Stage stage, const std::string& logPath) {
   return ok;
 }
 
+bool RecordingView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  Record("leak view " + mapPath + " " + tracePath);
+  return hasLeakView;
+}
+
 Answer RecordingView::Ask(const Question& question) {
   return AskInBox(question);
 }

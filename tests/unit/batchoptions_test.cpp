@@ -81,5 +81,48 @@ TEST(BatchOptions, FlagsMapsAndReasons) {
   }
 }
 
+TEST(BatchOptions, TheReportsTakeAFolderAndAFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string logs;
+    std::string junit;
+    std::vector<std::string> maps;
+    std::string error;
+  } cases[] = {
+      {"each in the next argument",
+       {"--logs", "out/logs", "castle", "--junit", "report.xml"},
+       "out/logs",
+       "report.xml",
+       {"castle"},
+       ""},
+      {"each after =", {"--logs=L", "--junit=r.xml", "castle"}, "L", "r.xml", {"castle"}, ""},
+      {"a value that looks like an option is still the value",
+       {"--logs", "--verbose", "castle"},
+       "--verbose",
+       "",
+       {"castle"},
+       ""},
+      {"the value is not a map", {"--junit", "castle"}, "", "castle", {}, "no map given"},
+      {"missing at the end", {"castle", "--logs"}, "", "", {"castle"}, "--logs needs a folder"},
+      {"empty after =", {"--junit=", "castle"}, "", "", {"castle"}, "--junit needs a file"},
+      {"empty as the next argument",
+       {"--logs", "", "castle"},
+       "",
+       "",
+       {"castle"},
+       "--logs needs a folder"},
+      {"after -- it is a map", {"--", "--logs", "x"}, "", "", {"--logs", "x"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedOptions parsed = ParseBatchOptions(c.args);
+    EXPECT_EQ(parsed.options.logsDir, c.logs);
+    EXPECT_EQ(parsed.options.junitFile, c.junit);
+    EXPECT_EQ(parsed.options.maps, c.maps);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace kiln

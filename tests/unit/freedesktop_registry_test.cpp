@@ -126,9 +126,10 @@ TEST_F(FreedesktopRegistryTest, LookupGivesDescriptionAndWholeCommand) {
     const char* key;
     TRegistryInfo expected;
   } const cases[] = {
-      {".txt", {Comment("text/plain"), ViewerExec()}},
-      {".htm", {Comment("text/html"), BrowserExec()}},
-      {".csv", {Comment("text/csv"), "kilnmark-plain-viewer %f"}},
+      // The entry's name beside its command; none of them runs in a terminal.
+      {".txt", {Comment("text/plain"), ViewerExec(), false, "kilnmark-test-viewer"}},
+      {".htm", {Comment("text/html"), BrowserExec(), false, "kilnmark-test-browser"}},
+      {".csv", {Comment("text/csv"), "kilnmark-plain-viewer %f", false, "kilnmark-test-plain"}},
       // A known type without a default application: its description, no command.
       {".png", {Comment("image/png"), ""}},
       // No type at all: the walk empties the record.

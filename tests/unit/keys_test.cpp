@@ -63,6 +63,7 @@ TEST(KeyTableTest, AMissingKeyGivesEachReaderItsOwnDefault) {
        "/home/designer/games/quake/quakespasm"},
       {keys::kQuakeCommand, "-nojoy", "-nojoy"},
       {keys::kVISLevel, "0", "0"},
+      {keys::kLeakInTextViewer, "False", "False"},
       {keys::kCurrentMap, "", ""},
       {keys::kMainForm, "Default", "Default"},
   };

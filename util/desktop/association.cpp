@@ -53,13 +53,20 @@ void SetRegistryFactory(RegistryFactory factory) {
   InstalledFactory() = std::move(factory);
 }
 
-std::string AssociatedProgram(const std::string& extension) {
+TRegistryInfo AssociationOf(const std::string& extension) {
   TRegistryInfo info;
   std::string keyName = "." + extension;
   // Blanks and control characters at the end are dropped; those at the start stay.
   while (!keyName.empty() && static_cast<unsigned char>(keyName.back()) <= ' ') keyName.pop_back();
   LookupAssociation(keyName, info);
-  const std::string& command = info.OpenCommand;
+  return info;
+}
+
+std::string AssociatedProgram(const std::string& extension) {
+  return ProgramPart(AssociationOf(extension).OpenCommand);
+}
+
+std::string ProgramPart(const std::string& command) {
   const auto blank = command.find(' ');
   if (blank == std::string::npos) return {};
   if (IsPlainCommand(command.substr(0, blank), command.substr(blank + 1))) {
@@ -105,6 +112,8 @@ void ReadOpenCommand(TRegistryInfo& info, RegistryView& view) {
     if (view.OpenKey("shell") && view.KeyExists("open") && view.OpenKey("open") &&
         view.KeyExists("command") && view.OpenKey("command") && view.QueryInfo()) {
       info.OpenCommand = view.ReadString("");
+      info.InTerminal = view.ReadString("Terminal") == "True";
+      info.ProgramName = view.ReadString("Name");
     }
   } catch (const KilnError&) {
     // A value that is not text inside the chain means nothing usable is registered.

@@ -14,6 +14,10 @@ namespace kiln {
 struct TRegistryInfo {
   std::string FileType;
   std::string OpenCommand;
+  // Read beside the open command: the program runs in a terminal (the
+  // command key's value "Terminal" is "True"), and its name ("Name").
+  bool InTerminal = false;
+  std::string ProgramName;
   bool operator==(const TRegistryInfo&) const = default;
 };
 
@@ -29,6 +33,10 @@ inline constexpr const char* kOpenerName = "kilnmark-open";
 // wrapper such as "env ..." or "flatpak run ...") gives the launcher and the
 // whole command, each as one word, and a blank.
 std::string AssociatedProgram(const std::string& extension);
+// The walk AssociatedProgram makes, for the extension without its dot.
+TRegistryInfo AssociationOf(const std::string& extension);
+// AssociatedProgram's text for an open command the walk found.
+std::string ProgramPart(const std::string& openCommand);
 // The walk itself, from the key name ("." included); fields it does not set
 // keep their values.
 void LookupAssociation(const std::string& keyName, TRegistryInfo& info);

@@ -33,6 +33,10 @@ class GrowingLogText : public LogReader {
   // What changed since the last take. A character the last read cut off is
   // not shown until its rest has been read.
   Shown Take();
+  // The lines ended since the last take alone, for a reader of whole lines:
+  // the open line is not copied at every read.
+  TerminalText TakeLines() { return stream_.TakeLines(); }
+  TerminalText OpenLine() const { return stream_.OpenLine(); }
 
  private:
   Rgb background_;

@@ -61,6 +61,9 @@ inline constexpr SettingKey kQuakePath{
 inline constexpr SettingKey kQuakeCommand{
     kPreferences, "QuakeCommand", {kDefaultQuakeCommand}, {kDefaultQuakeCommand}};
 inline constexpr SettingKey kVISLevel{kPreferences, "VISLevel", {"0"}, {"0"}};
+// Read by the run alone: "True" shows a leak's trace in the text viewer
+// rather than in the leak view.
+inline constexpr SettingKey kLeakInTextViewer{kPreferences, "LeakInTextViewer", kFalse, kFalse};
 
 // The designer's loop: a quick rebuild when only entities changed, a run
 // started by saving the map, one game at a time.
@@ -79,13 +82,14 @@ inline constexpr std::array<const SettingKey*, 20> kOptionKeys = {
     &kQBSPExecutable, &kQBSPComLine,   &kLightOptions,  &kVISOptions,   &kQuakePath,
     &kQuakeCommand,   &kVISLevel,      &kQuickRebuild,  &kCompileOnSave, &kRestartGame};
 
-// Every key of the file: the options, then the map and the placements.
-inline constexpr std::array<const SettingKey*, 23> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,      &kQBSPVerbose,   &kLightExtra,
-    &kRunVis,         &kFastVIS,      &kProgStartComp, &kExitForVis,    &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,  &kVISOptions,    &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,     &kQuickRebuild,  &kCompileOnSave, &kRestartGame,
-    &kCurrentMap,     &kMainForm,     &kPrefsForm};
+// Every key of the file: the options, those no dialog shows, then the map
+// and the placements.
+inline constexpr std::array<const SettingKey*, 24> kAllKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,      &kQBSPVerbose,      &kLightExtra,
+    &kRunVis,         &kFastVIS,      &kProgStartComp, &kExitForVis,       &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,  &kVISOptions,       &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,     &kQuickRebuild,  &kCompileOnSave,    &kRestartGame,
+    &kLeakInTextViewer, &kCurrentMap, &kMainForm,      &kPrefsForm};
 
 }  // namespace keys
 
