@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "util/face/errorhook.h"
 #include "util/settings/keys.h"
 #include "util/settings/placement.h"
+#include "util/settings/profiles.h"
 #include "util/settings/settings.h"
 
 static void InitMainResources() {
@@ -53,7 +55,8 @@ namespace {
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
-constexpr int kClientHeight = 295;
+// The designed 295 and the profile chooser's row below it.
+constexpr int kClientHeight = 326;
 
 // A log's text lies in many small blocks the allocator would keep for itself
 // once a window that held it goes: the freed pages are given back, or the
@@ -82,7 +85,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
     mark->setPixmap(ResourcePicture(QStringLiteral(":/mainwindow/tick.png")));
   }
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->StatusCaption, ui_->Label5, ui_->Label9,
-                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4}) {
+                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4, ui_->Label10}) {
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
@@ -106,6 +109,11 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   ConnectHandler(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
   ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
   ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+  // Activated: chosen by the user, not set by the program.
+  connect(ui_->profilechooser, &QComboBox::activated, this,
+          [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
+  ConnectHandler(ui_->mapname, &QLineEdit::editingFinished, this, &Tmain::MapNamed);
+  ShowProfiles();
 
   try {
     FormCreate();
@@ -115,7 +123,10 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   }
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+  // The field tells of its lost focus while the window goes.
+  QObject::disconnect(ui_->mapname, nullptr, this, nullptr);
+}
 
 void Tmain::FormCreate() {
   SetProgress(0);
@@ -137,9 +148,28 @@ void Tmain::startbtnClick() {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
-  // A Start during a run starts nothing, and forgets nothing of it.
-  if (!BuildRunning()) problems_->NewRun();
-  RunBuild(*this);
+  // A Start pressed at one of the run's pumping points starts nothing.
+  if (BuildRunning()) return;
+  // Switching while a run reads the options would mix two profiles in one build.
+  struct ChooserHeld {
+    QComboBox* chooser;
+    explicit ChooserHeld(QComboBox* c) : chooser(c) { chooser->setEnabled(false); }
+    ~ChooserHeld() { chooser->setEnabled(true); }
+    ChooserHeld(const ChooserHeld&) = delete;
+    ChooserHeld& operator=(const ChooserHeld&) = delete;
+  } held(ui_->profilechooser);
+  // Not into a settings file that is gone: the next start would not be a first one.
+  if (!MapName().empty() && SettingsFileExists()) {
+    try {
+      RememberProfileForMap(MapName());
+    } catch (const InOutError&) {
+      // Only a convenience: a settings file that takes no write does not
+      // stop the build, which writes nothing to it.
+    }
+  }
+  RunOptions options;
+  options.openPreferences = [this] { prefbtnClick(); };
+  RunBuild(*this, options);
 }
 
 void Tmain::browsebtnClick() {
@@ -157,6 +187,7 @@ void Tmain::browsebtnClick() {
   // A run looks for a bare name in the program's folder: only a map there
   // loses its folder.
   ui_->mapname->setText(QString::fromStdString(BrowsedMapName(chosen->path, ProgramFolder())));
+  MapNamed();
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");
@@ -166,6 +197,41 @@ void Tmain::browsebtnClick() {
 
 void Tmain::prefbtnClick() {
   OpenPreferences(this);
+  ShowProfiles();
+}
+
+void Tmain::ShowProfiles() {
+  QComboBox* chooser = ui_->profilechooser;
+  chooser->clear();
+  for (const std::string& name : ProfileNames()) {
+    chooser->addItem(QString::fromStdString(name));
+  }
+  chooser->setCurrentText(QString::fromStdString(ActiveProfileName()));
+}
+
+void Tmain::profilechooserChange(int index) {
+  const std::string name = ui_->profilechooser->itemText(index).toStdString();
+  // Shown as it stands afterwards, also when the switch could not be stored.
+  struct Reshow {
+    Tmain& window;
+    ~Reshow() { window.ShowProfiles(); }
+  } reshow{*this};
+  SwitchProfile(name);
+  if (!MapName().empty()) RememberProfileForMap(MapName());
+}
+
+void Tmain::MapNamed() {
+  // A closing window takes the focus from the field: no map is named then.
+  if (closed_ || BuildRunning()) return;
+  const auto remembered = ProfileForMap(MapName());
+  if (!remembered || *remembered == ActiveProfileName()) return;
+  try {
+    SwitchProfile(*remembered);
+  } catch (const InOutError& error) {
+    // The map is named all the same; the options stay as they were.
+    ReportError(error);
+  }
+  ShowProfiles();
 }
 
 void Tmain::abortbtnClick() {
@@ -219,6 +285,7 @@ std::string Tmain::MapName() const {
 
 void Tmain::SetMapName(const std::string& name) {
   ui_->mapname->setText(QString::fromStdString(name));
+  MapNamed();
 }
 
 void Tmain::SetStatus(const std::string& text) {
@@ -381,6 +448,9 @@ void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) 
 }
 
 void Tmain::RunStarted() {
+  // Only a run that starts forgets the last one's problems: a Start refused
+  // before it (a missing tool, a busy folder) leaves them on show.
+  problems_->NewRun();
   for (Stage stage : kStageOrder) SetViewEnabled(stage, false);
   SetStartEnabled(false);
   SetAbortEnabled(true);

@@ -50,6 +50,10 @@ class Tmain : public QWidget, public BuildView {
   void viewlightClick();
   void viewvisClick();
   void QuakerunbtnClick();
+  void profilechooserChange(int index);
+
+  // Lists the profiles with the active one chosen, as the settings have them.
+  void ShowProfiles();
 
   // True once the window has been closed, by the user, a signal or the run.
   bool WasClosed() const { return closed_; }
@@ -123,6 +127,8 @@ class Tmain : public QWidget, public BuildView {
   // otherwise the live window stays, showing the whole log itself.
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads);
   void DestroyOutputWindow(Toutputform* window);
+  // A map named in the field: its last profile becomes the active one.
+  void MapNamed();
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed

@@ -22,6 +22,7 @@
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/settings/keys.h"
+#include "util/settings/profiles.h"
 
 namespace kiln {
 
@@ -88,6 +89,14 @@ int RunBatch(int argc, char** argv) {
 
   // The settings, the logs and the tools are those of the kilnmark beside us.
   OverrideProgramPath(ProgramFolder() + "kilnmark");
+  if (!options.profile.empty()) {
+    try {
+      UseProfileWithoutStoring(options.profile);
+    } catch (const ProfileError& error) {
+      SayError(error.Message());
+      return kExitUsage;
+    }
+  }
   if (const std::string problem = SettingsProblem(); !problem.empty()) return UsageError(problem);
 
   FixedAnswers answers(view);

@@ -27,9 +27,10 @@ struct Valued {
   std::string BatchOptions::*member;
   const char* what;  // named when the value is missing
 };
-constexpr std::array<Valued, 2> kValued = {{
+constexpr std::array<Valued, 3> kValued = {{
     {"--logs", &BatchOptions::logsDir, "a folder"},
     {"--junit", &BatchOptions::junitFile, "a file"},
+    {"--profile", &BatchOptions::profile, "a profile's name"},
 }};
 }  // namespace
 
@@ -103,6 +104,8 @@ std::string BatchUsage() {
          "                      Light.txt and VIS.txt (<map>: its name without .map)\n"
          "  --junit FILE        write a JUnit XML report of the maps to FILE, a test\n"
          "                      case per map, for CI systems to show\n"
+         "  --profile NAME      build with the options of the profile NAME (Fast, Normal,\n"
+         "                      Final or one of your own); the settings file stays as it is\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"

@@ -28,7 +28,7 @@ void Write(std::string_view bytes) {
 
 // The title of the box the window asks the question in.
 const char* BoxTitle(QuestionKind kind) {
-  return kind == QuestionKind::NoPortal ? "Confirm" : "Error";
+  return kind == QuestionKind::Leak || kind == QuestionKind::LeakWithLevel ? "Error" : "Confirm";
 }
 }  // namespace
 
@@ -125,8 +125,12 @@ void PrintView::StageEnded(const StageEnd& end) {
 }
 
 Answer PrintView::Ask(const Question& question) {
-  const bool leak = question.kind != QuestionKind::NoPortal;
-  const bool yes = leak ? choices_.viewLeak : !choices_.stopWithoutPrt;
+  const bool leak =
+      question.kind == QuestionKind::Leak || question.kind == QuestionKind::LeakWithLevel;
+  // The mod was chosen in the options; there is nobody to ask again.
+  const bool yes = leak                                        ? choices_.viewLeak
+                   : question.kind == QuestionKind::NoPortal ? !choices_.stopWithoutPrt
+                                                               : true;
   PrintBox(BoxTitle(question.kind), question.text + (yes ? " Yes" : " No"));
   if (leak) PrintLine("Leak trace: " + LeakTracePath(map_));
   return yes ? Answer::Yes : Answer::No;

@@ -10,11 +10,13 @@
 #include "app/run/runend.h"
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
+#include "app/run/toolcheck.h"
 #include "app/run/vishandoff.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/logtext/logfollower.h"
@@ -81,6 +83,9 @@ class StopNotices final : public Dialogs {
   }
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override {
     return inner_.ChooseFile(request);
+  }
+  std::optional<std::string> AskText(const TextRequest& request) override {
+    return inner_.AskText(request);
   }
   void ToolRan() { told_ = false; }
   void Stopped() {
@@ -304,6 +309,12 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   // Browse enables Start again, so Start can be pressed at a pumping point;
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
+  // Names relative to it (a tool's path among them) are looked at before the run.
+  SetWorkingDirectory(ProgramFolder());
+  // A handed-off VIS ends the program before any deployment.
+  const bool handsOff =
+      options.mayHandOffVis && ReadFlag(keys::kRunVis) && ReadFlag(keys::kExitForVis);
+  if (!ReadyToRun(!handsOff, options.openPreferences)) return;
   // Held from the preparation to every end of the run, early ones and
   // escaping errors included.
   const auto lock = FolderLock::TryTake();
@@ -314,8 +325,6 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   RunningMark mark;
   StopNotices notices(view);
 
-  // The map's names are relative to the program's folder from here on.
-  SetWorkingDirectory(ProgramFolder());
   // Decided before anything is deleted, against the level the last build
   // left; the fingerprint then goes, so a run that does not end well leaves
   // the next one a full build.

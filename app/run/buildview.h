@@ -61,6 +61,7 @@ enum class QuestionKind {
   Leak,           // view the leak trace? (no level written)
   LeakWithLevel,  // view the leak trace? (an unsealed level written)
   NoPortal,       // go on without a portal file?
+  MakeModFolder,  // make the mod's missing folder for the level?
 };
 struct Question {
   QuestionKind kind;

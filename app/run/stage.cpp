@@ -68,9 +68,9 @@ std::string StageExecutable(Stage stage) {
     case Stage::QBSP:
       return ReadKey(keys::kQBSPExecutable);
     case Stage::Light:
-      return "light";
+      return ReadKey(keys::kLightExecutable);
     case Stage::VIS:
-      return "vis";
+      return ReadKey(keys::kVISExecutable);
   }
   return {};
 }

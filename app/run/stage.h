@@ -41,7 +41,8 @@ int ProgressInStage(Stage stage, int percent);
 std::string StageProgressText(Stage stage, int percent,
                               std::optional<std::chrono::seconds> left = std::nullopt);
 
-// QBSP's executable is a setting; Light's and VIS's are fixed.
+// QBSPExecutable, LightExecutable, VISExecutable: a path, or a bare name
+// looked for beside Kilnmark and then along PATH.
 std::string StageExecutable(Stage stage);
 // The switches in their fixed order, each with its own trailing blank. VIS
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -108,6 +109,79 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
       EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2, 3})) << calls[i].name;
     }
   }
+}
+
+TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
+  WriteSettings({{"LightOptions", "-bounce"}});
+  const std::string plain = ReadFile(dir_ + "kilnmark.INI");
+  // A file with a profile of the user's own, with its mod: the shipped ones
+  // were written once and deleted since.
+  const std::string withMine = plain +
+                               "\r\n[Profile My Mod]\r\nRunQBSP=True\r\nLightRun=False\r\n"
+                               "RunVis=False\r\nModFolder=mymod\r\n";
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  const struct {
+    const char* what;
+    const std::string& file;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::vector<std::string>> toolArgs;  // per call
+    std::string err;  // found in standard error
+  } cases[] = {
+      {"a shipped profile before any is written",
+       plain,
+       {"--profile", "Final", "castle"},
+       0,
+       {{"castle.map"},
+        {"-extra4", "-bounce", "-soft", "-dirt", "castle.map"},
+        {"-level", "4", "castle.map"}},
+       ""},
+      {"letter case aside, after the map",
+       plain,
+       {"castle", "--profile=fast"},
+       0,
+       {{"castle.map"}, {"castle.map"}, {"-fast", "castle.map"}},
+       ""},
+      {"without the option: the keys as they are",
+       plain,
+       {"castle"},
+       0,
+       {{"castle.map"}, {"-bounce", "castle.map"}, {"castle.map"}},
+       ""},
+      {"an unknown name",
+       plain,
+       {"--profile", "Slow", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Slow' (the profiles are Fast, Normal, Final)\n"},
+      {"the user's own, QBSP alone, into its mod",
+       withMine,
+       {"--profile", "My Mod", "castle"},
+       0,
+       {{"castle.map"}},
+       ""},
+      {"a shipped one deleted",
+       withMine,
+       {"--profile", "Final", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Final' (the profiles are My Mod, Normal)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_ + "kilnmark.INI", c.file);
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(c.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, c.exitCode) << batch.Err();
+    std::vector<std::vector<std::string>> toolArgs;
+    for (const auto& call : ReadStandinCalls(dir_)) toolArgs.push_back(call.args);
+    EXPECT_EQ(toolArgs, c.toolArgs);
+    if (!c.err.empty()) EXPECT_TRUE(Contains(batch.Err(), c.err)) << batch.Err();
+    EXPECT_EQ(ReadFile(dir_ + "kilnmark.INI"), c.file);
+  }
+  EXPECT_TRUE(Exists(gameDir_ + "mymod/maps/castle.bsp"));
 }
 
 struct PrintCase {
@@ -258,6 +332,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
             {"castle.map: Compilation Failed - the level could not be copied to the game"}),
        {"castle.map: Error: Unable to copy file!"},
        allTools},
+      {"no game folder: told before the run, nothing runs",
+       {{"QuakePath", "%DIR%gone/quake"}},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle"},
+       1,
+       {},
+       {"castle.map: Error: Kilnmark cannot start the build; nothing has been run or deleted.",
+        "The game folder was not found. Kilnmark looked in: %DIR%gone/"},
+       {}},
       {"QBSP off: the stages that are on, not VISed",
        {{"RunQBSP", "False"}},
        {{"light.create", "bsp"}},
@@ -315,6 +398,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
     // rebuild of the unchanged map.
     std::filesystem::remove(dir_ + "castle.fingerprint");
     std::filesystem::create_directories(dir_ + "sub");
+    std::filesystem::create_directories(dir_ + "nogame");  // without id1/maps/
     Settings keys;
     for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir_);
     WriteSettings(keys);
@@ -332,7 +416,9 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       }
       EXPECT_EQ(batch.RunLines(), expected);
     }
-    for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
+    for (const auto& text : c.errHas) {
+      EXPECT_TRUE(Contains(batch.Err(), WithFolder(text, dir_))) << batch.Err();
+    }
     std::vector<std::string> tools;
     for (const auto& tool : c.tools) tools.push_back(WithFolder(tool, dir_));
     EXPECT_EQ(ToolNames(), tools);
@@ -345,15 +431,16 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
 }
 
 TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
-  // Every stage is off by default: only the cleanup and the copy, which
-  // fails for want of a level.
+  // Every stage is off by default, and the default game folder is not there:
+  // the run is refused before it starts.
   BatchProcess batch(dir_);
   const Exit exit = batch.Run({"castle"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(
-      batch.Out(), "castle.map: Compilation Failed - the level could not be copied to the game"));
+  EXPECT_TRUE(Contains(batch.Err(), "The game folder was not found. Kilnmark looked in: " +
+                                        std::string(std::getenv("HOME")) + "/games/quake/"))
+      << batch.Err();
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
 }

@@ -92,7 +92,7 @@ TEST_F(BuildRunTest, EachStagesCountsShowBesideItsMarkAndTheStatusStaysAsItWas) 
   // Nothing the window had moves, and the status is the run's own.
   EXPECT_EQ(Find<QLabel>(w, "qcheck")->geometry(), markPlace);
   EXPECT_EQ(Find<QPushButton>(w, "viewqbsp")->geometry(), viewPlace);
-  EXPECT_EQ(w.size(), QSize(310, 295));
+  EXPECT_EQ(w.size(), QSize(310, 326));
   EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Compilation Complete - No errors");
   EXPECT_TRUE(Find<QPushButton>(w, "problemsbtn")->isEnabled());
   EXPECT_EQ(w.Problems().Counts(), (ProblemCounts{30, 1}));

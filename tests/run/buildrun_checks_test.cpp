@@ -16,6 +16,7 @@
 #include "app/run/buildrun.h"
 #include "app/run/leakshow.h"
 #include "app/run/qbspchecks.h"
+#include "seams/registryseam.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"
@@ -160,9 +161,9 @@ class ViewerAssociation {
     // Its folder's name holds a blank: the command quotes it, and the
     // launcher beside Kilnmark (see InstallOpener) starts it.
     tree->SetValue("txtfile\\shell\\open\\command", "", "\"" + dir_.Path() + "viewer\" %1");
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
   }
-  ~ViewerAssociation() { SetRegistryFactory({}); }
+  ~ViewerAssociation() { UseRegistry({}); }
   ViewerAssociation(const ViewerAssociation&) = delete;
   ViewerAssociation& operator=(const ViewerAssociation&) = delete;
   std::string Record() const { return dir_.Path() + "record.txt"; }
@@ -331,10 +332,10 @@ TEST(LeakViewerStart, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
       tree->SetValue(".txt", "", "txtfile");
       tree->SetValue("txtfile\\shell\\open\\command", "", c.openCommand);
     }
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
     // The program folder's name holds a blank, so the trace is one quoted word.
     EXPECT_EQ(LeakViewerStart(c.map).command, c.viewer + "\"" + folder.Dir() + "castle.pts\"");
-    SetRegistryFactory({});
+    UseRegistry({});
   }
 }
 
@@ -342,7 +343,7 @@ TEST(LeakViewerStart, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
   auto tree = std::make_shared<MemoryTree>();
   tree->SetValue(".txt", "", "txtfile");
   tree->SetValue("txtfile\\shell\\open\\command", "", "viewer %1");
-  SetRegistryFactory(MemoryRegistry::Factory(tree));
+  UseRegistry(MemoryRegistry::Factory(tree));
   EXPECT_EQ(LeakViewerStart("/home/me/maps/castle.map").command,
             "viewer  /home/me/maps/castle.pts");
   EXPECT_EQ(LeakViewerStart("/home/me/my maps/castle.map").command,
@@ -354,26 +355,26 @@ TEST(LeakViewerStart, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
     EXPECT_EQ(LeakViewerStart("e1/castle.map").command,
               "viewer  \"" + folder.Dir() + "castle.pts\"");
   }
-  SetRegistryFactory({});
+  UseRegistry({});
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
-  // No vis beside Kilnmark (and none on PATH): the launch fails.
+  // A vis beside Kilnmark that is no program: the launch fails.
   Stages(true, false, true);
   Set("ExitForVis", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
-  std::filesystem::remove(folder.Path("vis"));
+  WriteUnrunnableProgram(folder.Path("vis"));
   {
     const ScopedEnv onlyHere("PATH", folder.Dir());
     RunBuild(view);
   }
 
   // The launch's own notice names the command line as the run built it.
-  EXPECT_EQ(
-      dialogs.messages,
-      (std::vector<MessageRequest>{
-          {"Kilnmark", "The file (vis  castle.map) was not found.", MsgIcon::None, MsgButtons::Ok},
-          {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<MessageRequest>{
+                {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
+                 MsgIcon::None, MsgButtons::Ok},
+                {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;
   const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");

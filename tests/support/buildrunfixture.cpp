@@ -21,6 +21,13 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
                                std::filesystem::perm_options::add);
 }
 
+void WriteUnrunnableProgram(const std::string& path) {
+  std::filesystem::remove(path);
+  WriteFile(path, "no program, and no #! line to name one\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+}
+
 std::vector<std::string> WaitForRecord(const std::string& recordPath) {
   WaitUntil([&] { return Exists(recordPath); }, 20000);
   std::vector<std::string> lines;
@@ -119,6 +126,16 @@ OnceStarted::OnceStarted(const BuildRunSetup& setup, const std::string& tool,
 
 std::vector<StandinCall> BuildRunSetup::ToolCalls() const {
   return ReadStandinCalls(folder.Dir());
+}
+
+std::vector<std::string> BuildRunSetup::ToolLines() const {
+  std::vector<std::string> lines;
+  for (const auto& call : ToolCalls()) {
+    std::string line = call.name;
+    for (const auto& arg : call.args) line += " " + arg;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace kiln::test

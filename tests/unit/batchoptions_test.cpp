@@ -124,5 +124,48 @@ TEST(BatchOptions, TheReportsTakeAFolderAndAFile) {
   }
 }
 
+TEST(BatchOptions, ProfileTakesTheNextWordOrItsOwnValue) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string profile;
+    std::vector<std::string> maps;
+    std::string error;
+  } cases[] = {
+      {"none", {"castle"}, "", {"castle"}, ""},
+      {"the next word", {"--profile", "Final", "castle"}, "Final", {"castle"}, ""},
+      {"after the maps", {"castle", "--profile", "Fast"}, "Fast", {"castle"}, ""},
+      {"with =, blanks and all", {"--profile=My Final", "castle"}, "My Final", {"castle"}, ""},
+      {"a name that looks like an option",
+       {"--profile", "--game", "castle"},
+       "--game",
+       {"castle"},
+       ""},
+      {"the last one counts",
+       {"--profile", "Fast", "--profile=Final", "e1m1"},
+       "Final",
+       {"e1m1"},
+       ""},
+      {"no name after it",
+       {"castle", "--profile"},
+       "",
+       {"castle"},
+       "--profile needs a profile's name"},
+      {"an empty name",
+       {"--profile=", "castle"},
+       "",
+       {"castle"},
+       "--profile needs a profile's name"},
+      {"after -- it is a map", {"--", "--profile", "Final"}, "", {"--profile", "Final"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedOptions parsed = ParseBatchOptions(c.args);
+    EXPECT_EQ(parsed.options.profile, c.profile);
+    EXPECT_EQ(parsed.options.maps, c.maps);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace kiln

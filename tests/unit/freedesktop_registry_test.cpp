@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "fixtures/xdg_fixture.h"
+#include "seams/registryseam.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/desktop/association.h"
 #include "util/desktop/freedesktopregistry.h"
-#include "util/base/paths.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {
@@ -51,7 +52,7 @@ class FreedesktopRegistryTest : public ::testing::Test {
     xdg_ = nullptr;
   }
   void SetUp() override {
-    SetRegistryFactory({});  // the real backend
+    UseRegistry({});  // the real backend
     InstallOpener(folder_.Dir());
     for (const auto* program : {&viewer_, &browser_, &plain_}) WriteFile(RecordPath(*program), "");
   }

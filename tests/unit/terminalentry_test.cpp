@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/xdg_fixture.h"
+#include "seams/registryseam.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
 #include "util/base/paths.h"
@@ -39,7 +40,7 @@ class TerminalEntryTest : public ::testing::Test {
     delete xdg_;
     xdg_ = nullptr;
   }
-  void SetUp() override { SetRegistryFactory({}); }
+  void SetUp() override { UseRegistry({}); }
 
   static XdgFixture* xdg_;
   static std::string viewer_;

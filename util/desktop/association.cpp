@@ -2,23 +2,12 @@
 #include "util/desktop/association.h"
 
 #include "util/base/errors.h"
-#include "util/desktop/freedesktopregistry.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/process/process.h"
 
 namespace kiln {
 
 namespace {
-
-RegistryFactory& InstalledFactory() {
-  static RegistryFactory factory;
-  return factory;
-}
-
-std::unique_ptr<RegistryView> NewRegistryView() {
-  if (InstalledFactory()) return InstalledFactory()();
-  return std::make_unique<FreedesktopRegistry>();
-}
 
 // Reads the open command of the key that is open, on a fresh record, and
 // hands the whole record over.
@@ -49,10 +38,6 @@ bool IsPlainCommand(const std::string& program, const std::string& rest) {
 
 }  // namespace
 
-void SetRegistryFactory(RegistryFactory factory) {
-  InstalledFactory() = std::move(factory);
-}
-
 TRegistryInfo AssociationOf(const std::string& extension) {
   TRegistryInfo info;
   std::string keyName = "." + extension;
@@ -77,7 +62,7 @@ std::string ProgramPart(const std::string& command) {
 
 void LookupAssociation(const std::string& keyName, TRegistryInfo& info) {
   // Owned here, so the view goes however the walk ends, errors included.
-  const std::unique_ptr<RegistryView> view = NewRegistryView();
+  const std::unique_ptr<RegistryView> view = OpenDesktopRegistry();
   if (!view->KeyExists(keyName)) {
     info.OpenCommand.clear();
     info.FileType.clear();

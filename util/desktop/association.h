@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which program the desktop opens files of a kind with. The walk reads a
-// registry-shaped view; its real backend answers from the freedesktop MIME
-// system, an in-memory tree serves the tests.
+// registry-shaped view, which the freedesktop MIME system answers.
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,9 +42,8 @@ void LookupAssociation(const std::string& keyName, TRegistryInfo& info);
 // Fills info from the open key's "shell\open\command" chain.
 void ReadOpenCommand(TRegistryInfo& info, RegistryView& view);
 
-// Where LookupAssociation gets its views: the freedesktop backend unless a
-// test installs another factory (an empty one restores the default).
-using RegistryFactory = std::function<std::unique_ptr<RegistryView>()>;
-void SetRegistryFactory(RegistryFactory factory);
+// Where LookupAssociation gets its views: the freedesktop backend. Alone in
+// its file, so a test build can link an in-memory registry in its place.
+std::unique_ptr<RegistryView> OpenDesktopRegistry();
 
 }  // namespace kiln
