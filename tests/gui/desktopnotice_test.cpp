@@ -72,9 +72,9 @@ class NotificationServer final : public QObject {
   ~NotificationServer() override { QDBusConnection::disconnectFromBus("server"); }
 
   // A click on the notice (its default action).
-  void Click(uint id) {
+  void Click(uint id, const QString& action = "default") {
     QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, "ActionInvoked");
-    signal << id << QString("default");
+    signal << id << action;
     bus_.send(signal);
   }
   // What a server on Wayland sends just before a click's ActionInvoked.
@@ -218,6 +218,35 @@ TEST_F(DesktopNoticeTest, TheDefaultActionRaisesAndActivatesTheWindowWithTheClic
   EXPECT_FALSE(window.isMinimized());
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(tokenAtActivation, "kilnmark-click");
+}
+
+// A run that found no errors offers "Play" beside the default action; only
+// its own notice's Play starts the game, once.
+TEST_F(DesktopNoticeTest, PlayIsOfferedWhenAskedForAndStartsTheGameOnce) {
+  NotificationServer server(bus.Address());
+  ASSERT_TRUE(server.registered);
+  QWidget window;
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
+  NoneActive();
+  int plays = 0;
+  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 1; }, kCapMs));
+  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation Complete - No errors",
+                                        [&] { ++plays; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 2; }, kCapMs));
+  EXPECT_FALSE(server.calls[0].actions.contains("play"));
+  EXPECT_EQ(server.calls[1].actions,
+            (QStringList{"default", "Show Kilnmark", "play", "Play"}));
+
+  // Play on the notice that offers none, and on another program's notice.
+  server.Click(NotificationServer::kFirstId, "play");
+  server.Click(NotificationServer::kFirstId + 7, "play");
+  server.Click(NotificationServer::kFirstId + 1, "play");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, kCapMs));
+  server.Click(NotificationServer::kFirstId + 1, "play");
+  QTest::qWait(200);
+  EXPECT_EQ(plays, 1);
+  EXPECT_TRUE(window.isHidden()) << "Play must not raise the window";
 }
 
 TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {

@@ -313,7 +313,8 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks) {
   return WaitForTool(pid, hooks);
 }
 
-std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode) {
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
+                            UniqueFd* handle) {
   // Both show modes start the program the same way: Kilnmark creates no
   // window for it, and the program opens its own if it has any.
   static_cast<void>(showMode);
@@ -324,6 +325,7 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
     pid_t pid = 0;
     const int error = Spawn(path, words, Detach::OwnSession, &pid);
     if (error == kStarted) {
+      if (handle) handle->Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
       ReapLater(pid);
       return kLaunchStarted;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "util/base/uniquefd.h"
 #include "util/process/commandline.h"
 #include "util/process/spawn.h"
 #include "util/process/stoptoken.h"
@@ -62,7 +63,10 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without
 // waiting. Returns the launch result and tells nobody: the caller decides
-// what the user is told (LaunchNotice).
-std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode);
+// what the user is told (LaunchNotice). With handle, a started program's
+// handle (a pidfd) is kept there, taken before anything can reap it, so it
+// names that very process for good.
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
+                            UniqueFd* handle = nullptr);
 
 }  // namespace kiln
