@@ -2,17 +2,22 @@
 #include "app/mainunit.h"
 
 #include <malloc.h>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/compileonsave.h"
 #include "app/gamebutton.h"
 #include "app/run/buildrun.h"
 #include "app/run/questionbox.h"
@@ -59,6 +64,15 @@ std::size_t Index(Stage stage) {
   return static_cast<std::size_t>(stage);
 }
 
+// play: the game starts at the end of a successful run, whatever
+// RunQuakeAfter says (F5). full: no quick rebuild this time.
+RunOptions LoopRun(bool play, bool full) {
+  RunOptions options;
+  if (play) options.startGame = true;
+  options.fullBuild = full;
+  return options;
+}
+
 }  // namespace
 
 Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>()) {
@@ -85,7 +99,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   MarkActsDuringWait(ui_->abortbtn);
   notifier_ = std::make_unique<DesktopNotifier>(this);
 
-  ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
+  ConnectRunKeys();
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
   ConnectHandler(ui_->prefbtn, &QPushButton::clicked, this, &Tmain::prefbtnClick);
   ConnectHandler(ui_->abortbtn, &QPushButton::clicked, this, &Tmain::abortbtnClick);
@@ -93,6 +107,12 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   ConnectHandler(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
   ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
   ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+
+  onSave_ = std::make_unique<CompileOnSave>([this] { StartRun(LoopRun(true, false)); },
+                                            [this](const std::string& text) { SetStatus(text); });
+  connect(ui_->mapname, &QLineEdit::textChanged, this,
+          [this] { RunHandler([this] { FollowMap(); }); });
+  RunHandler([this] { FollowMap(); });
 
   try {
     FormCreate();
@@ -116,6 +136,10 @@ void Tmain::FormDestroy() {
 }
 
 void Tmain::startbtnClick() {
+  StartRun({});
+}
+
+void Tmain::StartRun(const RunOptions& options) {
   // A close during the run let the run carry on; the program ends once it
   // has returned, however it returned (an escaping error included).
   struct QuitIfClosed {
@@ -124,7 +148,46 @@ void Tmain::startbtnClick() {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
-  RunBuild(*this);
+  RunBuild(*this, options);
+  if (!closed_) onSave_->RunReturned();
+}
+
+void Tmain::ConnectRunKeys() {
+  // Shift held while Start is clicked asks for a full build.
+  connect(ui_->startbtn, &QPushButton::clicked, this, [this] {
+    RunHandler([this] {
+      if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        StartRun(LoopRun(false, true));
+      } else {
+        startbtnClick();
+      }
+    });
+  });
+  auto* fullBuild = new QAction(QStringLiteral("Full build"), ui_->startbtn);
+  ui_->startbtn->addAction(fullBuild);
+  ui_->startbtn->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Queued: the run starts once its menu has gone, not from inside it.
+  connect(
+      fullBuild, &QAction::triggered, this,
+      [this] { RunHandler([this] { StartRun(LoopRun(false, true)); }); }, Qt::QueuedConnection);
+
+  // The keys reach this window from every window of ours, the output
+  // windows and the live ones included, unless a modal dialog is up.
+  const auto key = [this](const QKeySequence& keys, const RunOptions& options) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, options] { RunHandler([this, &options] { StartRun(options); }); });
+  };
+  key(QKeySequence(Qt::Key_F5), LoopRun(true, false));
+  key(QKeySequence(Qt::CTRL | Qt::Key_F5), LoopRun(true, true));
+}
+
+void Tmain::FollowMap() {
+  std::string path = MapName();
+  if (!path.empty() && !IsAbsolutePath(path)) path = ProgramFolder() + path;
+  onSave_->Follow(path, ReadFlag(keys::kCompileOnSave));
 }
 
 void Tmain::browsebtnClick() {
@@ -151,6 +214,7 @@ void Tmain::browsebtnClick() {
 
 void Tmain::prefbtnClick() {
   OpenPreferences(this);
+  FollowMap();
 }
 
 void Tmain::abortbtnClick() {
@@ -344,6 +408,7 @@ void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) 
 }
 
 void Tmain::RunStarted() {
+  offerPlay_ = false;
   for (Stage stage : kStageOrder) SetViewEnabled(stage, false);
   SetStartEnabled(false);
   SetAbortEnabled(true);
@@ -400,6 +465,7 @@ void Tmain::StagesEnded() {
 }
 
 void Tmain::RunEnded(const RunEnd& end) {
+  offerPlay_ = end.outcome == RunOutcome::Complete;
   SetStartEnabled(end.startEnabled);
   SetAbortEnabled(false);
   SetStatus(end.status);
@@ -407,7 +473,11 @@ void Tmain::RunEnded(const RunEnd& end) {
 }
 
 void Tmain::RunStopped() {
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text());
+  std::function<void()> play;
+  if (offerPlay_) {
+    play = [this] { RunHandler([this] { QuakerunbtnClick(); }); };
+  }
+  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text(), play);
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {

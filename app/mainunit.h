@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run/buildrun.h"
 #include "app/run/buildview.h"
 
 class QLabel;
@@ -21,6 +22,7 @@ class Tmain;
 
 namespace kiln {
 
+class CompileOnSave;
 class DesktopNotifier;
 class LiveOutput;
 class Toutputform;
@@ -41,6 +43,9 @@ class Tmain : public QWidget, public BuildView {
   void FormDestroy();
 
   void startbtnClick();
+  // One run as Start, F5, Ctrl+F5, Shift+Start and a save of the map start
+  // it; nothing while a run is under way.
+  void StartRun(const RunOptions& options);
   void browsebtnClick();
   void prefbtnClick();
   void abortbtnClick();
@@ -48,6 +53,9 @@ class Tmain : public QWidget, public BuildView {
   void viewlightClick();
   void viewvisClick();
   void QuakerunbtnClick();
+
+  // Compile on save follows the map field and the option as they stand now.
+  void FollowMap();
 
   // True once the window has been closed, by the user, a signal or the run.
   bool WasClosed() const { return closed_; }
@@ -111,6 +119,9 @@ class Tmain : public QWidget, public BuildView {
   // otherwise the live window stays, showing the whole log itself.
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads);
   void DestroyOutputWindow(Toutputform* window);
+  // F5 and Ctrl+F5 from every window of ours, Shift+Start and the Start
+  // button's "Full build".
+  void ConnectRunKeys();
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed
@@ -139,6 +150,10 @@ class Tmain : public QWidget, public BuildView {
   // Abort, and the window's close, stop the run.
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<CompileOnSave> onSave_;
+  // The run under way, or the last one, ended with no errors: its notice
+  // offers Play.
+  bool offerPlay_ = false;
 };
 
 }  // namespace kiln

@@ -38,12 +38,16 @@ const FlagField kFastVIS{keys::kFastVIS, &Tprefs::fastvis};
 const FlagField kProgStartComp{keys::kProgStartComp, &Tprefs::progstartcomp};
 const FlagField kExitForVis{keys::kExitForVis, &Tprefs::exitforvis};
 const FlagField kRunQuakeAfter{keys::kRunQuakeAfter, &Tprefs::runquakeafter};
+const FlagField kQuickRebuild{keys::kQuickRebuild, &Tprefs::quickrebuild};
+const FlagField kCompileOnSave{keys::kCompileOnSave, &Tprefs::compileonsave};
+const FlagField kRestartGame{keys::kRestartGame, &Tprefs::restartgame};
 
 // Filling and saving walk the flags in different orders; a new settings file
 // receives its keys in the saving order.
 const FlagField* const kFlagsFillOrder[] = {
-    &kRunQBSP, &kQBSPEntOnly, &kQBSPVerbose,   &kLightRun,   &kLightExtra,
-    &kRunVis,  &kFastVIS,     &kProgStartComp, &kExitForVis, &kRunQuakeAfter};
+    &kRunQBSP,      &kQBSPEntOnly,   &kQBSPVerbose,   &kLightRun,   &kLightExtra,
+    &kRunVis,       &kFastVIS,       &kProgStartComp, &kExitForVis, &kRunQuakeAfter,
+    &kQuickRebuild, &kCompileOnSave, &kRestartGame};
 const FlagField* const kFlagsSaveOrder[] = {
     &kRunQBSP, &kQBSPEntOnly, &kLightRun,      &kQBSPVerbose, &kLightExtra,
     &kRunVis,  &kFastVIS,     &kProgStartComp, &kExitForVis,  &kRunQuakeAfter};
@@ -87,6 +91,10 @@ void SavePreferences(Tprefs& dialog) {
   }
   // Read as the field's text stands: a digit confirmed with Enter is kept as typed.
   writes.push_back(KeyWrite(keys::kVISLevel, std::to_string(dialog.vislevel()->ReadValue())));
+  // The loop's options came later than the others and follow them.
+  for (const FlagField* flag : {&kQuickRebuild, &kCompileOnSave, &kRestartGame}) {
+    writes.push_back(KeyWrite(flag->key, BoolToText((dialog.*(flag->box))()->isChecked())));
+  }
   const WidgetPlacement placement(dialog);
   writes.push_back(KeyWrite(keys::kPrefsForm, FormPlacementText(placement)));
   WriteSettings(writes);

@@ -269,5 +269,14 @@ QLineEdit* Tprefs::quakepath() const {
 QLineEdit* Tprefs::quakecommand() const {
   return ui_->quakecommand;
 }
+QCheckBox* Tprefs::quickrebuild() const {
+  return ui_->quickrebuild;
+}
+QCheckBox* Tprefs::compileonsave() const {
+  return ui_->compileonsave;
+}
+QCheckBox* Tprefs::restartgame() const {
+  return ui_->restartgame;
+}
 
 }  // namespace kiln

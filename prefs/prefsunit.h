@@ -50,6 +50,9 @@ class Tprefs : public QDialog {
   QCheckBox* runquakeafter() const;
   QLineEdit* quakepath() const;
   QLineEdit* quakecommand() const;
+  QCheckBox* quickrebuild() const;
+  QCheckBox* compileonsave() const;
+  QCheckBox* restartgame() const;
 
   // Handlers.
   // Draws the back buffer at (-ScrollX, -ScrollY) into the area; paintEvent

@@ -207,7 +207,7 @@ TEST_F(HighDensity, EveryWindowKeepsItsDesignedSizeAtTwiceThePixels) {
     QSize designed;
   } cases[] = {
       {"main", kMain, QSize(310, 295)},
-      {"preferences", kPrefs, QSize(627, 407)},
+      {"preferences", kPrefs, QSize(627, 508)},
       {"about", [] { return std::make_unique<Taboutbox>(); }, QSize(424, 360)},
   };
   for (const auto& c : cases) {

@@ -38,7 +38,7 @@ void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
   const QImage shown =
       dialog.screen()->grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage& buffer = TprefsProbe::BackBuffer(dialog);
-  ASSERT_EQ(shown.size(), QSize(627, 407));
+  ASSERT_EQ(shown.size(), QSize(627, 508));
   int differing = 0;
   int compared = 0;
   auto check = [&](int x, int y) {

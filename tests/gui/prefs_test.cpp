@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "about/about.h"
-#include "prefs/prefsio.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
 #include "support/findcontrol.h"
@@ -79,7 +79,10 @@ const std::vector<std::string> kStoredOptions = {"RunQBSP=False",
                                                  "VISOptions=-noambient",
                                                  "QuakePath=/opt/quake/ironwail",
                                                  "QuakeCommand=-game mymod",
-                                                 "VISLevel=3"};
+                                                 "VISLevel=3",
+                                                 "QuickRebuild=False",
+                                                 "CompileOnSave=True",
+                                                 "RestartGame=False"};
 
 // ---------------------------------------------------------------- the form
 
@@ -130,6 +133,13 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
       {"quakepath", "Panel4", "QLineEdit", DefaultQuakePath(), -1},
       {"quakebrwsbtn", "Panel4", "QPushButton", "Browse...", -1},
       {"quakecommand", "Panel4", "QLineEdit", "-nojoy", -1},
+      {"looppanel", nullptr, "QFrame", "", -1},
+      {"looplabel", "looppanel", "QLabel", "Compile and Play:", -1},
+      {"quickrebuild", "looppanel", "QCheckBox",
+       "Rebuild only entities when the brushes are unchanged", 1},
+      {"compileonsave", "looppanel", "QCheckBox", "Compile when the map file is saved", 0},
+      {"restartgame", "looppanel", "QCheckBox", "Close the game I started before starting it again",
+       1},
       {"BitBtn3", nullptr, "QPushButton", "OK", -1},
       {"BitBtn4", nullptr, "QPushButton", "Cancel", -1},
       {"BitBtn5", nullptr, "QPushButton", "&Help", -1},
@@ -165,9 +175,9 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   TempProgramFolder folder;
   Tprefs dialog;
   EXPECT_EQ(dialog.windowTitle(), "Kilnmark - Preferences");
-  EXPECT_EQ(dialog.size(), QSize(627, 407));
-  EXPECT_EQ(dialog.minimumSize(), QSize(627, 407));
-  EXPECT_EQ(dialog.maximumSize(), QSize(627, 407));
+  EXPECT_EQ(dialog.size(), QSize(627, 508));
+  EXPECT_EQ(dialog.minimumSize(), QSize(627, 508));
+  EXPECT_EQ(dialog.maximumSize(), QSize(627, 508));
   const Qt::WindowFlags flags = dialog.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -206,8 +216,8 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
       "runqbspcheck",  "qbspentonly", "qbspverbose",  "qbspfile",      "qbspbrowse",
       "comline",       "lightrun",    "lightextra",   "lightoptions",  "runvis",
       "fastvis",       "visoptions",  "vislevel",     "progstartcomp", "exitforvis",
-      "runquakeafter", "quakepath",   "quakebrwsbtn", "quakecommand",  "BitBtn3",
-      "BitBtn4",       "BitBtn5"};
+      "runquakeafter", "quakepath",   "quakebrwsbtn", "quakecommand",  "quickrebuild",
+      "compileonsave", "restartgame", "BitBtn3",      "BitBtn4",       "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -353,13 +363,17 @@ std::vector<std::string> ControlValues(Tprefs& d) {
           text(d.visoptions()),
           text(d.quakepath()),
           text(d.quakecommand()),
-          std::to_string(d.vislevel()->ReadValue())};
+          std::to_string(d.vislevel()->ReadValue()),
+          flag(d.quickrebuild()),
+          flag(d.compileonsave()),
+          flag(d.restartgame())};
 }
 
 const char* const kKeysInSavingOrder[] = {
-    "RunQBSP",      "QBSPEntOnly",   "LightRun",   "QBSPVerbose",   "LightExtra",     "RunVis",
-    "FastVIS",      "ProgStartComp", "ExitForVis", "RunQuakeAfter", "QBSPExecutable", "QBSPComLine",
-    "LightOptions", "VISOptions",    "QuakePath",  "QuakeCommand",  "VISLevel"};
+    "RunQBSP",        "QBSPEntOnly", "LightRun",      "QBSPVerbose",   "LightExtra",
+    "RunVis",         "FastVIS",     "ProgStartComp", "ExitForVis",    "RunQuakeAfter",
+    "QBSPExecutable", "QBSPComLine", "LightOptions",  "VISOptions",    "QuakePath",
+    "QuakeCommand",   "VISLevel",    "QuickRebuild",  "CompileOnSave", "RestartGame"};
 
 // What the settings file holds under each option key, in saving order; "-" when missing.
 std::vector<std::string> StoredOptionValues() {
@@ -397,6 +411,7 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
   dialog.runqbspcheck()->setChecked(false);  // so the default has to be put back
   dialog.qbspfile()->setText("other");
   dialog.vislevel()->setValue(3);
+  dialog.restartgame()->setChecked(false);
   LoadPreferences(dialog);
   const std::vector<std::string> expected = {"True",
                                              "False",
@@ -414,7 +429,10 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
                                              "",
                                              DefaultQuakePath(),
                                              "-nojoy",
-                                             "0"};
+                                             "0",
+                                             "True",
+                                             "False",
+                                             "True"};
   EXPECT_EQ(ControlValues(dialog), expected);
   EXPECT_NE(DefaultQuakePath().find("/games/quake/quakespasm"), std::string::npos);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
@@ -475,7 +493,7 @@ TEST(PrefsStorage, FlagInOtherLetterCaseShowsUncheckedAndIsStoredBackAsFalse) {
 
 // ---------------------------------------------------------------- the opening sequence
 
-TEST(PrefsOpening, OkWithoutChangesWritesAllSeventeenKeysThenThePlacementInOrder) {
+TEST(PrefsOpening, OkWithoutChangesWritesEveryKeyThenThePlacementInOrder) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", {"CurrentMap=e1m1.map"}));
@@ -489,12 +507,17 @@ TEST(PrefsOpening, OkWithoutChangesWritesAllSeventeenKeysThenThePlacementInOrder
   EXPECT_EQ(Tprefs::Current(), nullptr);
   const std::string expected =
       Section("Preferences",
-              {"CurrentMap=e1m1.map", "RunQBSP=True", "QBSPEntOnly=False", "LightRun=True",
-               "QBSPVerbose=False", "LightExtra=False", "RunVis=True", "FastVIS=False",
-               "ProgStartComp=False", "ExitForVis=False", "RunQuakeAfter=False",
-               std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
-               "QBSPComLine=", "LightOptions=", "VISOptions=", "QuakePath=" + DefaultQuakePath(),
-               "QuakeCommand=-nojoy", "VISLevel=0"}) +
+              {"CurrentMap=e1m1.map", "RunQBSP=True",
+               "QBSPEntOnly=False",   "LightRun=True",
+               "QBSPVerbose=False",   "LightExtra=False",
+               "RunVis=True",         "FastVIS=False",
+               "ProgStartComp=False", "ExitForVis=False",
+               "RunQuakeAfter=False", std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
+               "QBSPComLine=",        "LightOptions=",
+               "VISOptions=",         "QuakePath=" + DefaultQuakePath(),
+               "QuakeCommand=-nojoy", "VISLevel=0",
+               "QuickRebuild=True",   "CompileOnSave=False",
+               "RestartGame=True"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -504,7 +527,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
-                                       Section("Positions", {"PrefsForm=0 120 240 700 500"}));
+                                       Section("Positions", {"PrefsForm=0 120 240 700 620"}));
   QRect frame;
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
@@ -515,11 +538,11 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
   // Shown where and as big as stored, the background sized to match.
-  EXPECT_EQ(frame, QRect(240, 120, 700, 500));
-  EXPECT_EQ(buffer, QSize(764, 564));
+  EXPECT_EQ(frame, QRect(240, 120, 700, 620));
+  EXPECT_EQ(buffer, QSize(764, 684));
   EXPECT_EQ(ReadFile(folder.SettingsFile()),
             Section("Preferences", kStoredOptions) + kEnd +
-                Section("Positions", {"PrefsForm=0 120 240 700 500"}));
+                Section("Positions", {"PrefsForm=0 120 240 700 620"}));
 }
 
 TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {
