@@ -12,6 +12,8 @@ std::string SavedMapProblem(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ignored)) return kSavedMapMissing;
   const MapFile map = ReadMapFile(path);
   if (!map.error.empty()) return kSavedMapUnreadable + map.error;
+  // What an editor leaves when a save went wrong, or is caught halfway.
+  if (map.entities.empty()) return std::string(kSavedMapUnreadable) + "it holds no entity";
   return {};
 }
 
