@@ -101,6 +101,7 @@ int RunBatch(int argc, char** argv) {
   RunOptions runOptions;
   runOptions.mayHandOffVis = false;
   runOptions.startGame = options.game;
+  runOptions.fullBuild = options.full;
   int status = 0;
   for (const std::string& arg : options.maps) {
     if (StopSignal() != 0) break;

@@ -12,6 +12,7 @@ struct BatchOptions {
   bool stopWithoutPrt = false;  // answer No when QBSP left no portal file
   bool game = false;            // start the game after each run
   bool noWait = false;          // refuse instead of waiting for another run
+  bool full = false;            // a full build even where only entities changed
   bool help = false;
   bool version = false;
   std::vector<std::string> maps;  // as given; ".map" is put on by the caller

@@ -12,6 +12,14 @@ namespace kiln {
 
 struct MapFile;
 
+inline constexpr const char* kQuickRebuildStatus = "Entities changed - quick rebuild...";
+inline constexpr const char* kQuickRebuildFailedStatus =
+    "QBSP could not rebuild only the entities - full build...";
+inline constexpr const char* kVisibilityKeptStatus = "Keeping the level's visibility...";
+// The whole VIS log of a quick rebuild.
+inline constexpr const char* kVisibilityKeptLine =
+    "Only entities changed: the level's visibility was kept from the last full build.\n";
+
 // Every brush in file order, world and brush entities, with each brush
 // entity's place among them and its class (QBSP folds some classes into the
 // world); comments and layout do not count. Point entities and the other keys
