@@ -177,6 +177,10 @@ void Tmain::ConnectRunKeys() {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::ApplicationShortcut);
     shortcut->setAutoRepeat(false);
+    // Held while a tool runs, the keys would start a run once it has ended
+    // (the user may just have aborted it); at once they meet the run under
+    // way and do nothing, as Start would.
+    MarkActsDuringWait(shortcut);
     connect(shortcut, &QShortcut::activated, this,
             [this, options] { RunHandler([this, &options] { StartRun(options); }); });
   };

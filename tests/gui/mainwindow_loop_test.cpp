@@ -269,34 +269,52 @@ TEST_F(BuildRunTest, TheKeysWorkFromTheOutputWindowAndALiveWindow) {
 
 // Pressed while a tool runs, in the main window or in the running stage's
 // live window, the keys do nothing: not then, and not once the run is over.
-TEST_F(BuildRunTest, TheKeysDuringARunStartNothingThenOrLater) {
-  Stages(true, false, false);
-  Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.record_pid", "1"}, {"qbsp.wait_for", "go"}});
-  Tmain w;
-  w.SetMapName("castle.map");
-  Activate(w);
-  WhileRunning press(*this, "qbsp", [&] {
-    Press(w, Qt::Key_F5);
-    Press(w, Qt::Key_F5, Qt::ControlModifier);
-    QTest::mouseClick(Find<QPushButton>(w, "viewqbsp"), Qt::LeftButton);
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* form = qobject_cast<Toutputform*>(top);
-      if (!form || !form->isVisible()) continue;
-      form->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-      Press(*form, Qt::Key_F5);
-      Press(*form, Qt::Key_F5, Qt::ControlModifier);
-    }
-    WriteFile(folder.Path("go"), "");
-  });
-  w.startbtnClick();
-  ASSERT_TRUE(press.acted);
-  // The event loop goes on after the run: what was held must not start anything then.
-  QTest::qWait(300);
-  EXPECT_EQ(ToolCalls().size(), 1u);
-  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Compilation Complete - No errors");
-  EXPECT_FALSE(Exists(GameRecord()));
-  w.close();
+TEST(MainWindowLoop, TheKeysDuringARunStartNothingThenOrLater) {
+  const struct {
+    const char* what;
+    std::function<void(const BuildRunSetup&, Tmain&)> end;
+    const char* status;
+  } rows[] = {
+      {"the tool ends", [](const BuildRunSetup& s, Tmain&) { WriteFile(s.folder.Path("go"), ""); },
+       "Compilation Complete - No errors"},
+      // Nothing pumps between the aborted tool and the end of the run.
+      {"Abort ends it",
+       [](const BuildRunSetup&, Tmain& w) {
+         QTest::mouseClick(Find<QPushButton>(w, "abortbtn"), Qt::LeftButton);
+       },
+       "Compilation aborted..."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    BuildRunSetup setup;
+    setup.Stages(true, false, false);
+    setup.Tools({{"qbsp.create", "bsp,prt"}, {"qbsp.record_pid", "1"}, {"qbsp.wait_for", "go"}});
+    Tmain w;
+    w.SetMapName("castle.map");
+    Activate(w);
+    WhileRunning press(setup, "qbsp", [&] {
+      Press(w, Qt::Key_F5);
+      Press(w, Qt::Key_F5, Qt::ControlModifier);
+      QTest::mouseClick(Find<QPushButton>(w, "viewqbsp"), Qt::LeftButton);
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<Toutputform*>(top);
+        if (!form || !form->isVisible()) continue;
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        Press(*form, Qt::Key_F5);
+        Press(*form, Qt::Key_F5, Qt::ControlModifier);
+      }
+      row.end(setup, w);
+    });
+    w.startbtnClick();
+    ASSERT_TRUE(press.acted);
+    // The event loop goes on after the run: what was held must not start anything then.
+    QTest::qWait(300);
+    EXPECT_EQ(setup.ToolCalls().size(), 1u);
+    EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), row.status);
+    EXPECT_FALSE(Exists(setup.GameRecord()));
+    w.close();
+  }
 }
 
 // ---------------------------------------------------------------- compile on save
