@@ -108,8 +108,12 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
   ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
 
-  onSave_ = std::make_unique<CompileOnSave>([this] { StartRun(LoopRun(true, false)); },
-                                            [this](const std::string& text) { SetStatus(text); });
+  // A program that is ending compiles nothing more.
+  onSave_ = std::make_unique<CompileOnSave>(
+      [this] {
+        if (!closed_) StartRun(LoopRun(true, false));
+      },
+      [this](const std::string& text) { SetStatus(text); });
   connect(ui_->mapname, &QLineEdit::textChanged, this,
           [this] { RunHandler([this] { FollowMap(); }); });
   RunHandler([this] { FollowMap(); });

@@ -277,14 +277,21 @@ TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
 
 // Through the run: the main window sends the notice on the session bus when
 // the run stops while no window of ours is active, at its end or at a box.
+// The notice of a run that found no errors offers Play, which starts the game
+// on the map as the game button does; no other notice offers it.
 TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
   const struct {
     const char* what;
     std::map<std::string, std::string> tools;
     const char* body;
+    bool play;
   } cases[] = {
-      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors"},
-      {"a box", {}, "Error - No BSP Created, no PTS file created..."},
+      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors", true},
+      {"a box", {}, "Error - No BSP Created, no PTS file created...", false},
+      {"a failed tool",
+       {{"qbsp.create", "bsp,prt"}, {"qbsp.exit", "2"}},
+       "Compilation Failed - QBSP exited with code 2",
+       false},
   };
   ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   NotificationServer server(bus.Address());
@@ -310,60 +317,18 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
     ASSERT_EQ(server.calls.size(), 2u);
     EXPECT_EQ(server.calls[0].summary, "castle.map");
     EXPECT_EQ(server.calls[0].body, c.body);
-  }
-}
-
-// Through the run: the notice of a run that found no errors offers Play,
-// which starts the game on the map as the game button does; one that stopped
-// at a box, or ended otherwise, offers none.
-TEST_F(DesktopNoticeTest, PlayOnTheNoticeOfARunWithNoErrorsStartsTheGame) {
-  const struct {
-    const char* what;
-    std::map<std::string, std::string> tools;
-    const char* body;
-    bool play;
-  } cases[] = {
-      {"no errors", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors", true},
-      {"a box (no portal file)",
-       {{"qbsp.create", "bsp"}},
-       "QBSP Completed but no PRT file for VIS...",
-       false},
-      {"a failed tool",
-       {{"qbsp.create", "bsp,prt"}, {"qbsp.exit", "2"}},
-       "Compilation Failed - QBSP exited with code 2",
-       false},
-  };
-  ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-  NotificationServer server(bus.Address());
-  ASSERT_TRUE(server.registered);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    server.calls.clear();
-    BuildRunSetup setup;
-    setup.Stages(true, false, false);
-    setup.Set("RunQuakeAfter", "False");
-    setup.Tools(c.tools);
-    setup.dialogs.QueueAnswer(MsgResult::Yes);  // go on without a portal file
-    Tmain w;
-    w.findChild<QLineEdit*>("mapname")->setText("castle.map");
-    NoneActive();
-    w.startbtnClick();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !server.calls.empty() && server.calls.back().body == c.body; }, kCapMs))
-        << (server.calls.empty() ? "no notice" : server.calls.back().body.toStdString());
-    const NotifyCall& call = server.calls.back();
-    EXPECT_EQ(call.actions.contains("play"), c.play) << call.actions.join(' ').toStdString();
+    EXPECT_EQ(server.calls[0].actions.contains("play"), c.play);
     EXPECT_FALSE(Exists(setup.GameRecord()));
     if (!c.play) continue;
 
     // The map field as it is when Play is clicked.
     w.findChild<QLineEdit*>("mapname")->setText("keep.map");
-    server.Click(NotificationServer::kFirstId + static_cast<uint>(server.calls.size()) - 1, "play");
+    server.Click(NotificationServer::kFirstId, "play");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(setup.GameRecord()); }, kCapMs))
         << "Play started no game";
     std::vector<std::string> game = WaitForRecord(setup.GameRecord());
     ASSERT_FALSE(game.empty());
-    game.erase(game.begin());
+    game.erase(game.begin());  // its working directory
     EXPECT_EQ(game, (std::vector<std::string>{"-nojoy", "+map", "keep"}));
   }
 }
