@@ -3,8 +3,8 @@
 
 #include "app/run/buildrun.h"
 #include "app/run/gamelaunch.h"
-#include "util/base/files.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 
 namespace kiln {
 

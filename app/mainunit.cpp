@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -14,13 +15,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTime>
 #include <QToolButton>
 #include <algorithm>
 
 #include "app/compileonsave.h"
 #include "app/gamebutton.h"
 #include "app/run/buildrun.h"
+#include "app/run/leakshow.h"
+#include "app/run/qbspchecks.h"
 #include "app/run/questionbox.h"
+#include "app/run/stagereport.h"
+#include "app/runproblems.h"
+#include "output/leakview/leakwindow.h"
 #include "output/liveoutput.h"
 #include "output/outform.h"
 #include "platform/desktopnotice.h"
@@ -32,12 +39,14 @@
 #include "prefs/prefsio.h"
 #include "ui_mainunit.h"
 #include "util/base/errors.h"
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
 #include "util/settings/keys.h"
 #include "util/settings/placement.h"
+#include "util/settings/profiles.h"
 #include "util/settings/settings.h"
 
 static void InitMainResources() {
@@ -51,7 +60,8 @@ namespace {
 constexpr int kDesignedLeft = 411;
 constexpr int kDesignedTop = 223;
 constexpr int kClientWidth = 310;
-constexpr int kClientHeight = 295;
+// The designed 295 and the profile chooser's row below it.
+constexpr int kClientHeight = 326;
 
 // A log's text lies in many small blocks the allocator would keep for itself
 // once a window that held it goes: the freed pages are given back, or the
@@ -89,7 +99,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
     mark->setPixmap(ResourcePicture(QStringLiteral(":/mainwindow/tick.png")));
   }
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->StatusCaption, ui_->Label5, ui_->Label9,
-                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4}) {
+                        ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label4, ui_->Label10}) {
     label->adjustSize();
   }
   move(kDesignedLeft, kDesignedTop);
@@ -98,6 +108,12 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   // Abort ends the tool that runs: it cannot wait until the tool has ended.
   MarkActsDuringWait(ui_->abortbtn);
   notifier_ = std::make_unique<DesktopNotifier>(this);
+  problems_ = new RunProblems(*this, {ui_->qcheck, ui_->lcheck, ui_->vcheck},
+                              [this](Stage stage, qsizetype line) {
+                                ShowOutput(stage);
+                                if (Toutputform* window = OutputWindow(stage))
+                                  window->ShowLine(line);
+                              });
 
   ConnectRunKeys();
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
@@ -107,6 +123,11 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   ConnectHandler(ui_->viewlight, &QPushButton::clicked, this, &Tmain::viewlightClick);
   ConnectHandler(ui_->viewvis, &QPushButton::clicked, this, &Tmain::viewvisClick);
   ConnectHandler(ui_->Quakerunbtn, &QToolButton::clicked, this, &Tmain::QuakerunbtnClick);
+  // Activated: chosen by the user, not set by the program.
+  connect(ui_->profilechooser, &QComboBox::activated, this,
+          [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
+  ConnectHandler(ui_->mapname, &QLineEdit::editingFinished, this, &Tmain::MapNamed);
+  ShowProfiles();
 
   // A program that is ending compiles nothing more.
   onSave_ = std::make_unique<CompileOnSave>(
@@ -126,7 +147,10 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
   }
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+  // The field tells of its lost focus while the window goes.
+  QObject::disconnect(ui_->mapname, nullptr, this, nullptr);
+}
 
 void Tmain::FormCreate() {
   SetProgress(0);
@@ -152,7 +176,28 @@ void Tmain::StartRun(const RunOptions& options) {
       if (window.WasClosed() && !BuildRunning()) QCoreApplication::quit();
     }
   } quitIfClosed{*this};
-  RunBuild(*this, options);
+  // A Start pressed at one of the run's pumping points starts nothing.
+  if (BuildRunning()) return;
+  // Switching while a run reads the options would mix two profiles in one build.
+  struct ChooserHeld {
+    QComboBox* chooser;
+    explicit ChooserHeld(QComboBox* c) : chooser(c) { chooser->setEnabled(false); }
+    ~ChooserHeld() { chooser->setEnabled(true); }
+    ChooserHeld(const ChooserHeld&) = delete;
+    ChooserHeld& operator=(const ChooserHeld&) = delete;
+  } held(ui_->profilechooser);
+  // Not into a settings file that is gone: the next start would not be a first one.
+  if (!MapName().empty() && SettingsFileExists()) {
+    try {
+      RememberProfileForMap(MapName());
+    } catch (const InOutError&) {
+      // Only a convenience: a settings file that takes no write does not
+      // stop the build, which writes nothing to it.
+    }
+  }
+  RunOptions run = options;
+  run.openPreferences = [this] { prefbtnClick(); };
+  RunBuild(*this, run);
   if (!closed_) onSave_->RunReturned();
 }
 
@@ -213,6 +258,7 @@ void Tmain::browsebtnClick() {
   // A run looks for a bare name in the program's folder: only a map there
   // loses its folder.
   ui_->mapname->setText(QString::fromStdString(BrowsedMapName(chosen->path, ProgramFolder())));
+  MapNamed();
   for (Stage stage : kStageOrder) SetMark(stage, MarkKind::Hidden);
   SetProgress(0);
   SetStatus("Idle");
@@ -223,6 +269,41 @@ void Tmain::browsebtnClick() {
 void Tmain::prefbtnClick() {
   OpenPreferences(this);
   FollowMap();
+  ShowProfiles();
+}
+
+void Tmain::ShowProfiles() {
+  QComboBox* chooser = ui_->profilechooser;
+  chooser->clear();
+  for (const std::string& name : ProfileNames()) {
+    chooser->addItem(QString::fromStdString(name));
+  }
+  chooser->setCurrentText(QString::fromStdString(ActiveProfileName()));
+}
+
+void Tmain::profilechooserChange(int index) {
+  const std::string name = ui_->profilechooser->itemText(index).toStdString();
+  // Shown as it stands afterwards, also when the switch could not be stored.
+  struct Reshow {
+    Tmain& window;
+    ~Reshow() { window.ShowProfiles(); }
+  } reshow{*this};
+  SwitchProfile(name);
+  if (!MapName().empty()) RememberProfileForMap(MapName());
+}
+
+void Tmain::MapNamed() {
+  // A closing window takes the focus from the field: no map is named then.
+  if (closed_ || BuildRunning()) return;
+  const auto remembered = ProfileForMap(MapName());
+  if (!remembered || *remembered == ActiveProfileName()) return;
+  try {
+    SwitchProfile(*remembered);
+  } catch (const InOutError& error) {
+    // The map is named all the same; the options stay as they were.
+    ReportError(error);
+  }
+  ShowProfiles();
 }
 
 void Tmain::abortbtnClick() {
@@ -246,6 +327,7 @@ void Tmain::QuakerunbtnClick() {
 void Tmain::ShowOutput(Stage stage) {
   if (live_ && liveOffered_ && liveStage_ == stage) {
     live_->Show();
+    live_->Window()->SetHeader(liveHeader_);
     return;
   }
   Toutputform* window = OutputWindow(stage);
@@ -275,6 +357,7 @@ std::string Tmain::MapName() const {
 
 void Tmain::SetMapName(const std::string& name) {
   ui_->mapname->setText(QString::fromStdString(name));
+  MapNamed();
 }
 
 void Tmain::SetStatus(const std::string& text) {
@@ -296,6 +379,7 @@ void Tmain::SetMark(Stage stage, MarkKind kind) {
   QLabel* mark = Mark(stage);
   if (kind != MarkKind::Hidden) mark->setPixmap(kind == MarkKind::Failed ? cross_ : tick_);
   mark->setVisible(kind != MarkKind::Hidden);
+  if (kind == MarkKind::Hidden) problems_->MarkHidden(stage);
 }
 // Qt hands the focus of a button being disabled on to the next control: the
 // map field, with all its text selected, where a stray key during a run would
@@ -356,9 +440,28 @@ void Tmain::SetOutputTitle(Stage stage, const std::string& title) {
   }
 }
 
+bool Tmain::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  if (!leakWindow_) leakWindow_ = std::make_unique<LeakWindow>();
+  leakWindow_->Load(MapName(), mapPath, tracePath);
+  leakWindow_->show();
+  leakWindow_->raise();
+  leakWindow_->activateWindow();
+  return true;
+}
+
 bool Tmain::LoadOutput(Stage stage, const std::string& logPath) {
   Toutputform* window = OutputWindow(stage);
   if (!window || !window->LoadLog(logPath)) return false;
+  // The run removed any older trace before QBSP started: one there now is
+  // this run's leak, which the output window can show whatever is answered.
+  const std::string trace = LeakTracePath(MapName());
+  if (stage == Stage::QBSP && FileExists(trace)) {
+    const std::string map = LeakMapPath(MapName());
+    window->OfferLeakView([this, map, trace] { OpenLeakView(map, trace); });
+    // A leak view still open from an earlier run shows this leak, whatever
+    // the user answers.
+    if (leakWindow_ && leakWindow_->isVisible()) leakWindow_->Load(MapName(), map, trace);
+  }
   if (live_ && !liveOffered_ && liveStage_ == stage) {
     // One window on screen that simply stopped growing.
     live_->HandOver(*window);
@@ -406,6 +509,7 @@ void Tmain::OfferLiveOutput(Stage stage, const std::string& title, LogFollower& 
 void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) {
   if (!live_ || liveStage_ != stage) return;
   liveOffered_ = false;
+  endedLive_ = live_.get();
   MarkActsDuringWait(ViewButton(stage), false);
   SetViewEnabled(stage, false);
   // A program that is ending shows nobody the rest of the log.
@@ -416,6 +520,9 @@ void Tmain::EndLiveOutput(Stage stage, const std::string& title, bool logLoads) 
 }
 
 void Tmain::RunStarted() {
+  // Only a run that starts forgets the last one's problems: a Start refused
+  // before it (a missing tool, a busy folder) leaves them on show.
+  problems_->NewRun();
   offerPlay_ = false;
   for (Stage stage : kStageOrder) SetViewEnabled(stage, false);
   SetStartEnabled(false);
@@ -439,6 +546,9 @@ void Tmain::ProgressChanged(int position, const std::string& text) {
 void Tmain::StageStarted(const StageStart& start) {
   // The latest status shows while the tool runs.
   repaint();
+  liveHeader_ = QString::fromStdString(start.commandLine + "\n" + StageOf(start.stage).name) +
+                QStringLiteral(" running since ") +
+                QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   if (start.follower) OfferLiveOutput(start.stage, start.title, *start.follower);
 }
 
@@ -485,7 +595,28 @@ void Tmain::RunStopped() {
   if (offerPlay_) {
     play = [this] { RunHandler([this] { QuakerunbtnClick(); }); };
   }
-  notifier_->NoticeIfInactive(QString::fromStdString(MapName()), ui_->StatusCaption->text(), play);
+  notifier_->NoticeIfInactive(
+      QString::fromStdString(MapName()),
+      QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())),
+      play);
+}
+
+void Tmain::StageReported(const StageReport& report) {
+  problems_->Reported(report);
+  const QString header = QString::fromStdString(ReportHeader(report));
+  // A live window the user looks at tells the end as well, whether it stays
+  // (Abort, a log too big to load) or the stage's window takes its place.
+  const bool endedAlive =
+      endedLive_ && (endedLive_ == live_.get() ||
+                     std::any_of(keptLive_.begin(), keptLive_.end(),
+                                 [this](const auto& held) { return held.get() == endedLive_; }));
+  if (endedAlive && endedLive_->Window()) endedLive_->Window()->SetHeader(header);
+  endedLive_ = nullptr;
+  Toutputform* window = OutputWindow(report.stage);
+  if (!window) return;
+  window->SetHeader(header);
+  window->OfferProblems(true);
+  connect(window, &Toutputform::problemsRequested, problems_, &RunProblems::ShowList);
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {

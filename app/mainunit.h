@@ -24,7 +24,9 @@ namespace kiln {
 
 class CompileOnSave;
 class DesktopNotifier;
+class LeakWindow;
 class LiveOutput;
+class RunProblems;
 class Toutputform;
 
 class Tmain : public QWidget, public BuildView {
@@ -53,6 +55,10 @@ class Tmain : public QWidget, public BuildView {
   void viewlightClick();
   void viewvisClick();
   void QuakerunbtnClick();
+  void profilechooserChange(int index);
+
+  // Lists the profiles with the active one chosen, as the settings have them.
+  void ShowProfiles();
 
   // Compile on save follows the map field and the option as they stand now.
   void FollowMap();
@@ -97,6 +103,16 @@ class Tmain : public QWidget, public BuildView {
   void StagesEnded() override;
   void RunEnded(const RunEnd& end) override;
   void RunStopped() override;
+  void StageReported(const StageReport& report) override;
+
+  // The counts beside the marks, the Problems button and its list.
+  RunProblems& Problems() const { return *problems_; }
+
+  // One leak window, refreshed by each leak shown after it was opened.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
+
+  // The leak window, once a leak has been shown; null before.
+  LeakWindow* ShownLeakWindow() const { return leakWindow_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -122,6 +138,8 @@ class Tmain : public QWidget, public BuildView {
   // F5 and Ctrl+F5 from every window of ours, Shift+Start and the Start
   // button's "Full build".
   void ConnectRunKeys();
+  // A map named in the field: its last profile becomes the active one.
+  void MapNamed();
 
   std::unique_ptr<Ui::Tmain> ui_;
   // Owned by this window as its children; QPointer so a window destroyed
@@ -136,6 +154,10 @@ class Tmain : public QWidget, public BuildView {
   std::unique_ptr<LiveOutput> live_;
   Stage liveStage_ = Stage::QBSP;
   bool liveOffered_ = false;
+  // The live window's lines on what runs, while it runs.
+  QString liveHeader_;
+  // The live output of the stage that ended last, until its report has come.
+  LiveOutput* endedLive_ = nullptr;
   // Live windows a run left on screen (an aborted stage, or a log too big to
   // load, gives no window to hand over to); each stays until the user
   // closes it.
@@ -154,6 +176,9 @@ class Tmain : public QWidget, public BuildView {
   // The run under way, or the last one, ended with no errors: its notice
   // offers Play.
   bool offerPlay_ = false;
+  RunProblems* problems_;  // a child of this window
+
+  std::unique_ptr<LeakWindow> leakWindow_;
 };
 
 }  // namespace kiln

@@ -21,6 +21,7 @@
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/face/dialogs.h"
 #include "util/settings/keys.h"
 #include "util/settings/settings.h"
@@ -33,6 +34,8 @@ namespace {
 // the user confirmed them (and so created the settings file).
 bool RunFirstRunDialog(QWidget* owner) {
   auto dialog = std::make_unique<Tprefs>(owner);
+  // What can be found needs no typing; nothing found leaves the designed values.
+  FindAndFill(*dialog);
   if (dialog->exec() != QDialog::Accepted) return false;
   SavePreferences(*dialog);
   return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/batchrun.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,6 +11,9 @@
 #include "app/run/buildrun.h"
 #include "app/run/folderlock.h"
 #include "batch/fixedanswers.h"
+#include "batch/junitreport.h"
+#include "batch/keptlogs.h"
+#include "batch/mapresult.h"
 #include "batch/options.h"
 #include "batch/printview.h"
 #include "batch/stopsignals.h"
@@ -18,6 +22,7 @@
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/settings/keys.h"
+#include "util/settings/profiles.h"
 
 namespace kiln {
 
@@ -49,6 +54,17 @@ std::string SettingsProblem() {
   return {};
 }
 
+// The reports of the maps compiled so far, at every end once maps have run.
+void Report(const BatchOptions& options, const std::vector<MapResult>& maps) {
+  if (maps.empty()) return;
+  std::fputs(("\n" + SummaryTable(maps)).c_str(), stdout);
+  std::fflush(stdout);
+  if (options.junitFile.empty()) return;
+  if (const std::string error = WriteJunitReport(options.junitFile, maps); !error.empty()) {
+    SayError("Can't write " + options.junitFile + ": " + error);
+  }
+}
+
 int Worse(int status, MapOutcome outcome) {
   if (outcome == MapOutcome::Failed) return kExitFailed;
   if (outcome == MapOutcome::NotVised && status == 0) return kExitNotVised;
@@ -73,6 +89,14 @@ int RunBatch(int argc, char** argv) {
 
   // The settings, the logs and the tools are those of the kilnmark beside us.
   OverrideProgramPath(ProgramFolder() + "kilnmark");
+  if (!options.profile.empty()) {
+    try {
+      UseProfileWithoutStoring(options.profile);
+    } catch (const ProfileError& error) {
+      SayError(error.Message());
+      return kExitUsage;
+    }
+  }
   if (const std::string problem = SettingsProblem(); !problem.empty()) return UsageError(problem);
 
   FixedAnswers answers(view);
@@ -103,9 +127,12 @@ int RunBatch(int argc, char** argv) {
   runOptions.startGame = options.game;
   runOptions.fullBuild = options.full;
   int status = 0;
+  std::vector<MapResult> results;
+  KeptLogs kept(options.logsDir);
   for (const std::string& arg : options.maps) {
     if (StopSignal() != 0) break;
     view.BeginMap(MapNameFromArgument(arg));
+    const auto started = std::chrono::steady_clock::now();
     try {
       RunBuild(view, runOptions);
     } catch (const ConvertError& error) {
@@ -114,9 +141,18 @@ int RunBatch(int argc, char** argv) {
     } catch (const std::exception& error) {
       SayLine(view.MapName() + ": " + ErrorMessage(error));
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    results.push_back(
+        {view.MapName(), view.Outcome(), view.Status(), took.count(), view.Reports()});
+    if (!options.logsDir.empty()) {
+      if (const std::string error = kept.Keep(view.MapName(), view.Reports()); !error.empty()) {
+        SayLine(view.MapName() + ": " + error);
+      }
+    }
     if (view.Outcome() == MapOutcome::Aborted) break;
     status = Worse(status, view.Outcome());
   }
+  Report(options, results);
   if (StopSignal() != 0) return ExitStatusForSignal(StopSignal());
   return status;
 }

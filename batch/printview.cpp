@@ -4,9 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/run/leakshow.h"
 #include "app/run/qbspchecks.h"
+#include "batch/mapresult.h"
+#include "util/base/files.h"
+#include "util/base/programpath.h"
 #include "util/face/dialogs.h"
+#include "util/process/process.h"
 
 namespace kiln {
 
@@ -22,7 +28,7 @@ void Write(std::string_view bytes) {
 
 // The title of the box the window asks the question in.
 const char* BoxTitle(QuestionKind kind) {
-  return kind == QuestionKind::NoPortal ? "Confirm" : "Error";
+  return kind == QuestionKind::Leak || kind == QuestionKind::LeakWithLevel ? "Error" : "Confirm";
 }
 }  // namespace
 
@@ -33,6 +39,7 @@ void PrintView::BeginMap(const std::string& map) {
   map_ = map;
   status_.clear();
   outcome_.reset();
+  reports_.clear();
 }
 
 void PrintView::PrintLine(const std::string& text) {
@@ -72,7 +79,11 @@ MapOutcome PrintView::Outcome() const {
 
 void PrintView::StatusChanged(const std::string& text) {
   status_ = text;
-  PrintLine(text);
+  PrintLine(text + OutcomeCountsSuffix(text, reports_));
+}
+
+void PrintView::StageReported(const StageReport& report) {
+  reports_.push_back(report);
 }
 
 // With --verbose the tool's own output shows its marks already; into a file
@@ -81,6 +92,19 @@ void PrintView::ProgressChanged(int, const std::string& text) {
   if (text.empty() || verbose_ || !terminal_) return;
   percentShown_ = true;
   Write("\r" + map_ + ": " + text + "\x1b[K");
+}
+
+bool PrintView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+  const std::string program = ProgramFolder() + kLeakViewProgram;
+  if (!FileExists(program)) return false;
+  return LaunchProgram(
+             CommandWord(program) + " " + CommandWord(mapPath) + " " + CommandWord(tracePath),
+             SW_SHOWNORMAL) >= 32;
 }
 
 void PrintView::StageStarted(const StageStart& start) {
@@ -101,8 +125,12 @@ void PrintView::StageEnded(const StageEnd& end) {
 }
 
 Answer PrintView::Ask(const Question& question) {
-  const bool leak = question.kind != QuestionKind::NoPortal;
-  const bool yes = leak ? choices_.viewLeak : !choices_.stopWithoutPrt;
+  const bool leak =
+      question.kind == QuestionKind::Leak || question.kind == QuestionKind::LeakWithLevel;
+  // The mod was chosen in the options; there is nobody to ask again.
+  const bool yes = leak                                        ? choices_.viewLeak
+                   : question.kind == QuestionKind::NoPortal ? !choices_.stopWithoutPrt
+                                                               : true;
   PrintBox(BoxTitle(question.kind), question.text + (yes ? " Yes" : " No"));
   if (leak) PrintLine("Leak trace: " + LeakTracePath(map_));
   return yes ? Answer::Yes : Answer::No;

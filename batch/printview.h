@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run/buildview.h"
+#include "app/run/stagereport.h"
 #include "util/logtext/logfollower.h"
 
 namespace kiln {
@@ -38,6 +40,10 @@ class PrintView final : public BuildView {
   void ClearPercentLine();
   // By how the run ended; a run that ended in an error failed.
   MapOutcome Outcome() const;
+  // The last status the run set, as it set it.
+  const std::string& Status() const { return status_; }
+  // The stages of the current map whose tool ran, in order.
+  const std::vector<StageReport>& Reports() const { return reports_; }
 
   std::string MapName() const override { return map_; }
   // A stop signal ends the run as Abort does.
@@ -48,6 +54,10 @@ class PrintView final : public BuildView {
   void StageEnded(const StageEnd& end) override;
   Answer Ask(const Question& question) override;
   void RunEnded(const RunEnd& end) override;
+  void StageReported(const StageReport& report) override;
+  // With a display there, the leak view program beside kilnmark-batch,
+  // started on its own; without one the trace goes to the text viewer.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
  private:
   // Hands what the followed log gained to standard output.
@@ -67,6 +77,7 @@ class PrintView final : public BuildView {
   bool percentShown_ = false;
   LogFollower* follower_ = nullptr;  // the running tool's log, with --verbose
   Copy copy_;
+  std::vector<StageReport> reports_;
 };
 
 }  // namespace kiln

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "util/face/dialogs.h"
 #include "util/base/programpath.h"
+#include "util/face/dialogs.h"
 
 namespace kiln::bench {
 

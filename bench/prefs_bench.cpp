@@ -92,10 +92,9 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const QRect frame = dialog.frameGeometry();
   std::printf("dialog outer size %dx%d, back buffer %dx%d, tile %dx%d\n", frame.width(),
-              frame.height(), kiln::TprefsProbe::BackBuffer(dialog).width(),
-              kiln::TprefsProbe::BackBuffer(dialog).height(),
-              kiln::TprefsProbe::TileBitmap(dialog).width(),
-              kiln::TprefsProbe::TileBitmap(dialog).height());
+              frame.height(), kiln::Background(dialog).Buffer().width(),
+              kiln::Background(dialog).Buffer().height(), kiln::Background(dialog).Tile().width(),
+              kiln::Background(dialog).Tile().height());
 
   int x = 0;
   int y = 0;
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
 
   // The whole tick as the timer runs it: offsets, then repaint() of the dialog
   // (Qt's paint event, its painter and the backing store included).
-  Measure("tick (backtimerTimer, repaint of the dialog)", 2000, [&] { dialog.backtimerTimer(); });
+  Measure("tick (backtimerTimer, repaint of the dialog)", 2000, [&] { kiln::Tick(dialog); });
 
   Measure("resize step at the designed size (FormResize)", 500, [&] { dialog.FormResize(); });
   return 0;

@@ -8,7 +8,7 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX "${CMAKE_BINARY_DIR}/Kilnmark" CACHE PATH "Where cmake --install lays out the Kilnmark folder" FORCE)
 endif()
 
-install(TARGETS kilnmark kilnmark-open RUNTIME DESTINATION .)
+install(TARGETS kilnmark kilnmark-open kilnmark-leakview RUNTIME DESTINATION .)
 if(TARGET kilnmark-batch)
   install(TARGETS kilnmark-batch RUNTIME DESTINATION .)
 endif()

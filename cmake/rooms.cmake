@@ -18,3 +18,11 @@ function(kiln_room name)
   target_link_libraries(${name} PUBLIC ${ROOM_USES} PRIVATE ${ROOM_PRIVATE_USES})
   kiln_warnings(${name})
 endfunction()
+
+# A program Kilnmark ships: built into the top of the build folder, beside
+# the others, since each finds its companions (kilnmark-open,
+# kilnmark-leakview) beside itself, as in the installed folder.
+function(kiln_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  kiln_warnings(${target})
+endfunction()

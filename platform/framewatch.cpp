@@ -10,11 +10,6 @@
 namespace kiln {
 
 namespace {
-std::function<bool()>& LateHook() {
-  static std::function<bool()> late;
-  return late;
-}
-
 // Long enough for any window manager to frame a window; one that frames
 // nothing (none running) leaves the window as it was.
 constexpr int kGiveUpMs = 3000;
@@ -89,13 +84,8 @@ class FrameWatch final : public QObject {
 };
 }  // namespace
 
-bool FramesComeLate() {
-  if (LateHook()) return LateHook()();
+bool PlatformFramesComeLate() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-void SetFramesComeLate(std::function<bool()> late) {
-  LateHook() = std::move(late);
 }
 
 QObject* WatchFrame(QWidget& window, FrameAct act) {

@@ -15,11 +15,10 @@ namespace kiln {
 
 // True where the window system tells a window's frame only after it is
 // mapped (X11, Qt's "xcb" platform); false elsewhere.
+bool PlatformFramesComeLate();
+// What the watch asks: the platform's answer. Alone in its file, so a test
+// build can play both kinds of platform on one.
 bool FramesComeLate();
-
-// Replaces what FramesComeLate asks (so one platform can play both kinds);
-// an empty function restores the question to the platform.
-void SetFramesComeLate(std::function<bool()> late);
 
 // The object name of a running watch, a child of its window.
 inline constexpr const char* kFrameWatchName = "framewatch";

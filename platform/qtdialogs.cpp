@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -81,9 +82,18 @@ MsgResult QtDialogs::Message(const MessageRequest& request) {
 }
 
 std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request) {
+  // Made for this one use and gone with it: its folder model and the watch
+  // on the folder shown end when it returns.
   QFileDialog dialog(OwnerWindow(), QString::fromStdString(request.title));
+  // Qt's own chooser everywhere: a desktop's native one (GTK's, a portal's)
+  // would keep a recent-files list and state of its own outside the program
+  // folder, and might stay alive, hidden, after its use.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(request.folder      ? QFileDialog::Directory
+                     : request.mustExist ? QFileDialog::ExistingFile
+                                         : QFileDialog::AnyFile);
+  if (request.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
   QStringList filters;
   for (const auto& f : request.filters) filters << QtNameFilter(f);
   dialog.setNameFilters(filters);
@@ -101,6 +111,15 @@ std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return ChooserResult{dialog.selectedFiles().first().toStdString(),
                        static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+std::optional<std::string> QtDialogs::AskText(const TextRequest& request) {
+  QInputDialog dialog(OwnerWindow());
+  dialog.setWindowTitle(QString::fromStdString(request.title));
+  dialog.setLabelText(QString::fromStdString(request.label));
+  dialog.setTextValue(QString::fromStdString(request.text));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
 }  // namespace kiln

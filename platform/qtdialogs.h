@@ -12,6 +12,7 @@ class QtDialogs final : public Dialogs {
  public:
   MsgResult Message(const MessageRequest& request) override;
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override;
+  std::optional<std::string> AskText(const TextRequest& request) override;
 };
 
 // A message's text as a box shows it: a NUL byte, which a label would swallow

@@ -2,6 +2,7 @@
 #include "prefs/prefsio.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <exception>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "platform/widgetplacement.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
+#include "util/base/errors.h"
 #include "util/base/intparse.h"
+#include "util/base/paths.h"
 #include "util/face/errorhook.h"
 #include "util/settings/keys.h"
 #include "util/settings/placement.h"
@@ -45,9 +48,8 @@ const FlagField kRestartGame{keys::kRestartGame, &Tprefs::restartgame};
 // Filling and saving walk the flags in different orders; a new settings file
 // receives its keys in the saving order.
 const FlagField* const kFlagsFillOrder[] = {
-    &kRunQBSP,      &kQBSPEntOnly,   &kQBSPVerbose,   &kLightRun,   &kLightExtra,
-    &kRunVis,       &kFastVIS,       &kProgStartComp, &kExitForVis, &kRunQuakeAfter,
-    &kQuickRebuild, &kCompileOnSave, &kRestartGame};
+    &kRunQBSP, &kQBSPEntOnly, &kQBSPVerbose,   &kLightRun,   &kLightExtra,
+    &kRunVis,  &kFastVIS,     &kProgStartComp, &kExitForVis, &kRunQuakeAfter};
 const FlagField* const kFlagsSaveOrder[] = {
     &kRunQBSP, &kQBSPEntOnly, &kLightRun,      &kQBSPVerbose, &kLightExtra,
     &kRunVis,  &kFastVIS,     &kProgStartComp, &kExitForVis,  &kRunQuakeAfter};
@@ -58,11 +60,44 @@ const TextField kLightOptions{keys::kLightOptions, &Tprefs::lightoptions};
 const TextField kVISOptions{keys::kVISOptions, &Tprefs::visoptions};
 const TextField kQuakePath{keys::kQuakePath, &Tprefs::quakepath};
 const TextField kQuakeCommand{keys::kQuakeCommand, &Tprefs::quakecommand};
+const TextField kLightExecutable{keys::kLightExecutable, &Tprefs::lightfile};
+const TextField kVISExecutable{keys::kVISExecutable, &Tprefs::visfile};
+const TextField kGameFolder{keys::kGameFolder, &Tprefs::gamefolder};
+const TextField kModFolder{keys::kModFolder, &Tprefs::modfolder};
 
 const TextField* const kTextsFillOrder[] = {&kQBSPExecutable, &kVISOptions, &kQBSPComLine,
                                             &kLightOptions,   &kQuakePath,  &kQuakeCommand};
 const TextField* const kTextsSaveOrder[] = {&kQBSPExecutable, &kQBSPComLine, &kLightOptions,
                                             &kVISOptions,     &kQuakePath,   &kQuakeCommand};
+// Stored after VISLevel, so a file keeps the order the older keys had.
+const TextField* const kLaterTexts[] = {&kLightExecutable, &kVISExecutable, &kGameFolder,
+                                        &kModFolder};
+// And the loop's options after them.
+const FlagField* const kLaterFlags[] = {&kQuickRebuild, &kCompileOnSave, &kRestartGame};
+
+// The control of a profile's key: a flag's box, a text's edit, or (neither)
+// the VIS level's spin field.
+struct ProfileControl {
+  const FlagField* flag = nullptr;
+  const TextField* text = nullptr;
+};
+
+ProfileControl ControlOf(const std::string& key) {
+  for (const FlagField* flag : kFlagsSaveOrder) {
+    if (key == flag->key.name) return {flag, nullptr};
+  }
+  for (const TextField* text : kTextsSaveOrder) {
+    if (key == text->key.name) return {nullptr, text};
+  }
+  for (const TextField* text : kLaterTexts) {
+    if (key == text->key.name) return {nullptr, text};
+  }
+  return {};
+}
+
+void SetText(QLineEdit* edit, const std::string& text) {
+  edit->setText(QString::fromStdString(text));
+}
 
 }  // namespace
 
@@ -71,10 +106,17 @@ void LoadPreferences(Tprefs& dialog) {
     (dialog.*(flag->box))()->setChecked(TextToBool(ReadKeyForDialog(flag->key)));
   }
   for (const TextField* text : kTextsFillOrder) {
-    (dialog.*(text->edit))()->setText(QString::fromStdString(ReadKeyForDialog(text->key)));
+    SetText((dialog.*(text->edit))(), ReadKeyForDialog(text->key));
   }
   // The spin field pulls the number into its range.
   dialog.vislevel()->setValue(StrToInt(ReadKeyForDialog(keys::kVISLevel)));
+  for (const TextField* text : kLaterTexts) {
+    SetText((dialog.*(text->edit))(), ReadKeyForDialog(text->key));
+  }
+  for (const FlagField* flag : kLaterFlags) {
+    (dialog.*(flag->box))()->setChecked(TextToBool(ReadKeyForDialog(flag->key)));
+  }
+  dialog.SetProfiles(ProfileBook::Load());
   WidgetPlacement placement(dialog);
   RestoreFormPlacement(placement, keys::kPrefsForm.name);
 }
@@ -91,13 +133,76 @@ void SavePreferences(Tprefs& dialog) {
   }
   // Read as the field's text stands: a digit confirmed with Enter is kept as typed.
   writes.push_back(KeyWrite(keys::kVISLevel, std::to_string(dialog.vislevel()->ReadValue())));
-  // The loop's options came later than the others and follow them.
-  for (const FlagField* flag : {&kQuickRebuild, &kCompileOnSave, &kRestartGame}) {
+  for (const TextField* text : kLaterTexts) {
+    writes.push_back(KeyWrite(text->key, (dialog.*(text->edit))()->text().toStdString()));
+  }
+  for (const FlagField* flag : kLaterFlags) {
     writes.push_back(KeyWrite(flag->key, BoolToText((dialog.*(flag->box))()->isChecked())));
   }
   const WidgetPlacement placement(dialog);
   writes.push_back(KeyWrite(keys::kPrefsForm, FormPlacementText(placement)));
-  WriteSettings(writes);
+  // A file that never had profiles stays as it was: its keys are the active
+  // profile's values all the same.
+  if (dialog.ProfilesTouched() || dialog.Profiles().InFile()) {
+    dialog.ProfilesAsShown().Store(writes);
+  } else {
+    WriteSettings(writes);
+  }
+}
+
+ProfileValues ProfileControlValues(const Tprefs& dialog) {
+  ProfileValues values;
+  for (const ProfileKey& key : ProfileKeys()) {
+    const ProfileControl control = ControlOf(key.key);
+    if (control.flag) {
+      values.push_back(BoolToText((dialog.*(control.flag->box))()->isChecked()));
+    } else if (control.text) {
+      values.push_back((dialog.*(control.text->edit))()->text().toStdString());
+    } else {
+      values.push_back(std::to_string(dialog.vislevel()->ReadValue()));
+    }
+  }
+  return values;
+}
+
+void ShowProfileValues(Tprefs& dialog, const ProfileValues& values) {
+  const auto& keys = ProfileKeys();
+  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+    const ProfileControl control = ControlOf(keys[i].key);
+    if (control.flag) {
+      (dialog.*(control.flag->box))()->setChecked(TextToBool(values[i]));
+    } else if (control.text) {
+      SetText((dialog.*(control.text->edit))(), values[i]);
+    } else {
+      // A hand-edited level that is no number shows as the field's least.
+      int level = 0;
+      try {
+        level = StrToInt(values[i]);
+      } catch (const ConvertError&) {
+      }
+      dialog.vislevel()->setValue(level);
+    }
+  }
+}
+
+void FillFromFound(Tprefs& dialog, const FoundSetup& found) {
+  const std::pair<const std::optional<FoundTool>*, QLineEdit*> tools[] = {
+      {&found.qbsp, dialog.qbspfile()},
+      {&found.light, dialog.lightfile()},
+      {&found.vis, dialog.visfile()}};
+  for (const auto& [tool, edit] : tools) {
+    if (*tool) SetText(edit, (*tool)->beside ? (*tool)->name : (*tool)->path);
+  }
+  if (found.engine) SetText(dialog.quakepath(), *found.engine);
+  if (found.gameData) {
+    const bool enginesOwn = found.engine && ExtractFilePath(*found.engine) == *found.gameData;
+    SetText(dialog.gamefolder(), enginesOwn ? std::string() : *found.gameData);
+  }
+  dialog.foundline()->setText(QString::fromStdString(FoundLine(found)));
+}
+
+void FindAndFill(Tprefs& dialog) {
+  FillFromFound(dialog, FindSetup(ThisSystem()));
 }
 
 void OpenPreferences(QWidget* parent) {

@@ -2,6 +2,8 @@
 #include "prefs/prefsunit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -12,13 +14,14 @@
 #include "platform/formfont.h"
 #include "platform/handler.h"
 #include "platform/resourcepicture.h"
-#include "prefs/background.h"
+#include "prefs/driftingbackground.h"
+#include "prefs/prefsio.h"
 #include "prefs/vislevelspin.h"
 #include "ui_prefsunit.h"
-#include "util/settings/defaults.h"
+#include "util/base/paths.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
-#include "util/base/paths.h"
+#include "util/settings/defaults.h"
 
 static void InitPrefsResources() {
   Q_INIT_RESOURCE(prefs);
@@ -32,11 +35,6 @@ constexpr int kDesignedTop = 198;
 constexpr int kTickMs = 100;
 constexpr const char* kTileName = "BITMAP_20";
 
-// The tile's size in window pixels, whatever the density it was drawn for.
-QSize TileSize(const QPixmap& tile) {
-  return tile.deviceIndependentSize().toSize();
-}
-
 Tprefs*& LiveDialog() {
   static Tprefs* dialog = nullptr;
   return dialog;
@@ -49,7 +47,10 @@ const std::vector<FileFilter>& ProgramFilters() {
 }
 }  // namespace
 
-Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tprefs>()) {
+Tprefs::Tprefs(QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::Tprefs>()),
+      background_(new DriftingBackground(this)) {
   InitPrefsResources();
   ui_->setupUi(this);
   setFont(FormFont());
@@ -72,6 +73,18 @@ Tprefs::Tprefs(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tpre
   ConnectHandler(ui_->BitBtn5, &QPushButton::clicked, this, &Tprefs::BitBtn5Click);
   ConnectHandler(ui_->qbspbrowse, &QPushButton::clicked, this, &Tprefs::qbspbrowseClick);
   ConnectHandler(ui_->quakebrwsbtn, &QPushButton::clicked, this, &Tprefs::quakebrwsbtnClick);
+  ConnectHandler(ui_->lightbrowse, &QPushButton::clicked, this, &Tprefs::lightbrowseClick);
+  ConnectHandler(ui_->visbrowse, &QPushButton::clicked, this, &Tprefs::visbrowseClick);
+  ConnectHandler(ui_->gamebrowse, &QPushButton::clicked, this, &Tprefs::gamebrowseClick);
+  ConnectHandler(ui_->findbtn, &QPushButton::clicked, this, &Tprefs::findbtnClick);
+  // Activated: chosen by the user, not set by the program.
+  connect(ui_->profilechooser, &QComboBox::activated, this,
+          [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
+  ConnectHandler(ui_->profilesaveas, &QPushButton::clicked, this, &Tprefs::profilesaveasClick);
+  ConnectHandler(ui_->profilerename, &QPushButton::clicked, this, &Tprefs::profilerenameClick);
+  ConnectHandler(ui_->profileclone, &QPushButton::clicked, this, &Tprefs::profilecloneClick);
+  ConnectHandler(ui_->profiledelete, &QPushButton::clicked, this, &Tprefs::profiledeleteClick);
+  ShowProfileList();
   // A named child of the dialog, as the form's controls are, so it can be found like them.
   backtimer_.setParent(this);
   backtimer_.setObjectName("backtimer");
@@ -93,11 +106,9 @@ void Tprefs::FormCreate() {
   InstallErrorHook(this, [this](const std::string& message) { ShowExceptionNotice(message); });
   // From here on a failure is the dialog's own notice, and the dialog lives on.
   RunHandler([this] {
-    tileBitmap_ = QPixmap();
-    backBuffer_ = QImage();
-    scrollX_ = 0;
-    scrollY_ = 0;
-    LoadTile(kTileName);
+    background_->Clear();
+    background_->LoadTile(kTileName);
+    FormResize();
     backtimer_.setInterval(kTickMs);
     backtimer_.start();
   });
@@ -105,73 +116,26 @@ void Tprefs::FormCreate() {
 
 void Tprefs::FormDestroy() {
   backtimer_.stop();
-  tileBitmap_ = QPixmap();
-  backBuffer_ = QImage();
+  background_->Clear();
   RemoveErrorHook(this);
-}
-
-void Tprefs::LoadTile(const std::string& name) {
-  tileBitmap_ = ResourcePicture(QString::fromStdString(":/" + name));
-  FormResize();
 }
 
 void Tprefs::FormResize() {
   gaps_ = QRegion(rect()).subtracted(childrenRegion());
   const QRect frame = frameGeometry();
-  ResizeBackBuffer(frame.width(), frame.height());
-}
-
-void Tprefs::ResizeBackBuffer(int outerWidth, int outerHeight) {
-  if (resizing_) return;
-  resizing_ = true;
-  const QSize tile = TileSize(tileBitmap_);
-  const TileGrid grid = PlanTiles(tile.width(), tile.height(), outerWidth, outerHeight);
-  // The usual pixel format of a window's backing store, so a tick's copy is a
-  // plain blit; as dense as the tile, which is drawn into it pixel for pixel.
-  const qreal density = tileBitmap_.devicePixelRatio();
-  QImage buffer(QSize(grid.bufferWidth, grid.bufferHeight) * density, QImage::Format_RGB32);
-  buffer.setDevicePixelRatio(density);
-  // A size the system cannot provide: keep the old buffer; the next resize tries again.
-  if (buffer.isNull()) {
-    resizing_ = false;
-    return;
-  }
-  // Without a tile nothing covers the buffer; show black rather than stale memory.
-  if (grid.columns == 0) buffer.fill(Qt::black);
-  {
-    QPainter painter(&buffer);
-    ForEachTile(grid, tile.width(), tile.height(),
-                [&](int x, int y) { painter.drawPixmap(x, y, tileBitmap_); });
-  }
-  backBuffer_ = std::move(buffer);
-  resizing_ = false;
+  background_->Resize(frame.width(), frame.height());
 }
 
 void Tprefs::backtimerTimer() {
-  const QSize tile = TileSize(tileBitmap_);
-  AdvanceScroll(scrollX_, scrollY_, tile.width(), tile.height());
+  background_->Tick();
   // Painted at once; the opaque-paint attribute keeps Qt from erasing first.
   // Only the dialog's own gaps: the opaque panels and buttons above them have
   // nothing new to show, as native child windows would not.
   repaint(gaps_);
 }
 
-// Copied rectangle by rectangle in bands of a few lines: one opaque blit each,
-// where a clipped or tall copy would go through Qt's span blending and its
-// thread pool, which allocates on every tick.
 void Tprefs::FormPaint(QPainter& painter, const QRegion& area) {
-  constexpr int kBand = 16;
-  // The buffer holds this many of its pixels per window pixel (1, or 2 on a
-  // screen scaled by 2).
-  const int density = qRound(backBuffer_.devicePixelRatio());
-  for (const QRect& r : area) {
-    for (int y = r.top(); y <= r.bottom(); y += kBand) {
-      const QRect band(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y));
-      const QRect source(band.translated(scrollX_, scrollY_).topLeft() * density,
-                         band.size() * density);
-      painter.drawImage(band.topLeft(), backBuffer_, source);
-    }
-  }
+  background_->Paint(painter, area);
 }
 
 void Tprefs::paintEvent(QPaintEvent* event) {
@@ -190,11 +154,12 @@ void Tprefs::ShowExceptionNotice(const std::string& message) {
   ShowErrorBox("Oops... An exception: " + message, MsgButtons::Ok);
 }
 
-std::string Tprefs::Browse(const std::string& title) {
+std::string Tprefs::Browse(const std::string& title, bool folder) {
   ChooserRequest request;
   request.title = title;
-  request.filters = ProgramFilters();
+  if (!folder) request.filters = ProgramFilters();
   request.filterIndex = 0;
+  request.folder = folder;
   request.initialPath = chooserPath_;
   const auto chosen = ChooseFile(request);
   if (!chosen) return {};
@@ -211,6 +176,102 @@ void Tprefs::qbspbrowseClick() {
 void Tprefs::quakebrwsbtnClick() {
   const std::string path = Browse("Select Quake Executable File");
   if (!path.empty()) ui_->quakepath->setText(QString::fromStdString(path));
+}
+
+// Light and VIS are often built elsewhere than Kilnmark's folder: the
+// chosen path is kept whole.
+void Tprefs::lightbrowseClick() {
+  const std::string path = Browse("Select Light File");
+  if (!path.empty()) ui_->lightfile->setText(QString::fromStdString(path));
+}
+
+void Tprefs::visbrowseClick() {
+  const std::string path = Browse("Select VIS File");
+  if (!path.empty()) ui_->visfile->setText(QString::fromStdString(path));
+}
+
+void Tprefs::gamebrowseClick() {
+  const std::string path = Browse("Select Game Data Folder", true);
+  if (!path.empty()) ui_->gamefolder->setText(QString::fromStdString(path));
+}
+
+void Tprefs::findbtnClick() {
+  FindAndFill(*this);
+}
+
+void Tprefs::SetProfiles(const ProfileBook& book) {
+  profiles_ = book;
+  ShowProfileList();
+}
+
+ProfileBook Tprefs::ProfilesAsShown() const {
+  ProfileBook book = profiles_;
+  book.SetValues(book.Active(), ProfileControlValues(*this));
+  return book;
+}
+
+void Tprefs::ShowProfileList() {
+  ui_->profilechooser->clear();
+  for (const Profile& profile : profiles_.Profiles()) {
+    ui_->profilechooser->addItem(QString::fromStdString(profile.name));
+  }
+  ui_->profilechooser->setCurrentText(QString::fromStdString(profiles_.Active()));
+  ui_->profiledelete->setEnabled(profiles_.Profiles().size() > 1);
+}
+
+std::string Tprefs::AskProfileName(const std::string& title, const std::string& offered) {
+  return AskText({title, "Profile name:", offered}).value_or("");
+}
+
+void Tprefs::ChangeProfiles(const std::function<void(ProfileBook&)>& change) {
+  ProfileBook book = ProfilesAsShown();
+  try {
+    change(book);
+  } catch (const ProfileError& error) {
+    ShowErrorBox(error.Message());
+    ShowProfileList();
+    return;
+  }
+  profiles_ = std::move(book);
+  profilesTouched_ = true;
+  ShowProfileValues(*this, profiles_.ActiveProfile().values);
+  ShowProfileList();
+}
+
+void Tprefs::profilechooserChange(int index) {
+  const std::string name = ui_->profilechooser->itemText(index).toStdString();
+  ChangeProfiles([&](ProfileBook& book) { book.Select(name); });
+}
+
+void Tprefs::profilesaveasClick() {
+  const std::string name = AskProfileName("Save Options As Profile", "");
+  if (name.empty()) return;
+  const ProfileValues shown = ProfileControlValues(*this);
+  ChangeProfiles([&](ProfileBook& book) { book.SaveAs(name, shown); });
+}
+
+void Tprefs::profilerenameClick() {
+  const std::string from = profiles_.Active();
+  const std::string name = AskProfileName("Rename Profile", from);
+  if (name.empty()) return;
+  ChangeProfiles([&](ProfileBook& book) { book.Rename(from, name); });
+}
+
+// The copy is chosen at once: a clone is made to become a variant.
+void Tprefs::profilecloneClick() {
+  const std::string from = profiles_.Active();
+  const std::string name = AskProfileName("Clone Profile", from + " copy");
+  if (name.empty()) return;
+  ChangeProfiles([&](ProfileBook& book) {
+    book.Clone(from, name);
+    book.Select(name);
+  });
+}
+
+void Tprefs::profiledeleteClick() {
+  const std::string name = profiles_.Active();
+  if (ShowConfirm("Do you wish to delete the profile \"" + name + "\"?") != MsgResult::Yes) return;
+  ChangeProfiles([&](ProfileBook& book) { book.Remove(name); });
 }
 
 void Tprefs::BitBtn5Click() {
@@ -277,6 +338,24 @@ QCheckBox* Tprefs::compileonsave() const {
 }
 QCheckBox* Tprefs::restartgame() const {
   return ui_->restartgame;
+}
+QLineEdit* Tprefs::lightfile() const {
+  return ui_->lightfile;
+}
+QLineEdit* Tprefs::visfile() const {
+  return ui_->visfile;
+}
+QLineEdit* Tprefs::gamefolder() const {
+  return ui_->gamefolder;
+}
+QLineEdit* Tprefs::modfolder() const {
+  return ui_->modfolder;
+}
+QComboBox* Tprefs::profilechooser() const {
+  return ui_->profilechooser;
+}
+QLabel* Tprefs::foundline() const {
+  return ui_->foundline;
 }
 
 }  // namespace kiln

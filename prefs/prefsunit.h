@@ -4,14 +4,17 @@
 // background, and the exception notice that reports every escaped error
 // while a dialog exists.
 #include <QDialog>
-#include <QImage>
-#include <QPixmap>
 #include <QRegion>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "util/settings/profiles.h"
+
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPainter;
 
@@ -21,6 +24,7 @@ class Tprefs;
 
 namespace kiln {
 
+class DriftingBackground;
 class VisLevelSpin;
 
 class Tprefs : public QDialog {
@@ -53,44 +57,69 @@ class Tprefs : public QDialog {
   QCheckBox* quickrebuild() const;
   QCheckBox* compileonsave() const;
   QCheckBox* restartgame() const;
+  QLineEdit* lightfile() const;
+  QLineEdit* visfile() const;
+  QLineEdit* gamefolder() const;
+  QLineEdit* modfolder() const;
+  QComboBox* profilechooser() const;
+  // One line of what Find found and did not.
+  QLabel* foundline() const;
+
+  // The profiles as this opening has them: the shipped three until the
+  // filling gives the file's. The active one is the one the controls show.
+  const ProfileBook& Profiles() const { return profiles_; }
+  // A profile was chosen, saved, renamed, cloned or deleted in this opening.
+  bool ProfilesTouched() const { return profilesTouched_; }
+  void SetProfiles(const ProfileBook& book);
+  // The book with the active profile holding what the controls show.
+  ProfileBook ProfilesAsShown() const;
 
   // Handlers.
-  // Draws the back buffer at (-ScrollX, -ScrollY) into the area; paintEvent
-  // hands it the window and the region to paint.
+  // Draws the background into the area; paintEvent hands it the window and
+  // the region to paint.
   void FormPaint(QPainter& painter, const QRegion& area);
   void FormResize();
-  // The resize step for a given outer size; FormResize passes the frame's.
-  void ResizeBackBuffer(int outerWidth, int outerHeight);
-  void backtimerTimer();
-  void LoadTile(const std::string& name);
   void ShowExceptionNotice(const std::string& message);
   void qbspbrowseClick();
   void quakebrwsbtnClick();
   void BitBtn5Click();
+  void lightbrowseClick();
+  void visbrowseClick();
+  void gamebrowseClick();
+  void findbtnClick();
+  void profilechooserChange(int index);
+  void profilesaveasClick();
+  void profilerenameClick();
+  void profilecloneClick();
+  void profiledeleteClick();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The tests read the background's state through it (tests/support/prefsprobe.h).
-  friend class TprefsProbe;
   void FormCreate();
   void FormDestroy();
+  void backtimerTimer();
   // Runs the shared chooser; the chosen path, or empty when cancelled.
-  std::string Browse(const std::string& title);
+  std::string Browse(const std::string& title, bool folder = false);
+  // The chooser lists the book's profiles, the active one chosen.
+  void ShowProfileList();
+  // Asks for a profile's name; empty when cancelled.
+  std::string AskProfileName(const std::string& title, const std::string& offered);
+  // Runs a change of the book; a name that cannot be used is told and
+  // changes nothing.
+  void ChangeProfiles(const std::function<void(ProfileBook&)>& change);
 
   std::unique_ptr<Ui::Tprefs> ui_;
   QTimer backtimer_;
-  QPixmap tileBitmap_;
-  QImage backBuffer_;
-  int scrollX_ = 0;
-  int scrollY_ = 0;
-  bool resizing_ = false;
+  DriftingBackground* background_;  // a child of the dialog
   // The client area not covered by a panel or button: what a tick repaints.
   QRegion gaps_;
   // What the shared file chooser offers next: the last path chosen in it.
   std::string chooserPath_;
+  ProfileBook profiles_ = ProfileBook::Shipped();
+  bool profilesTouched_ = false;
 };
 
 }  // namespace kiln

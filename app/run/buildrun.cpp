@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/buildrun.h"
 
+#include <chrono>
+
 #include "app/run/deployment.h"
 #include "app/run/folderlock.h"
 #include "app/run/qbspchecks.h"
 #include "app/run/quickrebuild.h"
 #include "app/run/runend.h"
 #include "app/run/stage.h"
+#include "app/run/stagereport.h"
+#include "app/run/toolcheck.h"
 #include "app/run/vishandoff.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/face/dialogs.h"
 #include "util/face/eventpump.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
+#include "util/logtext/percentpace.h"
 #include "util/logtext/percentreader.h"
 #include "util/process/process.h"
 #include "util/process/tooloutput.h"
@@ -78,6 +84,9 @@ class StopNotices final : public Dialogs {
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override {
     return inner_.ChooseFile(request);
   }
+  std::optional<std::string> AskText(const TextRequest& request) override {
+    return inner_.AskText(request);
+  }
   void ToolRan() { told_ = false; }
   void Stopped() {
     // A run stopped because the program is ending is nobody's news.
@@ -121,9 +130,10 @@ std::string OutputTitle(const BuildView& view, const StageInfo& info) {
 // every way out, so it never keeps the follower past the stage.
 class StageUnderWay {
  public:
-  StageUnderWay(BuildView& view, const StageInfo& info, LogFollower* follower)
+  StageUnderWay(BuildView& view, const StageInfo& info, LogFollower* follower,
+                const std::string& commandLine)
       : view_(view), info_(info) {
-    view.StageStarted({info.stage, OutputTitle(view, info) + "  (running)", follower});
+    view.StageStarted({info.stage, OutputTitle(view, info) + "  (running)", follower, commandLine});
   }
   ~StageUnderWay() {
     if (ended_) return;
@@ -171,14 +181,18 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
     PercentReader& reader;
     ~Leave() { follower.Remove(reader); }
   } leave{follower, percent};
-  std::optional<int> shown;
+  PercentPace pace;
+  std::string shown;
   WaitHooks hooks;
   hooks.tickMs = kFollowLogMs;
   hooks.onTick = [&] {
-    if (!follower.Follow() || !percent.Latest() || percent.Latest() == shown) return;
-    shown = percent.Latest();
-    view.ProgressChanged(ProgressInStage(info.stage, *shown),
-                         StageProgressText(info.stage, *shown));
+    const auto now = PercentPace::Clock::now();
+    if (follower.Follow() && percent.Latest()) pace.Mark(*percent.Latest(), now);
+    if (!percent.Latest()) return;
+    const std::string text = StageProgressText(info.stage, *percent.Latest(), pace.Left(now));
+    if (text == shown) return;
+    shown = text;
+    view.ProgressChanged(ProgressInStage(info.stage, *percent.Latest()), text);
   };
   hooks.endRequested = [&view] { return StopRequested(view); };
   return RunAndWait(commandLine, hooks);
@@ -187,7 +201,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
 // A quick rebuild's VIS: the level keeps the visibility of its last full
 // build, which -onlyents left in it; the log says so.
 Verdict KeepVisibility(BuildView& view, const StageInfo& info, ToolOutputFile& log) {
-  StageUnderWay stage(view, info, nullptr);
+  StageUnderWay stage(view, info, nullptr, std::string());
   log.Write(kVisibilityKeptLine);
   stage.End(false);
   log.Close();
@@ -223,7 +237,7 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
   const std::string commandLine = StageCommandLine(info.stage, view.MapName(), quick);
   log.Designate();
   if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
-    StageUnderWay stage(view, info, nullptr);
+    StageUnderWay stage(view, info, nullptr, commandLine);
     // The handed-off VIS goes on writing the log through its own descriptor.
     if (Verdict handedOff = VisHandOff(commandLine)) {
       // The program closes: nothing of the stage follows.
@@ -233,8 +247,10 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
     stage.End(false);
   } else {
     LogFollower follower(info.log);
-    StageUnderWay stage(view, info, &follower);
+    StageUnderWay stage(view, info, &follower, commandLine);
+    const auto started = std::chrono::steady_clock::now();
     const ToolEnd end = RunTool(view, info, commandLine, follower);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     notices.ToolRan();
     // A tool that could not be started failed too (a missing Light would
     // leave the level unlit under a "No errors"). One ended because Abort
@@ -242,6 +258,7 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
     const bool failed = (end.Failed() || !end.Started()) && !StopRequested(view);
     if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
     stage.End(failed);
+    view.StageReported(MakeStageReport(info.stage, commandLine, end, took.count()));
   }
   log.Close();
   if (StopRequested(view)) return std::nullopt;
@@ -292,6 +309,12 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   // Browse enables Start again, so Start can be pressed at a pumping point;
   // a run inside a run would share the logs and the standard output.
   if (Running()) return;
+  // Names relative to it (a tool's path among them) are looked at before the run.
+  SetWorkingDirectory(ProgramFolder());
+  // A handed-off VIS ends the program before any deployment.
+  const bool handsOff =
+      options.mayHandOffVis && ReadFlag(keys::kRunVis) && ReadFlag(keys::kExitForVis);
+  if (!ReadyToRun(!handsOff, options.openPreferences)) return;
   // Held from the preparation to every end of the run, early ones and
   // escaping errors included.
   const auto lock = FolderLock::TryTake();
@@ -302,8 +325,6 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   RunningMark mark;
   StopNotices notices(view);
 
-  // The map's names are relative to the program's folder from here on.
-  SetWorkingDirectory(ProgramFolder());
   // Decided before anything is deleted, against the level the last build
   // left; the fingerprint then goes, so a run that does not end well leaves
   // the next one a full build.

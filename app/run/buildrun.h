@@ -2,6 +2,7 @@
 #pragma once
 // The build run: what one press of Start does, told to a face (BuildView)
 // so the whole run can be driven without widgets.
+#include <functional>
 #include <optional>
 
 #include "app/run/buildview.h"
@@ -18,12 +19,15 @@ struct RunOptions {
   // A full build even where a quick rebuild of the entities would do
   // (Shift+Start, Ctrl+F5, --full).
   bool fullBuild = false;
+  // Offered when a tool or the game folder is missing before the run.
+  std::function<void()> openPreferences;
 };
 
 // One press of Start. Returns when the run has ended, or at once after the
 // VIS hand-off has asked the main window to close. A Start while a run is
 // under way does nothing. While another process runs a build in the program
-// folder it shows kFolderBusyNotice and leaves the face as it was.
+// folder it shows kFolderBusyNotice and leaves the face as it was; so it
+// does when a tool or the game folder is missing (ReadyToRun).
 void RunBuild(BuildView& view, const RunOptions& options = {});
 bool BuildRunning();
 

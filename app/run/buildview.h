@@ -11,6 +11,7 @@
 namespace kiln {
 
 class LogFollower;
+struct StageReport;
 
 // How a run ended.
 enum class RunOutcome {
@@ -36,6 +37,8 @@ struct StageStart {
   // may join it as a reader. Null when the tool is not waited for (VIS
   // handed off), so there is nothing to follow.
   LogFollower* follower = nullptr;
+  // The command line that starts it.
+  std::string commandLine;
 };
 
 // A stage's tool has ended.
@@ -58,6 +61,7 @@ enum class QuestionKind {
   Leak,           // view the leak trace? (no level written)
   LeakWithLevel,  // view the leak trace? (an unsealed level written)
   NoPortal,       // go on without a portal file?
+  MakeModFolder,  // make the mod's missing folder for the level?
 };
 struct Question {
   QuestionKind kind;
@@ -93,6 +97,9 @@ class BuildView {
   virtual void StageEnded(const StageEnd& /*end*/) {}
   // A check after the tool found that the stage failed (a leak).
   virtual void StageFailed(Stage /*stage*/) {}
+  // A waited-for tool has ended, after its StageEnded: what ran, how it
+  // ended, how long it took, what its log says was wrong.
+  virtual void StageReported(const StageReport& /*report*/) {}
   // Loads the stage's log into the output window its end made, and offers
   // it; false when that failed (the run tries again). A face without output
   // windows has nothing to load.
@@ -106,6 +113,12 @@ class BuildView {
   // The run stops for the user: it has ended, or waits at a box. Once per
   // stop, and never for a program that is ending.
   virtual void RunStopped() {}
+  // The user asked to see a leak: shows the level from mapPath with the
+  // trail from tracePath. False when this face has no leak view to show, so
+  // the trace goes to the text viewer instead.
+  virtual bool OpenLeakView(const std::string& /*mapPath*/, const std::string& /*tracePath*/) {
+    return false;
+  }
 };
 
 }  // namespace kiln

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/deployment.h"
 
+#include "app/run/gamedata.h"
 #include "app/run/gamelaunch.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
@@ -30,10 +31,11 @@ bool CopyLevel(const BuildView& view, const std::string& target) {
 }  // namespace
 
 std::string DeployedLevelPath(const std::string& map) {
-  return GameFolder() + "id1/maps/" + BspName(GameMapName(map));
+  return MapsFolder() + BspName(GameMapName(map));
 }
 
 RunOutcome Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
+  OfferModFolder(view);
   const std::string target = DeployedLevelPath(view.MapName());
   view.StatusChanged("Copying BSP to " + ExtractFilePath(target));
   const bool copied = CopyLevel(view, target);

@@ -9,8 +9,8 @@
 
 namespace kiln {
 
-// The game's maps folder + the level's name in the game (GameMapName) with
-// ".bsp".
+// The game's maps folder (<game data folder><mod>/maps/) + the level's name
+// in the game (GameMapName) with ".bsp".
 std::string DeployedLevelPath(const std::string& map);
 // Copies the level into the game, and its coloured light with it (or deletes
 // an older build's light left there), and ends the run by what was found and

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/gamelaunch.h"
 
+#include "app/run/gamedata.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 #include "util/process/launchnotice.h"
@@ -16,8 +18,8 @@ std::string GameMapName(const std::string& map) {
 }
 
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
-  return CommandWord(quakePath) + " " +
-         ReadKey(keys::kQuakeCommand) + " +map " +
+  return CommandWord(quakePath) + " " + GameDataSwitches() + ReadKey(keys::kQuakeCommand) +
+         " +map " +
          CommandWord(ChangeFileExt(GameMapName(map), ""));
 }
 

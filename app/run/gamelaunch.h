@@ -10,9 +10,10 @@ namespace kiln {
 // since the level is deployed into the maps folder itself; for any other map
 // the whole name, since a game reads levels from folders below maps/ as well.
 std::string GameMapName(const std::string& map);
-// quakePath + " " + QuakeCommand + " +map " + the level's name in the game
-// without its extension; the game's path and the level's name each as one
-// word (CommandWord), the options as typed.
+// quakePath + " " + the game data switches (-basedir, -game) + QuakeCommand
+// + " +map " + the level's name in the game without its extension; the
+// game's path and the level's name each as one word (CommandWord), the
+// options as typed.
 std::string GameCommandLine(const std::string& quakePath, const std::string& map);
 // The folder part of the stored QuakePath (empty when it names no folder).
 std::string GameFolder();

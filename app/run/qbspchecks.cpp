@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run/qbspchecks.h"
 
+#include "app/run/leakshow.h"
 #include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
-#include "util/desktop/association.h"
 #include "util/face/dialogs.h"
-#include "util/process/launchnotice.h"
-#include "util/process/process.h"
 
 namespace kiln {
 
@@ -28,15 +26,14 @@ constexpr const char* kNoPortalQuestion =
     "The PRT file required to VIS your level has not been created by QBSP.  You can still run "
     "Light however.  Do you wish to continue?";
 
-// Both leak cases: the question, and the trace in the viewer on Yes. The
-// run ends either way.
+// Both leak cases: the question, and the leak shown on Yes. The run ends
+// either way.
 RunEnd OfferLeakTrace(BuildView& view, const char* status, const Question& question) {
   view.StageFailed(Stage::QBSP);
   view.StatusChanged(status);
   view.ProgressChanged(0, "");
   if (view.Ask(question) == Answer::No) return {RunOutcome::Leak, status};
-  const std::string command = LeakViewerCommand(view.MapName());
-  ShowLaunchNotice(LaunchProgram(command, SW_SHOWNORMAL), command);
+  ShowLeak(view);
   return {RunOutcome::LeakViewed, status};
 }
 }  // namespace
@@ -44,10 +41,6 @@ RunEnd OfferLeakTrace(BuildView& view, const char* status, const Question& quest
 std::string LeakTracePath(const std::string& map) {
   return IsAbsolutePath(map) ? PtsName(map)
                              : DirectoryPart(ProgramPath()) + ExtractFileName(PtsName(map));
-}
-
-std::string LeakViewerCommand(const std::string& map) {
-  return AssociatedProgram("txt") + " " + CommandWord(LeakTracePath(map));
 }
 
 Verdict QbspResultChecks(BuildView& view, RunFindings& findings) {

@@ -18,7 +18,5 @@ Verdict QbspResultChecks(BuildView& view, RunFindings& findings);
 // other map it is looked for in Kilnmark's own folder, where a bare map name
 // puts it.
 std::string LeakTracePath(const std::string& map);
-// The viewer and the trace's path as one word.
-std::string LeakViewerCommand(const std::string& map);
 
 }  // namespace kiln

@@ -13,6 +13,7 @@ Answer AskInBox(const Question& question) {
       answer = ShowErrorBox(question.text, MsgButtons::YesNo);
       break;
     case QuestionKind::NoPortal:
+    case QuestionKind::MakeModFolder:
       answer = ShowConfirm(question.text);
       break;
   }

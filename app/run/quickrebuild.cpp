@@ -52,7 +52,8 @@ std::string QbspLine() {
 }
 
 std::string VisLine() {
-  return ReadKey(keys::kVISOptions) + " " + StageSwitches(Stage::VIS);
+  return StageExecutable(Stage::VIS) + " " + ReadKey(keys::kVISOptions) + " " +
+         StageSwitches(Stage::VIS);
 }
 
 std::string StampText(const FileStamp& stamp) {

@@ -38,7 +38,7 @@ std::optional<FileStamp> StampOf(const std::string& path);
 struct BuildFingerprint {
   std::string brushes;  // BrushDigest
   std::string qbsp;     // executable, options and switches, as QBSP gets them
-  std::string vis;      // options and switches, as VIS gets them
+  std::string vis;      // executable, options and switches, as VIS gets them
   FileStamp bsp;
   FileStamp prt;
   bool operator==(const BuildFingerprint&) const = default;

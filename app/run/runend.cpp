@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "app/run/stagereport.h"
+
 namespace kiln {
 
 namespace {
@@ -26,15 +28,7 @@ bool StartEnabledAfter(RunOutcome outcome) {
 }
 
 std::string ToolFailure(const std::string& tool, const ToolEnd& end) {
-  switch (end.how) {
-    case ToolEnd::How::NotStarted:
-      return "Compilation Failed - " + tool + " could not be started";
-    case ToolEnd::How::Signalled:
-      return "Compilation Failed - " + tool + " was ended by signal " + std::to_string(end.code);
-    case ToolEnd::How::Exited:
-      break;
-  }
-  return "Compilation Failed - " + tool + " exited with code " + std::to_string(end.code);
+  return "Compilation Failed - " + tool + " " + EndText(end);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "util/base/intparse.h"
 #include "util/base/paths.h"
+#include "util/logtext/percentpace.h"
 #include "util/process/process.h"
 #include "util/settings/keys.h"
 
@@ -55,8 +56,11 @@ int ProgressInStage(Stage stage, int percent) {
   return from + (to - from) * percent / 100;
 }
 
-std::string StageProgressText(Stage stage, int percent) {
-  return std::string(StageOf(stage).name) + " " + std::to_string(percent) + "%";
+std::string StageProgressText(Stage stage, int percent, std::optional<std::chrono::seconds> left) {
+  std::string text = std::string(StageOf(stage).name) + " " + std::to_string(percent) + "%";
+  // At 100% the tool is finishing; a time left would only say "10 s".
+  if (left && percent < 100) text += " - " + TimeLeftText(*left);
+  return text;
 }
 
 std::string StageExecutable(Stage stage) {
@@ -64,9 +68,9 @@ std::string StageExecutable(Stage stage) {
     case Stage::QBSP:
       return ReadKey(keys::kQBSPExecutable);
     case Stage::Light:
-      return "light";
+      return ReadKey(keys::kLightExecutable);
     case Stage::VIS:
-      return "vis";
+      return ReadKey(keys::kVISExecutable);
   }
   return {};
 }

@@ -3,6 +3,8 @@
 // The three compile stages: what differs between them, and how a stage's
 // command line is put together from the settings of the moment.
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "util/settings/keys.h"
@@ -34,10 +36,13 @@ const StageInfo& StageOf(Stage stage);
 // While a stage's tool runs the bar moves inside the stage's share: from the
 // previous stage's value to its own, by the tool's percent.
 int ProgressInStage(Stage stage, int percent);
-// "QBSP 12%", "Light 100%", "VIS 45%".
-std::string StageProgressText(Stage stage, int percent);
+// "QBSP 12%", "Light 100%", "VIS 45%"; with the time left,
+// "VIS 45% - about 2 min left".
+std::string StageProgressText(Stage stage, int percent,
+                              std::optional<std::chrono::seconds> left = std::nullopt);
 
-// QBSP's executable is a setting; Light's and VIS's are fixed.
+// QBSPExecutable, LightExecutable, VISExecutable: a path, or a bare name
+// looked for beside Kilnmark and then along PATH.
 std::string StageExecutable(Stage stage);
 // The switches in their fixed order, each with its own trailing blank. VIS
 // reads VISLevel through StrToInt, so a bad level throws ConvertError.

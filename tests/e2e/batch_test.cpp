@@ -4,8 +4,12 @@
 // how it ended.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -105,6 +109,79 @@ TEST_F(BatchTest, EachToolGetsTheLineTheWindowsRunGives) {
       EXPECT_EQ(calls[i].fds, (std::vector<int>{0, 1, 2, 3})) << calls[i].name;
     }
   }
+}
+
+TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
+  WriteSettings({{"LightOptions", "-bounce"}});
+  const std::string plain = ReadFile(dir_ + "kilnmark.INI");
+  // A file with a profile of the user's own, with its mod: the shipped ones
+  // were written once and deleted since.
+  const std::string withMine = plain +
+                               "\r\n[Profile My Mod]\r\nRunQBSP=True\r\nLightRun=False\r\n"
+                               "RunVis=False\r\nModFolder=mymod\r\n";
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  const struct {
+    const char* what;
+    const std::string& file;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::vector<std::string>> toolArgs;  // per call
+    std::string err;  // found in standard error
+  } cases[] = {
+      {"a shipped profile before any is written",
+       plain,
+       {"--profile", "Final", "castle"},
+       0,
+       {{"castle.map"},
+        {"-extra4", "-bounce", "-soft", "-dirt", "castle.map"},
+        {"-level", "4", "castle.map"}},
+       ""},
+      {"letter case aside, after the map",
+       plain,
+       {"castle", "--profile=fast"},
+       0,
+       {{"castle.map"}, {"castle.map"}, {"-fast", "castle.map"}},
+       ""},
+      {"without the option: the keys as they are",
+       plain,
+       {"castle"},
+       0,
+       {{"castle.map"}, {"-bounce", "castle.map"}, {"castle.map"}},
+       ""},
+      {"an unknown name",
+       plain,
+       {"--profile", "Slow", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Slow' (the profiles are Fast, Normal, Final)\n"},
+      {"the user's own, QBSP alone, into its mod",
+       withMine,
+       {"--profile", "My Mod", "castle"},
+       0,
+       {{"castle.map"}},
+       ""},
+      {"a shipped one deleted",
+       withMine,
+       {"--profile", "Final", "castle"},
+       2,
+       {},
+       "kilnmark-batch: unknown profile 'Final' (the profiles are My Mod, Normal)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_ + "kilnmark.INI", c.file);
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(c.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, c.exitCode) << batch.Err();
+    std::vector<std::vector<std::string>> toolArgs;
+    for (const auto& call : ReadStandinCalls(dir_)) toolArgs.push_back(call.args);
+    EXPECT_EQ(toolArgs, c.toolArgs);
+    if (!c.err.empty()) EXPECT_TRUE(Contains(batch.Err(), c.err)) << batch.Err();
+    EXPECT_EQ(ReadFile(dir_ + "kilnmark.INI"), c.file);
+  }
+  EXPECT_TRUE(Exists(gameDir_ + "mymod/maps/castle.bsp"));
 }
 
 struct PrintCase {
@@ -255,6 +332,15 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
             {"castle.map: Compilation Failed - the level could not be copied to the game"}),
        {"castle.map: Error: Unable to copy file!"},
        allTools},
+      {"no game folder: told before the run, nothing runs",
+       {{"QuakePath", "%DIR%gone/quake"}},
+       {{"qbsp.create", "bsp,prt"}},
+       {"castle"},
+       1,
+       {},
+       {"castle.map: Error: Kilnmark cannot start the build; nothing has been run or deleted.",
+        "The game folder was not found. Kilnmark looked in: %DIR%gone/"},
+       {}},
       {"QBSP off: the stages that are on, not VISed",
        {{"RunQBSP", "False"}},
        {{"light.create", "bsp"}},
@@ -312,6 +398,7 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
     // rebuild of the unchanged map.
     std::filesystem::remove(dir_ + "castle.fingerprint");
     std::filesystem::create_directories(dir_ + "sub");
+    std::filesystem::create_directories(dir_ + "nogame");  // without id1/maps/
     Settings keys;
     for (const auto& [key, value] : c.settings) keys[key] = WithFolder(value, dir_);
     WriteSettings(keys);
@@ -327,9 +414,11 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
       for (const auto& line : c.out) {
         expected.push_back(WithFolder(WithFolder(line, dir_), gameDir_, "%GAME%"));
       }
-      EXPECT_EQ(batch.OutLines(), expected);
+      EXPECT_EQ(batch.RunLines(), expected);
     }
-    for (const auto& text : c.errHas) EXPECT_TRUE(Contains(batch.Err(), text)) << batch.Err();
+    for (const auto& text : c.errHas) {
+      EXPECT_TRUE(Contains(batch.Err(), WithFolder(text, dir_))) << batch.Err();
+    }
     std::vector<std::string> tools;
     for (const auto& tool : c.tools) tools.push_back(WithFolder(tool, dir_));
     EXPECT_EQ(ToolNames(), tools);
@@ -342,15 +431,16 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
 }
 
 TEST_F(BatchTest, NoSettingsFileMeansDefaultsAndNoneIsMade) {
-  // Every stage is off by default: only the cleanup and the copy, which
-  // fails for want of a level.
+  // Every stage is off by default, and the default game folder is not there:
+  // the run is refused before it starts.
   BatchProcess batch(dir_);
   const Exit exit = batch.Run({"castle"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(ToolNames().empty());
-  EXPECT_TRUE(Contains(
-      batch.Out(), "castle.map: Compilation Failed - the level could not be copied to the game"));
+  EXPECT_TRUE(Contains(batch.Err(), "The game folder was not found. Kilnmark looked in: " +
+                                        std::string(std::getenv("HOME")) + "/games/quake/"))
+      << batch.Err();
   EXPECT_FALSE(Exists(dir_ + "kilnmark.INI"));
   EXPECT_FALSE(Exists(dir_ + "kilnmark-batch.INI"));
 }
@@ -371,7 +461,7 @@ TEST_F(BatchTest, VerboseCopiesEachToolsOutputBetweenItsLines) {
                                         : std::vector<std::string>{"castle"});
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
-    const std::vector<std::string> lines = batch.OutLines();
+    const std::vector<std::string> lines = batch.RunLines();
     std::vector<std::string> expected = {"castle.map: Cleaning up old files...",
                                          "castle.map: Executing QBSP..."};
     if (verbose) expected.push_back("qbsp says");
@@ -444,7 +534,7 @@ TEST_F(BatchTest, PercentMarksShowOnOneRewrittenLineOnlyOnATerminal) {
         EXPECT_TRUE(Contains(out, "\rcastle.map: QBSP " + std::string(mark) + "%\x1b[K")) << out;
       }
       EXPECT_TRUE(Contains(out, "90%\x1b[K\r\x1b[K" + finished)) << out;
-      EXPECT_EQ(batch.OutLines().back(), "castle.map: Compilation Complete - No errors");
+      EXPECT_EQ(batch.RunLines().back(), "castle.map: Compilation Complete - No errors");
     } else {
       EXPECT_FALSE(Contains(out, "castle.map: QBSP 10%")) << out;
       EXPECT_FALSE(Contains(out, "\x1b[K")) << out;
@@ -478,6 +568,48 @@ TEST_F(BatchTest, LeakViewerOpensOnlyWithViewLeak) {
   EXPECT_EQ(runs[0], std::vector<std::string>{dir_ + "castle.pts"});
 }
 
+TEST_F(BatchTest, ViewLeakWithADisplayStartsTheLeakViewBesideIt) {
+  XdgFixture xdg;
+  InstallOpener(dir_);
+  const std::string viewer = xdg.AddRecordingProgram("viewer");
+  xdg.AddDefaultApplication("viewer", ExecWord(viewer) + " %f", {"text/plain"});
+  // The leak view program beside kilnmark-batch, as the package lays it out;
+  // the copy records where the original would.
+  const std::string leakView = xdg.AddRecordingProgram("kilnmark-leakview");
+  std::filesystem::copy_file(leakView, dir_ + "kilnmark-leakview");
+  WriteSettings({});
+  WriteStandinControl(dir_, {{"qbsp.create", "pts"}});
+  struct Case {
+    const char* what;
+    std::string display;
+    bool leakView;  // else the text viewer
+  };
+  const std::vector<Case> cases = {
+      {"an X display", "DISPLAY=:77", true},
+      {"a Wayland display", "WAYLAND_DISPLAY=wayland-77", true},
+      {"no display", "", false},
+  };
+  std::size_t viewerRuns = 0;
+  std::size_t leakViewRuns = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess batch(dir_);
+    if (!c.display.empty()) batch.environment = {c.display};
+    const Exit exit = batch.Run({"--view-leak", "castle"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    // The trace's path is printed whichever shows it.
+    EXPECT_TRUE(Contains(batch.Out(), "castle.map: Leak trace: " + dir_ + "castle.pts\n"));
+    (c.leakView ? leakViewRuns : viewerRuns) += 1;
+    const auto shown = WaitForRecordedRuns(leakView, leakViewRuns);
+    ASSERT_EQ(shown.size(), leakViewRuns);
+    if (c.leakView) {
+      EXPECT_EQ(shown.back(), (std::vector<std::string>{dir_ + "castle.map", dir_ + "castle.pts"}));
+    }
+    EXPECT_EQ(WaitForRecordedRuns(viewer, viewerRuns).size(), viewerRuns);
+  }
+}
+
 TEST_F(BatchTest, GameStartsOnlyWithGame) {
   // RunQuakeAfter is the window's; at a terminal --game decides.
   WriteSettings({{"RunQuakeAfter", "True"}, {"QuakeCommand", "-nosound"}});
@@ -504,7 +636,7 @@ TEST_F(BatchTest, AMapWhoseLevelCouldNotBeCopiedFailsAndStartsNoGame) {
   const Exit exit = batch.Run({"--game", "sub/e1m1", "castle"});
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
-  const std::vector<std::string> lines = batch.OutLines();
+  const std::vector<std::string> lines = batch.RunLines();
   EXPECT_NE(
       std::find(lines.begin(), lines.end(),
                 "sub/e1m1.map: Compilation Failed - the level could not be copied to the game"),
@@ -532,6 +664,172 @@ TEST_F(BatchTest, LoadsNoWindowLibraryAtAll) {
   EXPECT_EQ(exit.code, 0);
 }
 
+// The JUnit report as a CI system reads it: one suite of test cases, each
+// with its failure or skip and its output.
+struct JunitCase {
+  std::string name;
+  std::string failure;  // the failure's message; empty: none
+  bool skipped = false;
+  std::string out;
+};
+struct JunitSuite {
+  std::string tests;
+  std::string failures;
+  std::vector<JunitCase> cases;
+};
+
+JunitSuite ReadJunit(const std::string& path) {
+  const QByteArray xml = QByteArray::fromStdString(ReadFile(path));
+  QXmlStreamReader r(xml);
+  JunitSuite suite;
+  int suites = 0;
+  EXPECT_TRUE(r.readNextStartElement());
+  EXPECT_EQ(r.name(), u"testsuites");
+  while (r.readNextStartElement()) {
+    EXPECT_EQ(r.name(), u"testsuite");
+    ++suites;
+    suite.tests = r.attributes().value(QStringLiteral("tests")).toString().toStdString();
+    suite.failures = r.attributes().value(QStringLiteral("failures")).toString().toStdString();
+    while (r.readNextStartElement()) {
+      EXPECT_EQ(r.name(), u"testcase");
+      JunitCase c;
+      c.name = r.attributes().value(QStringLiteral("name")).toString().toStdString();
+      EXPECT_FALSE(r.attributes().value(QStringLiteral("time")).isEmpty());
+      EXPECT_FALSE(r.attributes().value(QStringLiteral("classname")).isEmpty());
+      while (r.readNextStartElement()) {
+        if (r.name() == u"failure") {
+          c.failure = r.attributes().value(QStringLiteral("message")).toString().toStdString();
+          r.skipCurrentElement();
+        } else if (r.name() == u"skipped") {
+          c.skipped = true;
+          r.skipCurrentElement();
+        } else {
+          EXPECT_EQ(r.name(), u"system-out");
+          c.out = r.readElementText().toStdString();
+        }
+      }
+      suite.cases.push_back(c);
+    }
+  }
+  EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+  EXPECT_EQ(suites, 1);
+  return suite;
+}
+
+TEST_F(BatchTest, TheMapsAreSummedUpTheirLogsKeptAndReportedForCi) {
+  WriteSettings({});
+  // QBSP warns three times, naming the map; Light reports an error.
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
+                             {"qbsp.warnings", "3"},
+                             {"light.pieces", "lighting\\n\\e[31mERROR: no lights\\e[0m\\n"},
+                             {"vis.stdout", "vis done"}});
+  std::filesystem::create_directories(dir_ + "sub");
+  ScopedTempDir out;
+  const std::string logs = out.Path() + "logs";
+  const std::string junit = out.Path() + "report.xml";
+  BatchProcess batch(dir_);
+  // sub/ is no folder of the game's maps: that map's copy fails.
+  const Exit exit = batch.Run({"--logs", logs, "--junit=" + junit, "castle", "sub/e1m1"});
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 1);
+
+  const std::vector<std::string> lines = batch.RunLines();
+  const auto has = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  // The status that tells the outcome carries the counts; the others do not.
+  EXPECT_TRUE(has("castle.map: Compilation Complete - No errors (3 warnings, 1 error)"));
+  EXPECT_TRUE(has("castle.map: Executing Light..."));
+  EXPECT_TRUE(has("castle.map: Light finished, writing output file"));
+  EXPECT_TRUE(has("castle.map: Copying BSP to " + gameDir_ + "id1/maps/"));
+
+  const std::vector<std::string> summary = batch.SummaryLines();
+  ASSERT_EQ(summary.size(), 4u);
+  EXPECT_EQ(summary[0], "Map           Outcome   Seconds  Warnings  Errors");
+  const std::vector<std::vector<std::string>> rows = {{"castle.map", "complete", "3", "1"},
+                                                      {"sub/e1m1.map", "failed", "3", "1"}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::vector<std::string> words = Words(summary[i + 1]);
+    ASSERT_EQ(words.size(), 5u) << summary[i + 1];
+    EXPECT_EQ((std::vector<std::string>{words[0], words[1], words[3], words[4]}), rows[i]);
+    EXPECT_GE(std::stod(words[2]), 0.0) << summary[i + 1];
+    // In columns: every row as wide as the head, the numbers to the right.
+    EXPECT_EQ(summary[i + 1].size(), summary[0].size()) << summary[i + 1];
+  }
+  EXPECT_EQ(summary[3], "2 maps: 1 complete, 1 failed; 6 warnings, 2 errors");
+
+  // Each map's three logs, the later map's not written over the earlier's.
+  for (const auto& [folder, map] : std::vector<std::pair<std::string, std::string>>{
+           {"castle", "castle.map"}, {"e1m1", "sub/e1m1.map"}}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(Contains(ReadFile(logs + "/" + folder + "/QBSP.txt"),
+                         "WARNING: " + map + "[line 21]: Brush with mixed contents"));
+    EXPECT_TRUE(Contains(ReadFile(logs + "/" + folder + "/Light.txt"), "ERROR: no lights"));
+    EXPECT_EQ(ReadFile(logs + "/" + folder + "/VIS.txt"), "vis done\n");
+  }
+
+  const JunitSuite suite = ReadJunit(junit);
+  EXPECT_EQ(suite.tests, "2");
+  EXPECT_EQ(suite.failures, "1");
+  ASSERT_EQ(suite.cases.size(), 2u);
+  EXPECT_EQ(suite.cases[0].name, "castle.map");
+  EXPECT_EQ(suite.cases[0].failure, "");
+  EXPECT_TRUE(
+      Contains(suite.cases[0].out, "QBSP: WARNING: castle.map[line 7]: Brush with mixed contents"));
+  EXPECT_TRUE(Contains(suite.cases[0].out, "Light: ERROR: no lights"));
+  EXPECT_EQ(suite.cases[1].name, "sub/e1m1.map");
+  EXPECT_EQ(suite.cases[1].failure,
+            "Compilation Failed - the level could not be copied to the game");
+  EXPECT_TRUE(Contains(suite.cases[1].out,
+                       "QBSP: WARNING: sub/e1m1.map[line 14]: Brush with mixed contents"));
+}
+
+TEST_F(BatchTest, TheReportsChangeNoExitStatus) {
+  WriteSettings({});
+  ScopedTempDir out;
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> control;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* errHas;
+  } cases[] = {
+      {"complete, with warnings",
+       {{"qbsp.create", "bsp,prt"}, {"qbsp.warnings", "2"}},
+       {"--junit", out.Path() + "a.xml", "castle"},
+       0,
+       ""},
+      {"not VISed", {{"qbsp.create", "bsp"}}, {"--logs", out.Path() + "l", "castle"}, 3, ""},
+      {"a report that cannot be written is told, the status stays",
+       {{"qbsp.create", "bsp,prt"}},
+       {"--junit", out.Path() + "no/such/folder/r.xml", "castle"},
+       0,
+       "kilnmark-batch: Can't write "},
+      {"logs that cannot be kept are told, the status stays",
+       {{"qbsp.create", "bsp,prt"}},
+       {"--logs", "/dev/full/logs", "castle"},
+       0,
+       "castle.map: Can't make /dev/full/logs/castle/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ + "castle.fingerprint");  // each row a first build
+    WriteStandinControl(dir_, c.control);
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(c.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, c.exitCode);
+    EXPECT_TRUE(Contains(batch.Err(), c.errHas)) << batch.Err();
+    ASSERT_FALSE(batch.SummaryLines().empty());
+  }
+  // A complete map is a test case that passed.
+  const JunitSuite suite = ReadJunit(out.Path() + "a.xml");
+  EXPECT_EQ(suite.failures, "0");
+  ASSERT_EQ(suite.cases.size(), 1u);
+  EXPECT_EQ(suite.cases[0].failure, "");
+  EXPECT_FALSE(suite.cases[0].skipped);
+}
+
 TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
   const std::vector<std::pair<int, int>> cases = {
       {SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGPIPE, 141}};
@@ -553,9 +851,13 @@ TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, code);
     EXPECT_TRUE(ProcessesRunning(dir_ + "qbsp").empty()) << "the tool or its helper runs on";
-    const std::vector<std::string> lines = batch.OutLines();
+    const std::vector<std::string> lines = batch.RunLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "castle.map: Compilation aborted...");
+    // The maps run so far are summed up all the same.
+    const std::vector<std::string> summary = batch.SummaryLines();
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_TRUE(Contains(summary[1], "castle.map  aborted")) << summary[1];
     EXPECT_EQ(ToolNames(), std::vector<std::string>{"qbsp castle.map"});
     std::filesystem::remove(dir_ + "qbsp.child.pid");
   }
@@ -601,7 +903,7 @@ TEST_F(BatchTest, AnEntityEditIsAQuickRebuildUnlessAFullBuildIsAsked) {
       tools.push_back(call.name + (call.args.size() > 1 ? " " + call.args.front() : ""));
     }
     EXPECT_EQ(tools, run.tools);
-    const std::vector<std::string> lines = batch.OutLines();
+    const std::vector<std::string> lines = batch.RunLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "castle.map: " + run.qbspLine);
     EXPECT_EQ(lines.back(), "castle.map: Compilation Complete - No errors");

@@ -2,8 +2,10 @@
 // The first start, with no settings file beside the binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "fixtures/standin_fixture.h"
 #include "support/kilnmarkprocess.h"
 #include "support/programfolder.h"
 #include "support/tinytmpfs.h"
@@ -31,11 +33,37 @@ TEST_F(FirstRunTest, ConfirmedDialogStoresEveryOptionAndIgnoresTheCommandLine) {
   const std::string text = kilnmark.SettingsText();
   EXPECT_TRUE(Contains(text, "[Preferences]\r\nRunQBSP=True\r\n")) << text;
   EXPECT_TRUE(Contains(text, "ProgStartComp=True\r\n"));
+  // Nothing was found: the designed values.
   EXPECT_TRUE(Contains(text, "QuakePath=" + kilnmark.Home() + "/games/quake/quakespasm\r\n"));
+  EXPECT_TRUE(Contains(text, "LightExecutable=light\r\nVISExecutable=vis\r\nGameFolder=\r\n"))
+      << text;
   // The map field stayed empty and no build was started.
   EXPECT_TRUE(Contains(text, "CurrentMap=\r\n"));
   EXPECT_TRUE(kilnmark.Messages().empty());
   EXPECT_FALSE(Exists(dir_ + "QBSP.txt"));
+}
+
+TEST_F(FirstRunTest, TheDialogOpensFilledWithWhatWasFoundAndStoresIt) {
+  KilnmarkProcess kilnmark(dir_);
+  const std::string bin = dir_ + "bin/";
+  std::filesystem::create_directories(bin);
+  // The stand-in would leave its call log if anything ran it.
+  InstallStandin(bin, {"light", "vis", "quakespasm"});
+  InstallStandin(dir_, {"qbsp"});
+  std::filesystem::create_directories(kilnmark.Home() + "/.quakespasm/id1/maps");
+  kilnmark.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  kilnmark.SetAnswers({"Accept"});
+  const Exit exit = kilnmark.RunToEventLoopAndClose();
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  const std::string text = kilnmark.SettingsText();
+  EXPECT_TRUE(Contains(text, "QBSPExecutable=qbsp\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "QuakePath=" + bin + "quakespasm\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "LightExecutable=" + bin + "light\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "VISExecutable=" + bin + "vis\r\n")) << text;
+  EXPECT_TRUE(Contains(text, "GameFolder=" + kilnmark.Home() + "/.quakespasm/\r\n")) << text;
+  EXPECT_TRUE(ReadStandinCalls(bin).empty());
+  EXPECT_TRUE(ReadStandinCalls(dir_).empty());
 }
 
 TEST_F(FirstRunTest, CancelEndsAtOnceLeavingOnlyAnEmptyMapAndNoSecondFirstRun) {

@@ -27,6 +27,15 @@ namespace {
 constexpr const char* kBusyNotice =
     "Another Kilnmark run is compiling in this folder. Start again when it has finished.";
 
+bool Gone(pid_t pid) {
+  const auto stat = ReadProcessStat(pid);
+  return !stat || stat->state == 'Z' || stat->state == 'X';
+}
+
+pid_t RecordedPid(const std::string& file) {
+  return static_cast<pid_t>(std::stol(ReadFile(file)));
+}
+
 class FolderLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +65,21 @@ class FolderLockTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir_ + "QBSP.txt") == "first run\n"; }));
   }
   std::size_t Calls() const { return ReadStandinCalls(dir_).size(); }
+  // Kills the holder as the out-of-memory killer would; its tool must go with it.
+  void KillHolderAndSeeItsToolGo(BatchProcess& holder) {
+    const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
+    holder.Signal(SIGKILL);
+    EXPECT_FALSE(holder.Wait().exited);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+  }
+  void ExpectASecondRunCompiles() {
+    WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
+    BatchProcess second(dir_);
+    const Exit exit = second.Run({"--no-wait", "e1m1"});
+    ASSERT_TRUE(exit.exited);
+    EXPECT_NE(exit.code, 4) << second.Err();
+    EXPECT_TRUE(Contains(second.Out(), "e1m1.map: Compilation Complete - No errors"));
+  }
 
   std::string dir_;
 };
@@ -133,15 +157,6 @@ TEST_F(FolderLockTest, TheWindowShowsItsNoticeAndStaysIdle) {
   EXPECT_TRUE(Exists(dir_ + "castle.map"));
 }
 
-bool Gone(pid_t pid) {
-  const auto stat = ReadProcessStat(pid);
-  return !stat || stat->state == 'Z' || stat->state == 'X';
-}
-
-pid_t RecordedPid(const std::string& file) {
-  return static_cast<pid_t>(std::stol(ReadFile(file)));
-}
-
 TEST_F(FolderLockTest, AKilledHoldersToolEndsWithItAndTheFolderIsFreeAfterwards) {
   WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"},
                              {"qbsp.stdout", "first run"},
@@ -149,19 +164,10 @@ TEST_F(FolderLockTest, AKilledHoldersToolEndsWithItAndTheFolderIsFreeAfterwards)
                              {"qbsp.wait_for", "go"}});
   BatchProcess first(dir_);
   StartHolder(first);
-  const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
-  first.Signal(SIGKILL);
-  const Exit killed = first.Wait();
-  EXPECT_FALSE(killed.exited);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+  KillHolderAndSeeItsToolGo(first);
   EXPECT_FALSE(Exists(dir_ + "castle.bsp")) << "the tool went on to write the level";
 
-  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
-  BatchProcess second(dir_);
-  const Exit exit = second.Run({"--no-wait", "e1m1"});
-  ASSERT_TRUE(exit.exited);
-  EXPECT_NE(exit.code, 4) << second.Err();
-  EXPECT_TRUE(Contains(second.Out(), "e1m1.map: Compilation Complete - No errors"));
+  ExpectASecondRunCompiles();
 }
 
 TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) {
@@ -173,11 +179,8 @@ TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) 
   BatchProcess first(dir_);
   StartHolder(first);
   ASSERT_TRUE(WaitUntil([&] { return Exists(dir_ + "qbsp.child.pid"); }));
-  const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
   const pid_t helper = RecordedPid(dir_ + "qbsp.child.pid");
-  first.Signal(SIGKILL);
-  first.Wait();
-  EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+  KillHolderAndSeeItsToolGo(first);
   ASSERT_FALSE(Gone(helper));
 
   WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
@@ -191,11 +194,7 @@ TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) 
   // Ours to end: the stand-in forked it from a tool this test's run started.
   kill(helper, SIGKILL);
   ASSERT_TRUE(WaitUntil([&] { return Gone(helper); }));
-  BatchProcess second(dir_);
-  const Exit exit = second.Run({"--no-wait", "e1m1"});
-  ASSERT_TRUE(exit.exited);
-  EXPECT_NE(exit.code, 4) << second.Err();
-  EXPECT_TRUE(Contains(second.Out(), "e1m1.map: Compilation Complete - No errors"));
+  ExpectASecondRunCompiles();
 }
 
 TEST_F(FolderLockTest, AReadOnlyProgramFolderIsNoReasonToStop) {
@@ -213,9 +212,11 @@ TEST_F(FolderLockTest, AReadOnlyProgramFolderIsNoReasonToStop) {
   ASSERT_TRUE(exit.exited);
   // The run goes as far as a read-only folder lets it: to its log.
   EXPECT_EQ(exit.code, 1);
-  EXPECT_EQ(batch.OutLines(), (std::vector<std::string>{"castle.map: Cleaning up old files...",
+  EXPECT_EQ(batch.RunLines(), (std::vector<std::string>{"castle.map: Cleaning up old files...",
                                                         "castle.map: Executing QBSP..."}));
-  EXPECT_EQ(batch.Err(), "castle.map: Couldn't open output file (QBSP.txt), API error code: 30 (Read-only file system)\n");
+  EXPECT_EQ(batch.Err(),
+            "castle.map: Couldn't open output file (QBSP.txt), API error code: 30 (Read-only file "
+            "system)\n");
   EXPECT_FALSE(Exists(folder + "kilnmark.lock"));
 }
 

@@ -20,6 +20,7 @@
 #include "fixtures/xdg_fixture.h"
 #include "platform/cursors.h"
 #include "platform/formfont.h"
+#include "seams/registryseam.h"
 #include "support/findcontrol.h"
 #include "support/memoryregistry.h"
 #include "support/mousemove.h"
@@ -53,11 +54,11 @@ class AboutTest : public ::testing::Test {
     xdg_ = nullptr;
   }
   void SetUp() override {
-    SetRegistryFactory({});
+    UseRegistry({});
     InstallOpener(folder_.Dir());
     WriteFile(RecordPath(browser_), "");
   }
-  void TearDown() override { SetRegistryFactory({}); }
+  void TearDown() override { UseRegistry({}); }
 
   QLabel* Label(const char* name) const { return Find<QLabel>(*box_, name); }
 
@@ -70,7 +71,7 @@ class AboutTest : public ::testing::Test {
     auto tree = std::make_shared<MemoryTree>();
     tree->SetValue(".htm", "", "htmlfile");
     if (!command.empty()) tree->SetValue("htmlfile\\shell\\open\\command", "", command);
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
   }
 
   static XdgFixture* xdg_;
@@ -382,7 +383,7 @@ TEST_F(AboutTest, NoAssociationLaunchesBlankAndAddressAndStaysOpen) {
 TEST_F(AboutTest, UnreadableRegistrationIsReportedAsAnError) {
   auto tree = std::make_shared<MemoryTree>();
   tree->SetValue(".htm", "", "", RegValueKind::Binary);
-  SetRegistryFactory(MemoryRegistry::Factory(tree));
+  UseRegistry(MemoryRegistry::Factory(tree));
   box_->show();
   Click(box_->LinkLabels().front());
   ASSERT_EQ(dialogs_.messages.size(), 1u);

@@ -288,6 +288,12 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
   } cases[] = {
       {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors", true},
       {"a box", {}, "Error - No BSP Created, no PTS file created...", false},
+      {"its end, with the warnings and errors the log held",
+       {{"qbsp.create", "bsp,prt"},
+        {"qbsp.warnings", "30"},
+        {"qbsp.pieces", "ERROR: e1.wad not found\\n"}},
+       "Compilation Complete - No errors (30 warnings, 1 error)",
+       true},
       {"a failed tool",
        {{"qbsp.create", "bsp,prt"}, {"qbsp.exit", "2"}},
        "Compilation Failed - QBSP exited with code 2",

@@ -173,8 +173,8 @@ TEST_F(HighDensity, TheLinkCursorIsTheDenseHand) {
 // with four buffer pixels to each window pixel.
 TEST_F(HighDensity, ThePreferencesBackgroundTilesTheDenseTileAtItsDesignedSize) {
   Tprefs dialog;
-  ExpectDense(TprefsProbe::TileBitmap(dialog), ":/BITMAP_20@2x");
-  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
+  ExpectDense(Background(dialog).Tile(), ":/BITMAP_20@2x");
+  const QImage& buffer = Background(dialog).Buffer();
   EXPECT_EQ(buffer.devicePixelRatio(), 2.0);
   EXPECT_EQ(buffer.size(), (dialog.frameGeometry().size() + QSize(64, 64)) * 2);
   const QImage tile = Pixels(":/BITMAP_20@2x").convertToFormat(buffer.format());
@@ -183,19 +183,19 @@ TEST_F(HighDensity, ThePreferencesBackgroundTilesTheDenseTileAtItsDesignedSize) 
 
   Find<QTimer>(dialog, "backtimer")->stop();  // ticks are driven here
   for (int ticks : {0, 5, 64}) {
-    for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
-    SCOPED_TRACE(testing::Message() << "at offsets (" << TprefsProbe::ScrollX(dialog) << ", "
-                                    << TprefsProbe::ScrollY(dialog) << ")");
-    EXPECT_LE(TprefsProbe::ScrollX(dialog), 63);
-    EXPECT_LE(TprefsProbe::ScrollY(dialog), 64);
+    for (int i = 0; i < ticks; ++i) Tick(dialog);
+    SCOPED_TRACE(testing::Message() << "at offsets (" << Background(dialog).ScrollX() << ", "
+                                    << Background(dialog).ScrollY() << ")");
+    EXPECT_LE(Background(dialog).ScrollX(), 63);
+    EXPECT_LE(Background(dialog).ScrollY(), 64);
     QImage target(QSize(200, 150) * 2, QImage::Format_RGB32);
     target.setDevicePixelRatio(2);
     target.fill(Qt::white);
     QPainter painter(&target);
     dialog.FormPaint(painter, QRect(0, 0, 200, 150));
     painter.end();
-    EXPECT_EQ(PixelDifference(target, buffer.copy(TprefsProbe::ScrollX(dialog) * 2,
-                                                  TprefsProbe::ScrollY(dialog) * 2, 400, 300)),
+    EXPECT_EQ(PixelDifference(target, buffer.copy(Background(dialog).ScrollX() * 2,
+                                                  Background(dialog).ScrollY() * 2, 400, 300)),
               "");
   }
 }
@@ -206,8 +206,8 @@ TEST_F(HighDensity, EveryWindowKeepsItsDesignedSizeAtTwiceThePixels) {
     MakeWindow make;
     QSize designed;
   } cases[] = {
-      {"main", kMain, QSize(310, 295)},
-      {"preferences", kPrefs, QSize(627, 508)},
+      {"main", kMain, QSize(310, 326)},
+      {"preferences", kPrefs, QSize(627, 678)},
       {"about", [] { return std::make_unique<Taboutbox>(); }, QSize(424, 360)},
   };
   for (const auto& c : cases) {

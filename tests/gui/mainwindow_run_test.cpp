@@ -22,6 +22,7 @@
 #include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "platform/handler.h"
+#include "seams/eventpumpseam.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/runningprocess.h"
@@ -59,7 +60,7 @@ ClosedRun RunInsideTheEventLoop(Tmain& w) {
 class AtFirstPump {
  public:
   explicit AtFirstPump(std::function<void()> act) {
-    SetEventPump([this, act = std::move(act)](int) {
+    UseEventPump([this, act = std::move(act)](int) {
       if (!done_) {
         done_ = true;
         act();
@@ -67,7 +68,7 @@ class AtFirstPump {
       QCoreApplication::processEvents();
     });
   }
-  ~AtFirstPump() { SetEventPump({}); }
+  ~AtFirstPump() { UseEventPump({}); }
   AtFirstPump(const AtFirstPump&) = delete;
   AtFirstPump& operator=(const AtFirstPump&) = delete;
 

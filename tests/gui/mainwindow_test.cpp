@@ -3,6 +3,7 @@
 // placement and map name it restores and stores.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QIcon>
 #include <QImage>
@@ -36,6 +37,7 @@
 #include "support/whenmodal.h"
 #include "util/base/errors.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 #include "util/settings/settings.h"
 
 namespace kiln::test {
@@ -95,6 +97,14 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
       {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},
+      // Beside each mark its stage's warnings and errors, once a run has found any.
+      {"qcount", "QLabel", "", "", true, true},
+      {"lcount", "QLabel", "", "", true, true},
+      {"vcount", "QLabel", "", "", true, true},
+      {"problemsbtn", "QPushButton", "Problems", "The warnings and errors of the last run", false,
+       false},
+      {"Label10", "QLabel", "Profile:", "", true, false},
+      {"profilechooser", "QComboBox", nullptr, "The options the next build uses", true, false},
   };
 
   Tmain w;
@@ -131,9 +141,9 @@ TEST_F(MainWindowTest, WindowHasItsDesignedFrame) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-  EXPECT_EQ(w.size(), QSize(310, 295));
-  EXPECT_EQ(w.minimumSize(), QSize(310, 295));
-  EXPECT_EQ(w.maximumSize(), QSize(310, 295));
+  EXPECT_EQ(w.size(), QSize(310, 326));
+  EXPECT_EQ(w.minimumSize(), QSize(310, 326));
+  EXPECT_EQ(w.maximumSize(), QSize(310, 326));
   EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(411, 223));
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_EQ(w.font(), FormFont());
@@ -195,8 +205,9 @@ TEST_F(MainWindowTest, ButtonsCarryTheirPictures) {
 TEST_F(MainWindowTest, OnlyTheDesignedControlsTakeTheFocus) {
   Tmain w;
   for (QWidget* control : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    const bool takesFocus =
-        qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control);
+    const bool takesFocus = qobject_cast<QLineEdit*>(control) ||
+                            qobject_cast<QPushButton*>(control) ||
+                            qobject_cast<QComboBox*>(control);
     EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, !takesFocus)
         << control->objectName().toStdString();
   }
@@ -232,11 +243,13 @@ TEST_F(MainWindowTest, TabKeyFollowsTheDesignedOrder) {
   ASSERT_TRUE(ShownActive(w));
 
   // As created: the disabled Abort and View Output buttons are passed over.
-  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "prefbtn", "startbtn"}));
+  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "prefbtn", "startbtn",
+                                                  "profilechooser"}));
 
   for (QPushButton* b : PushButtons(w)) b->setEnabled(true);
-  EXPECT_EQ(TabWalk(w), (std::vector<std::string>{"mapname", "browsebtn", "abortbtn", "prefbtn",
-                                                  "viewqbsp", "viewlight", "viewvis", "startbtn"}));
+  EXPECT_EQ(TabWalk(w),
+            (std::vector<std::string>{"mapname", "browsebtn", "abortbtn", "prefbtn", "viewqbsp",
+                                      "viewlight", "viewvis", "startbtn", "profilechooser"}));
 }
 
 TEST_F(MainWindowTest, EnterAndEscapePressNoButton) {
@@ -674,7 +687,7 @@ TEST_F(MainWindowTest, MalformedPlacementIsReportedAndTheDesignKept) {
   EXPECT_EQ(dialogs.messages[0], (MessageRequest{"Kilnmark", "'d' is not a valid integer value.",
                                                  MsgIcon::Stop, MsgButtons::Ok}));
   EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(411, 223));
-  EXPECT_EQ(w->size(), QSize(310, 295));
+  EXPECT_EQ(w->size(), QSize(310, 326));
   EXPECT_EQ(Find<QProgressBar>(*w, "ProgressBar1")->value(), 0);
   // Called again by hand, the failure travels to the caller.
   EXPECT_THROW(w->FormCreate(), ConvertError);
@@ -706,7 +719,7 @@ TEST_F(MainWindowTest, FormDestroyStoresPlacementOnlyWithASettingsFile) {
     ASSERT_TRUE(SettingsFileExists());
     EXPECT_EQ(ReadSetting(kPreferences, "CurrentMap", "<none>"), c.map);
     EXPECT_EQ(ReadSetting(kPositions, "MainForm", "<none>"),
-              c.settingsFileExists ? "0 70 50 310 295" : "<none>");
+              c.settingsFileExists ? "0 70 50 310 326" : "<none>");
     if (c.settingsFileExists) {
       EXPECT_EQ(ReadSetting(kPreferences, "RunQBSP", ""), "True");
     }

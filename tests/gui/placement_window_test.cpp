@@ -176,7 +176,9 @@ TEST_F(PlacementWindowTest, AFixedSizeWindowNeverGetsLessThanItsDesignedClientAr
       again.setFixedSize(310, 295);
       WidgetPlacement placedAgain(again);
       RestoreFormPlacement(placedAgain, "MainForm");
-      if (fixedBorder) EXPECT_EQ(again.size(), QSize(310, 295));
+      if (fixedBorder) {
+        EXPECT_EQ(again.size(), QSize(310, 295));
+      }
     }
   }
 }

@@ -37,14 +37,14 @@ QTimer& BackTimer(const Tprefs& dialog) {
 void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
   const QImage shown =
       dialog.screen()->grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
-  ASSERT_EQ(shown.size(), QSize(627, 508));
+  const QImage& buffer = Background(dialog).Buffer();
+  ASSERT_EQ(shown.size(), QSize(627, 678));
   int differing = 0;
   int compared = 0;
   auto check = [&](int x, int y) {
     ++compared;
     if (shown.pixel(x, y) !=
-        buffer.pixel(x + TprefsProbe::ScrollX(dialog), y + TprefsProbe::ScrollY(dialog)))
+        buffer.pixel(x + Background(dialog).ScrollX(), y + Background(dialog).ScrollY()))
       ++differing;
   };
   for (int y = 0; y < 292; ++y) {
@@ -54,14 +54,14 @@ void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
     for (int x = 0; x < 627; ++x) check(x, y);
   }
   EXPECT_EQ(differing, 0) << "of " << compared << " pixels, at offsets ("
-                          << TprefsProbe::ScrollX(dialog) << ", " << TprefsProbe::ScrollY(dialog)
+                          << Background(dialog).ScrollX() << ", " << Background(dialog).ScrollY()
                           << ")";
 }
 
 TEST(PrefsBackground, TileIsTheDesignedSixtyFourSquareEmblem) {
   TempProgramFolder folder;
   Tprefs dialog;
-  const QImage tile = TprefsProbe::TileBitmap(dialog).toImage();
+  const QImage tile = Background(dialog).Tile().toImage();
   ASSERT_EQ(tile.size(), QSize(64, 64));
   EXPECT_EQ(tile.pixelColor(0, 0), QColor(Qt::black));
   const QColor centre = tile.pixelColor(32, 34);
@@ -81,12 +81,11 @@ TEST(PrefsBackground, TileIsTheDesignedSixtyFourSquareEmblem) {
 TEST(PrefsBackground, CreationStartsTimerAtZeroWithBufferOneTileLargerThanTheFrame) {
   TempProgramFolder folder;
   Tprefs dialog;
-  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 0);
-  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 0);
-  EXPECT_FALSE(TprefsProbe::Resizing(dialog));
+  EXPECT_EQ(Background(dialog).ScrollX(), 0);
+  EXPECT_EQ(Background(dialog).ScrollY(), 0);
   EXPECT_TRUE(BackTimer(dialog).isActive());
   EXPECT_EQ(BackTimer(dialog).interval(), 100);
-  EXPECT_EQ(TprefsProbe::BackBuffer(dialog).size(), dialog.frameGeometry().size() + QSize(64, 64));
+  EXPECT_EQ(Background(dialog).Buffer().size(), dialog.frameGeometry().size() + QSize(64, 64));
   EXPECT_TRUE(ErrorHookOwnedBy(&dialog));
   EXPECT_EQ(Tprefs::Current(), &dialog);
 }
@@ -102,28 +101,28 @@ TEST(PrefsBackground, ClientAreaShowsTheBufferAtTheOffsets) {
     ExpectClientShowsShiftedBuffer(dialog);
   }
   for (int ticks : {1, 10, 62}) {  // 1, 11 and 73 ticks: past a wrap of both offsets
-    for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
+    for (int i = 0; i < ticks; ++i) Tick(dialog);
     SCOPED_TRACE(testing::Message() << "after more ticks: " << ticks);
     ExpectClientShowsShiftedBuffer(dialog);
   }
-  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 73 % 64);
-  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 64 - (73 - 1) % 64);
+  EXPECT_EQ(Background(dialog).ScrollX(), 73 % 64);
+  EXPECT_EQ(Background(dialog).ScrollY(), 64 - (73 - 1) % 64);
 }
 
 TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsetsIntoTheArea) {
   TempProgramFolder folder;
   Tprefs dialog;
-  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
+  const QImage& buffer = Background(dialog).Buffer();
   for (int ticks : {0, 5, 64}) {
-    for (int i = 0; i < ticks; ++i) dialog.backtimerTimer();
+    for (int i = 0; i < ticks; ++i) Tick(dialog);
     QImage target(200, 150, QImage::Format_RGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
     dialog.FormPaint(painter, target.rect());
     painter.end();
     EXPECT_EQ(target,
-              buffer.copy(TprefsProbe::ScrollX(dialog), TprefsProbe::ScrollY(dialog), 200, 150))
-        << "at offsets (" << TprefsProbe::ScrollX(dialog) << ", " << TprefsProbe::ScrollY(dialog)
+              buffer.copy(Background(dialog).ScrollX(), Background(dialog).ScrollY(), 200, 150))
+        << "at offsets (" << Background(dialog).ScrollX() << ", " << Background(dialog).ScrollY()
         << ")";
   }
 }
@@ -131,10 +130,9 @@ TEST(PrefsBackground, FormPaintDrawsTheBufferAtMinusTheOffsetsIntoTheArea) {
 TEST(PrefsBackground, BufferIsTiledFromTheOriginAcrossItsWholeSize) {
   TempProgramFolder folder;
   Tprefs dialog;
-  dialog.ResizeBackBuffer(640, 434);  // 704x498: the twelfth column is clipped away
-  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
-  const QImage tile =
-      TprefsProbe::TileBitmap(dialog).toImage().convertToFormat(QImage::Format_RGB32);
+  Background(dialog).Resize(640, 434);  // 704x498: the twelfth column is clipped away
+  const QImage& buffer = Background(dialog).Buffer();
+  const QImage tile = Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(buffer.size(), QSize(704, 498));
   int differing = 0;
   for (int y = 0; y < buffer.height(); ++y) {
@@ -149,33 +147,31 @@ TEST(PrefsBackground, FailedSizingIsQuietKeepsTheBufferAndALaterResizeRetiles) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   Tprefs dialog;
-  const QImage before = TprefsProbe::BackBuffer(dialog);
+  const QImage before = Background(dialog).Buffer();
   // Far beyond what an image can hold: the sizing fails before anything is allocated.
-  dialog.ResizeBackBuffer(100'000'000, 10);
-  EXPECT_FALSE(TprefsProbe::Resizing(dialog));
-  EXPECT_TRUE(TprefsProbe::BackBuffer(dialog) == before);
+  Background(dialog).Resize(100'000'000, 10);
+  EXPECT_TRUE(Background(dialog).Buffer() == before);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(BackTimer(dialog).isActive());
 
-  dialog.ResizeBackBuffer(700, 500);
-  EXPECT_EQ(TprefsProbe::BackBuffer(dialog).size(), QSize(764, 564));
-  const QImage tile =
-      TprefsProbe::TileBitmap(dialog).toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage& after = TprefsProbe::BackBuffer(dialog);
+  Background(dialog).Resize(700, 500);
+  EXPECT_EQ(Background(dialog).Buffer().size(), QSize(764, 564));
+  const QImage tile = Background(dialog).Tile().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& after = Background(dialog).Buffer();
   EXPECT_EQ(after.copy(640, 512, 64, 52), tile.copy(0, 0, 64, 52));
 }
 
 TEST(PrefsBackground, MissingTileLeavesABlackBufferAndStillTicks) {
   TempProgramFolder folder;
   Tprefs dialog;
-  dialog.LoadTile("NO_SUCH_TILE");
-  EXPECT_TRUE(TprefsProbe::TileBitmap(dialog).isNull());
-  const QImage& buffer = TprefsProbe::BackBuffer(dialog);
+  Background(dialog).LoadTile("NO_SUCH_TILE");
+  EXPECT_TRUE(Background(dialog).Tile().isNull());
+  const QImage& buffer = Background(dialog).Buffer();
   ASSERT_EQ(buffer.size(), dialog.frameGeometry().size());
   EXPECT_EQ(buffer.pixelColor(10, 10), QColor(Qt::black));
-  dialog.backtimerTimer();
-  EXPECT_EQ(TprefsProbe::ScrollX(dialog), 0);
-  EXPECT_EQ(TprefsProbe::ScrollY(dialog), 0);
+  Tick(dialog);
+  EXPECT_EQ(Background(dialog).ScrollX(), 0);
+  EXPECT_EQ(Background(dialog).ScrollY(), 0);
 }
 
 // ---------------------------------------------------------------- the exception notice
@@ -186,7 +182,7 @@ struct Offsets {
   bool operator==(const Offsets&) const = default;
 };
 Offsets OffsetsOf(const Tprefs& d) {
-  return {TprefsProbe::ScrollX(d), TprefsProbe::ScrollY(d)};
+  return {Background(d).ScrollX(), Background(d).ScrollY()};
 }
 
 // Another window whose own event handler fails. (Raised straight from its
@@ -234,7 +230,7 @@ TEST(PrefsExceptionNotice, ErrorInAnyHandlerShowsOneNoticeAndFreezesTheBackgroun
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
-      if (TprefsProbe::ScrollX(dialog) < 2) return;
+      if (Background(dialog).ScrollX() < 2) return;
       watch.stop();
       c.raise(dialog, other);
       QTimer::singleShot(450, &dialog, [&] {
@@ -273,8 +269,8 @@ TEST(PrefsExceptionNotice, AfterTheDialogIsGoneTheDefaultReportAppliesAndANewDia
   Tprefs next;
   EXPECT_EQ(OffsetsOf(next), Offsets{});
   EXPECT_TRUE(BackTimer(next).isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return TprefsProbe::ScrollX(next) >= 2; }));
-  EXPECT_EQ(TprefsProbe::ScrollY(next), 65 - TprefsProbe::ScrollX(next));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Background(next).ScrollX() >= 2; }));
+  EXPECT_EQ(Background(next).ScrollY(), 65 - Background(next).ScrollX());
   ReportErrorMessage("second");
   EXPECT_EQ(dialogs.messages.back().text, "Oops... An exception: second");
 }

@@ -32,6 +32,7 @@
 #include "support/scripteddialogs.h"
 #include "support/tinytmpfs.h"
 #include "support/whenmodal.h"
+#include "support/whenprefs.h"
 #include "util/settings/defaults.h"
 #include "util/settings/settings.h"
 
@@ -46,13 +47,8 @@ using test::ScriptedDialogs;
 using test::TempProgramFolder;
 using test::TinyTmpfs;
 using test::WhenModal;
+using test::WhenPrefsShown;
 using test::WriteFile;
-
-// The preferences dialog while it is shown modally.
-WhenModal WhenPrefsShown(std::function<void(Tprefs&)> action) {
-  return WhenModal([] { return static_cast<QWidget*>(Tprefs::Current()); },
-                   [action](QWidget& w) { action(static_cast<Tprefs&>(w)); });
-}
 
 constexpr const char* kEnd = "\r\n";
 
@@ -80,6 +76,10 @@ const std::vector<std::string> kStoredOptions = {"RunQBSP=False",
                                                  "QuakePath=/opt/quake/ironwail",
                                                  "QuakeCommand=-game mymod",
                                                  "VISLevel=3",
+                                                 "LightExecutable=/opt/ericw tools/light",
+                                                 "VISExecutable=/opt/ericw tools/vis",
+                                                 "GameFolder=/opt/quake data",
+                                                 "ModFolder=mymod",
                                                  "QuickRebuild=False",
                                                  "CompileOnSave=True",
                                                  "RestartGame=False"};
@@ -133,6 +133,27 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
       {"quakepath", "Panel4", "QLineEdit", DefaultQuakePath(), -1},
       {"quakebrwsbtn", "Panel4", "QPushButton", "Browse...", -1},
       {"quakecommand", "Panel4", "QLineEdit", "-nojoy", -1},
+      {"Panel5", nullptr, "QFrame", "", -1},
+      {"Label13", "Panel5", "QLabel", "Tools, Game and Profiles:", -1},
+      {"Label14", "Panel5", "QLabel", "Light Executable:", -1},
+      {"lightfile", "Panel5", "QLineEdit", "light", -1},
+      {"lightbrowse", "Panel5", "QPushButton", "Browse...", -1},
+      {"Label15", "Panel5", "QLabel", "VIS Executable:", -1},
+      {"visfile", "Panel5", "QLineEdit", "vis", -1},
+      {"visbrowse", "Panel5", "QPushButton", "Browse...", -1},
+      {"Label16", "Panel5", "QLabel", "Game Data Folder:", -1},
+      {"gamefolder", "Panel5", "QLineEdit", "", -1},
+      {"gamebrowse", "Panel5", "QPushButton", "Browse...", -1},
+      {"Label17", "Panel5", "QLabel", "Mod Folder:", -1},
+      {"modfolder", "Panel5", "QLineEdit", "id1", -1},
+      {"findbtn", "Panel5", "QPushButton", "Find", -1},
+      {"Label18", "Panel5", "QLabel", "Profile:", -1},
+      {"profilechooser", "Panel5", "QComboBox", "", -1},
+      {"profilesaveas", "Panel5", "QPushButton", "Save As...", -1},
+      {"profilerename", "Panel5", "QPushButton", "Rename...", -1},
+      {"profileclone", "Panel5", "QPushButton", "Clone...", -1},
+      {"profiledelete", "Panel5", "QPushButton", "Delete", -1},
+      {"foundline", "Panel5", "QLabel", "", -1},
       {"looppanel", nullptr, "QFrame", "", -1},
       {"looplabel", "looppanel", "QLabel", "Compile and Play:", -1},
       {"quickrebuild", "looppanel", "QCheckBox",
@@ -175,9 +196,9 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   TempProgramFolder folder;
   Tprefs dialog;
   EXPECT_EQ(dialog.windowTitle(), "Kilnmark - Preferences");
-  EXPECT_EQ(dialog.size(), QSize(627, 508));
-  EXPECT_EQ(dialog.minimumSize(), QSize(627, 508));
-  EXPECT_EQ(dialog.maximumSize(), QSize(627, 508));
+  EXPECT_EQ(dialog.size(), QSize(627, 678));
+  EXPECT_EQ(dialog.minimumSize(), QSize(627, 678));
+  EXPECT_EQ(dialog.maximumSize(), QSize(627, 678));
   const Qt::WindowFlags flags = dialog.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -213,11 +234,14 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
     }
   }
   const std::vector<std::string> expected = {
-      "runqbspcheck",  "qbspentonly", "qbspverbose",  "qbspfile",      "qbspbrowse",
-      "comline",       "lightrun",    "lightextra",   "lightoptions",  "runvis",
-      "fastvis",       "visoptions",  "vislevel",     "progstartcomp", "exitforvis",
-      "runquakeafter", "quakepath",   "quakebrwsbtn", "quakecommand",  "quickrebuild",
-      "compileonsave", "restartgame", "BitBtn3",      "BitBtn4",       "BitBtn5"};
+      "runqbspcheck",  "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
+      "comline",       "lightrun",      "lightextra",     "lightoptions",  "runvis",
+      "fastvis",       "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
+      "runquakeafter", "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
+      "lightbrowse",   "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
+      "modfolder",     "findbtn",       "profilechooser", "profilesaveas", "profilerename",
+      "profileclone",  "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
+      "BitBtn3",       "BitBtn4",       "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -364,16 +388,21 @@ std::vector<std::string> ControlValues(Tprefs& d) {
           text(d.quakepath()),
           text(d.quakecommand()),
           std::to_string(d.vislevel()->ReadValue()),
+          text(d.lightfile()),
+          text(d.visfile()),
+          text(d.gamefolder()),
+          text(d.modfolder()),
           flag(d.quickrebuild()),
           flag(d.compileonsave()),
           flag(d.restartgame())};
 }
 
 const char* const kKeysInSavingOrder[] = {
-    "RunQBSP",        "QBSPEntOnly", "LightRun",      "QBSPVerbose",   "LightExtra",
-    "RunVis",         "FastVIS",     "ProgStartComp", "ExitForVis",    "RunQuakeAfter",
-    "QBSPExecutable", "QBSPComLine", "LightOptions",  "VISOptions",    "QuakePath",
-    "QuakeCommand",   "VISLevel",    "QuickRebuild",  "CompileOnSave", "RestartGame"};
+    "RunQBSP",        "QBSPEntOnly",  "LightRun",        "QBSPVerbose",   "LightExtra",
+    "RunVis",         "FastVIS",      "ProgStartComp",   "ExitForVis",    "RunQuakeAfter",
+    "QBSPExecutable", "QBSPComLine",  "LightOptions",    "VISOptions",    "QuakePath",
+    "QuakeCommand",   "VISLevel",     "LightExecutable", "VISExecutable", "GameFolder",
+    "ModFolder",      "QuickRebuild", "CompileOnSave",   "RestartGame"};
 
 // What the settings file holds under each option key, in saving order; "-" when missing.
 std::vector<std::string> StoredOptionValues() {
@@ -412,6 +441,7 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
   dialog.qbspfile()->setText("other");
   dialog.vislevel()->setValue(3);
   dialog.restartgame()->setChecked(false);
+  dialog.modfolder()->setText("other");
   LoadPreferences(dialog);
   const std::vector<std::string> expected = {"True",
                                              "False",
@@ -430,6 +460,10 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
                                              DefaultQuakePath(),
                                              "-nojoy",
                                              "0",
+                                             "light",
+                                             "vis",
+                                             "",
+                                             "id1",
                                              "True",
                                              "False",
                                              "True"};
@@ -462,8 +496,10 @@ TEST(PrefsStorage, StoringWritesEveryControlIntoItsKey) {
   LoadPreferences(dialog);
   // Every control turned to something else than what is stored.
   for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
-  for (QLineEdit* edit : {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(),
-                          dialog.visoptions(), dialog.quakepath(), dialog.quakecommand()}) {
+  for (QLineEdit* edit :
+       {dialog.qbspfile(), dialog.comline(), dialog.lightoptions(), dialog.visoptions(),
+        dialog.quakepath(), dialog.quakecommand(), dialog.lightfile(), dialog.visfile(),
+        dialog.gamefolder(), dialog.modfolder()}) {
     edit->setText(edit->text() + " changed");
   }
   dialog.vislevel()->setValue(1);
@@ -507,16 +543,18 @@ TEST(PrefsOpening, OkWithoutChangesWritesEveryKeyThenThePlacementInOrder) {
   EXPECT_EQ(Tprefs::Current(), nullptr);
   const std::string expected =
       Section("Preferences",
-              {"CurrentMap=e1m1.map", "RunQBSP=True",
-               "QBSPEntOnly=False",   "LightRun=True",
-               "QBSPVerbose=False",   "LightExtra=False",
-               "RunVis=True",         "FastVIS=False",
-               "ProgStartComp=False", "ExitForVis=False",
-               "RunQuakeAfter=False", std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
-               "QBSPComLine=",        "LightOptions=",
-               "VISOptions=",         "QuakePath=" + DefaultQuakePath(),
-               "QuakeCommand=-nojoy", "VISLevel=0",
-               "QuickRebuild=True",   "CompileOnSave=False",
+              {"CurrentMap=e1m1.map",   "RunQBSP=True",
+               "QBSPEntOnly=False",     "LightRun=True",
+               "QBSPVerbose=False",     "LightExtra=False",
+               "RunVis=True",           "FastVIS=False",
+               "ProgStartComp=False",   "ExitForVis=False",
+               "RunQuakeAfter=False",   std::string("QBSPExecutable=") + kDefaultQBSPExecutable,
+               "QBSPComLine=",          "LightOptions=",
+               "VISOptions=",           "QuakePath=" + DefaultQuakePath(),
+               "QuakeCommand=-nojoy",   "VISLevel=0",
+               "LightExecutable=light", "VISExecutable=vis",
+               "GameFolder=",           "ModFolder=id1",
+               "QuickRebuild=True",     "CompileOnSave=False",
                "RestartGame=True"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
@@ -527,22 +565,22 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
-                                       Section("Positions", {"PrefsForm=0 120 240 700 620"}));
+                                       Section("Positions", {"PrefsForm=0 120 240 700 760"}));
   QRect frame;
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
     frame = d.frameGeometry();
-    buffer = TprefsProbe::BackBuffer(d).size();
+    buffer = Background(d).Buffer().size();
     Find<QPushButton>(d, "BitBtn3")->click();
   });
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
   // Shown where and as big as stored, the background sized to match.
-  EXPECT_EQ(frame, QRect(240, 120, 700, 620));
-  EXPECT_EQ(buffer, QSize(764, 684));
+  EXPECT_EQ(frame, QRect(240, 120, 700, 760));
+  EXPECT_EQ(buffer, QSize(764, 824));
   EXPECT_EQ(ReadFile(folder.SettingsFile()),
             Section("Preferences", kStoredOptions) + kEnd +
-                Section("Positions", {"PrefsForm=0 120 240 700 620"}));
+                Section("Positions", {"PrefsForm=0 120 240 700 760"}));
 }
 
 TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {

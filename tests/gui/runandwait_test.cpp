@@ -21,8 +21,8 @@
 #include "fixtures/standin_fixture.h"
 #include "platform/heldinput.h"
 #include "support/programfolder.h"
-#include "util/face/eventpump.h"
 #include "util/base/files.h"
+#include "util/face/eventpump.h"
 #include "util/process/process.h"
 
 namespace kiln::test {

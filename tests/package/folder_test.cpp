@@ -62,6 +62,7 @@ TEST(PackageFolderTest, InstallLaysOutTheKilnmarkFolder) {
 
   std::set<std::string> expected{"kilnmark",
                                  "kilnmark-open",
+                                 "kilnmark-leakview",
                                  "kilnmark-desktop",
                                  "README.md",
                                  "LICENSE",
@@ -78,7 +79,8 @@ TEST(PackageFolderTest, InstallLaysOutTheKilnmarkFolder) {
 #endif
   EXPECT_EQ(FilesBelow(prefix.Path()), expected);
 
-  for (const char* program : {"kilnmark", "kilnmark-open", "kilnmark-desktop", "kilnmark-batch"}) {
+  for (const char* program :
+       {"kilnmark", "kilnmark-open", "kilnmark-leakview", "kilnmark-desktop", "kilnmark-batch"}) {
     if (expected.count(program)) {
       EXPECT_TRUE(Executable(prefix.Path() + program)) << program;
     }

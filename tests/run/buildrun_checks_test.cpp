@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
+#include "app/run/leakshow.h"
 #include "app/run/qbspchecks.h"
+#include "seams/registryseam.h"
 #include "support/buildrunfixture.h"
 #include "support/memoryregistry.h"
 #include "support/scopedenv.h"
 #include "util/desktop/association.h"
+#include "util/desktop/viewerstart.h"
 
 namespace kiln::test {
 namespace {
@@ -158,12 +161,13 @@ class ViewerAssociation {
     // Its folder's name holds a blank: the command quotes it, and the
     // launcher beside Kilnmark (see InstallOpener) starts it.
     tree->SetValue("txtfile\\shell\\open\\command", "", "\"" + dir_.Path() + "viewer\" %1");
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
   }
-  ~ViewerAssociation() { SetRegistryFactory({}); }
+  ~ViewerAssociation() { UseRegistry({}); }
   ViewerAssociation(const ViewerAssociation&) = delete;
   ViewerAssociation& operator=(const ViewerAssociation&) = delete;
   std::string Record() const { return dir_.Path() + "record.txt"; }
+  std::string Viewer() const { return dir_.Path() + "viewer"; }
 
   std::shared_ptr<MemoryTree> tree = std::make_shared<MemoryTree>();
 
@@ -180,7 +184,11 @@ class LeakViewerTest : public BuildRunTest {
   ViewerAssociation viewer;
 };
 
-TEST(LeakViewer, YesOpensTheTraceAndEndsTheRun) {
+// How Yes shows the leak: in the face's leak view; in the text viewer when
+// the preference asks for it; in the text viewer when the face has no view.
+enum class Shown { InLeakView, TextViewerPreferred, NoLeakView };
+
+TEST(LeakViewer, YesShowsTheLeakAndEndsTheRun) {
   enum class Map { InAFolder, FullPath };
   struct Case {
     const char* what;
@@ -230,47 +238,65 @@ TEST(LeakViewer, YesOpensTheTraceAndEndsTheRun) {
        leak,
        kLeakQuestion},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ViewerAssociation viewer;
-    std::optional<BlankTempFolders> blanks;
-    if (c.blanks) blanks.emplace();
-    BuildRunSetup setup;
-    const ScopedTempDir mapDir("kilnmark-maps-");
-    InstallOpener(setup.folder.Dir());
-    setup.Stages(true, true, true);
-    setup.Set("RunQuakeAfter", "True");
-    setup.Tools(c.qbsp);
-    std::string trace;
-    if (c.map == Map::InAFolder) {
-      // The trace is looked for beside Kilnmark, where the Windows tools put it.
-      std::filesystem::create_directory("maps");
-      setup.view.map = "maps/castle.map";
-      trace = setup.folder.Dir() + "castle.pts";
-      WriteFile(trace, "standin pts\n");  // where QBSP would have written it
-    } else {
-      setup.view.map = mapDir.Path() + "castle.map";
-      trace = mapDir.Path() + "castle.pts";
-    }
-    setup.dialogs.QueueAnswer(MsgResult::Yes);
-    RunBuild(setup.view);
+  for (const Shown shown : {Shown::InLeakView, Shown::TextViewerPreferred, Shown::NoLeakView}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(static_cast<int>(shown));
+      ViewerAssociation viewer;
+      std::optional<BlankTempFolders> blanks;
+      if (c.blanks) blanks.emplace();
+      BuildRunSetup setup;
+      const ScopedTempDir mapDir("kilnmark-maps-");
+      InstallOpener(setup.folder.Dir());
+      setup.Stages(true, true, true);
+      setup.Set("RunQuakeAfter", "True");
+      setup.Tools(c.qbsp);
+      if (shown == Shown::TextViewerPreferred) setup.Set("LeakInTextViewer", "True");
+      setup.view.hasLeakView = shown != Shown::NoLeakView;
+      std::string trace;
+      std::string mapPath;
+      if (c.map == Map::InAFolder) {
+        // The trace is looked for beside Kilnmark, where the Windows tools put it.
+        std::filesystem::create_directory("maps");
+        setup.view.map = "maps/castle.map";
+        mapPath = setup.folder.Dir() + "maps/castle.map";
+        trace = setup.folder.Dir() + "castle.pts";
+        WriteFile(trace, "standin pts\n");  // where QBSP would have written it
+      } else {
+        setup.view.map = mapDir.Path() + "castle.map";
+        mapPath = setup.view.map;
+        trace = mapDir.Path() + "castle.pts";
+      }
+      setup.dialogs.QueueAnswer(MsgResult::Yes);
+      RunBuild(setup.view);
 
-    EXPECT_EQ(setup.dialogs.messages, std::vector<MessageRequest>{c.box});
-    const auto record = WaitForRecord(viewer.Record());
-    ASSERT_EQ(record.size(), 2u);
-    EXPECT_EQ(record[1], trace);
-    EXPECT_EQ(ReadFile(record[1]), "standin pts\n");
-    EXPECT_EQ(setup.view.status, c.status);
-    EXPECT_EQ(setup.view.progress, 0);
-    EXPECT_TRUE(setup.view.startEnabled);
-    // The run has ended, and its QBSP failed.
-    EXPECT_FALSE(setup.view.abortEnabled);
-    EXPECT_TRUE(setup.view.crosses[0]);
-    EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LeakViewed});
-    EXPECT_EQ(setup.ToolCalls().size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_empty(setup.gameDir + "id1/maps"));  // nothing deployed
-    EXPECT_FALSE(Exists(setup.GameRecord()));                            // no game
-    EXPECT_EQ(Contains(setup.folder.Dir(), "/Quake Tools \xC3\xA9/"), c.blanks);
+      EXPECT_EQ(setup.dialogs.messages, std::vector<MessageRequest>{c.box});
+      const auto asked = setup.view.CallsStartingWith("leak view ");
+      if (shown == Shown::TextViewerPreferred) {
+        EXPECT_TRUE(asked.empty());
+      } else {
+        EXPECT_EQ(asked, std::vector<std::string>{"leak view " + mapPath + " " + trace});
+      }
+      if (shown == Shown::InLeakView) {
+        EXPECT_EQ(viewer.tree->ViewsMade(), 0) << "the text viewer was looked up";
+      } else {
+        const auto record = WaitForRecord(viewer.Record());
+        ASSERT_EQ(record.size(), 2u);
+        EXPECT_EQ(record[1], trace);
+        EXPECT_EQ(ReadFile(record[1]), "standin pts\n");
+      }
+      EXPECT_EQ(setup.view.status, c.status);
+      EXPECT_EQ(setup.view.progress, 0);
+      EXPECT_TRUE(setup.view.startEnabled);
+      // The run has ended, and its QBSP failed.
+      EXPECT_FALSE(setup.view.abortEnabled);
+      EXPECT_TRUE(setup.view.crosses[0]);
+      EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LeakViewed});
+      EXPECT_EQ(setup.ToolCalls().size(), 1u);
+      EXPECT_TRUE(std::filesystem::is_empty(setup.gameDir + "id1/maps"));  // nothing deployed
+      EXPECT_FALSE(Exists(setup.GameRecord()));                            // no game
+      EXPECT_EQ(Contains(setup.folder.Dir(), "/Quake Tools \xC3\xA9/"), c.blanks);
+    }
   }
 }
 
@@ -285,7 +311,7 @@ TEST_F(LeakViewerTest, NoStartsNoViewer) {
   EXPECT_FALSE(view.startEnabled);
 }
 
-TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
+TEST(LeakViewerStart, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
   struct Case {
     const char* what;
     std::string openCommand;  // registered for ".txt"; empty: no association
@@ -306,47 +332,49 @@ TEST(LeakViewerCommand, ViewerBlankFolderOfKilnmarkAndTheTraceName) {
       tree->SetValue(".txt", "", "txtfile");
       tree->SetValue("txtfile\\shell\\open\\command", "", c.openCommand);
     }
-    SetRegistryFactory(MemoryRegistry::Factory(tree));
+    UseRegistry(MemoryRegistry::Factory(tree));
     // The program folder's name holds a blank, so the trace is one quoted word.
-    EXPECT_EQ(LeakViewerCommand(c.map), c.viewer + "\"" + folder.Dir() + "castle.pts\"");
-    SetRegistryFactory({});
+    EXPECT_EQ(LeakViewerStart(c.map).command, c.viewer + "\"" + folder.Dir() + "castle.pts\"");
+    UseRegistry({});
   }
 }
 
-TEST(LeakViewerCommand, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
+TEST(LeakViewerStart, TraceOfAFullPathLiesBesideTheMapAndIsOneWord) {
   auto tree = std::make_shared<MemoryTree>();
   tree->SetValue(".txt", "", "txtfile");
   tree->SetValue("txtfile\\shell\\open\\command", "", "viewer %1");
-  SetRegistryFactory(MemoryRegistry::Factory(tree));
-  EXPECT_EQ(LeakViewerCommand("/home/me/maps/castle.map"), "viewer  /home/me/maps/castle.pts");
-  EXPECT_EQ(LeakViewerCommand("/home/me/my maps/castle.map"),
+  UseRegistry(MemoryRegistry::Factory(tree));
+  EXPECT_EQ(LeakViewerStart("/home/me/maps/castle.map").command,
+            "viewer  /home/me/maps/castle.pts");
+  EXPECT_EQ(LeakViewerStart("/home/me/my maps/castle.map").command,
             "viewer  \"/home/me/my maps/castle.pts\"");
   {
     // Kilnmark's own folder with blanks and an accent.
     const BlankTempFolders blanks;
     TempProgramFolder folder;
-    EXPECT_EQ(LeakViewerCommand("e1/castle.map"), "viewer  \"" + folder.Dir() + "castle.pts\"");
+    EXPECT_EQ(LeakViewerStart("e1/castle.map").command,
+              "viewer  \"" + folder.Dir() + "castle.pts\"");
   }
-  SetRegistryFactory({});
+  UseRegistry({});
 }
 
 TEST_F(BuildRunTest, FailedVISHandOffCarriesOnWithTheStage) {
-  // No vis beside Kilnmark (and none on PATH): the launch fails.
+  // A vis beside Kilnmark that is no program: the launch fails.
   Stages(true, false, true);
   Set("ExitForVis", "True");
   Tools({{"qbsp.create", "bsp,prt"}});
-  std::filesystem::remove(folder.Path("vis"));
+  WriteUnrunnableProgram(folder.Path("vis"));
   {
     const ScopedEnv onlyHere("PATH", folder.Dir());
     RunBuild(view);
   }
 
   // The launch's own notice names the command line as the run built it.
-  EXPECT_EQ(
-      dialogs.messages,
-      (std::vector<MessageRequest>{
-          {"Kilnmark", "The file (vis  castle.map) was not found.", MsgIcon::None, MsgButtons::Ok},
-          {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<MessageRequest>{
+                {"Kilnmark", "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).",
+                 MsgIcon::None, MsgButtons::Ok},
+                {"Kilnmark", "Unable to run VIS!", MsgIcon::None, MsgButtons::Ok}}));
   // After the notice: the rest of the VIS stage, then the end and the deployment.
   const auto& calls = view.calls;
   const auto notice = std::find(calls.begin(), calls.end(), "message Kilnmark: Unable to run VIS!");
@@ -381,6 +409,98 @@ TEST_F(BuildRunTest, VISHandOffClosesTheWindowAndEndsTheRun) {
   EXPECT_TRUE(QTest::qWaitFor(
       [] { return ReadFile("VIS.txt").find("tick 3") != std::string::npos; }, 3000));
   EXPECT_FALSE(Exists(GameRecord()));
+}
+
+}  // namespace
+}  // namespace kiln::test
+
+namespace kiln::test {
+namespace {
+
+// A text viewer whose desktop entry says Terminal=true, with the trace
+// shown in the text viewer by preference.
+class TerminalViewerTest : public LeakViewerTest {
+ protected:
+  TerminalViewerTest() {
+    viewer.tree->SetValue("txtfile\\shell\\open\\command", "Terminal", "True");
+    viewer.tree->SetValue("txtfile\\shell\\open\\command", "Name", "Vim");
+    Set("LeakInTextViewer", "True");
+    Tools({{"qbsp.create", "pts"}});
+    dialogs.QueueAnswer(MsgResult::Yes);
+  }
+  // PATH holds only the test's own folder, so no terminal of the machine's is found.
+  ScopedTempDir bin{"kilnmark-bin-"};
+  ScopedEnv path{"PATH", bin.Path()};
+};
+
+TEST_F(TerminalViewerTest, StartsInTheTerminalEmulatorDebianChose) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> terminals;  // on PATH
+    std::string started;
+    std::string option;
+  };
+  const std::vector<Case> cases = {
+      {"Debian's choice before the others",
+       {"xterm", "x-terminal-emulator", "gnome-terminal"},
+       "x-terminal-emulator",
+       "-e"},
+      {"then those GIO knows, in its order", {"xterm", "gnome-terminal"}, "gnome-terminal", "--"},
+      {"the last GIO knows", {"xterm"}, "xterm", "-e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bin.Path());
+    std::filesystem::create_directories(bin.Path());
+    for (const auto& name : c.terminals) {
+      WriteRecordingScript(bin.Path() + name, bin.Path() + name + ".record");
+    }
+    const TerminalEmulator found = FindTerminalEmulator();
+    EXPECT_EQ(found.path, bin.Path() + c.started);
+    EXPECT_EQ(found.option, c.option);
+  }
+  // Through the run: the terminal is given the viewer and the trace.
+  std::filesystem::remove_all(bin.Path());
+  std::filesystem::create_directories(bin.Path());
+  WriteRecordingScript(bin.Path() + "x-terminal-emulator", bin.Path() + "terminal.record");
+  RunBuild(view);
+  EXPECT_EQ(dialogs.messages, std::vector<MessageRequest>{kLeakQuestion});
+  const auto record = WaitForRecord(bin.Path() + "terminal.record");
+  ASSERT_EQ(record.size(), 4u);
+  EXPECT_EQ(record[1], "-e");
+  EXPECT_EQ(record[2], viewer.Viewer());
+  EXPECT_EQ(record[3], folder.Dir() + "castle.pts");
+  EXPECT_TRUE(view.startEnabled);
+}
+
+TEST_F(TerminalViewerTest, WithoutATerminalABoxNamesTheViewer) {
+  RunBuild(view);
+  const MessageRequest box{"Error",
+                           "The text viewer \"Vim\" runs in a terminal, and no terminal emulator "
+                           "was found to start it in. Install one (Debian names the chosen one "
+                           "x-terminal-emulator), or choose another program for text files.",
+                           MsgIcon::Error, MsgButtons::Ok};
+  EXPECT_EQ(dialogs.messages, (std::vector<MessageRequest>{kLeakQuestion, box}));
+  EXPECT_FALSE(Exists(viewer.Record())) << "the viewer was started without a terminal";
+  EXPECT_TRUE(view.startEnabled);
+}
+
+TEST(CommandOnFile, PutsTheFileWhereTheEntrySays) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"vim %F", {"vim", "/m/castle.pts"}},
+      {"nano", {"nano", "/m/castle.pts"}},
+      {"env TERM=xterm less -R %f", {"env", "TERM=xterm", "less", "-R", "/m/castle.pts"}},
+      {"\"/opt/my viewer/view\" --read %U %i", {"/opt/my viewer/view", "--read", "/m/castle.pts"}},
+      {"micro %f 100%%", {"micro", "/m/castle.pts", "100%%"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(CommandOnFile(c.command, "/m/castle.pts"), c.words);
+  }
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST(BuildRunFailures, AToolThatCannotBeStartedIsNamed) {
     BuildRunSetup setup;
     setup.Stages(true, true, true);
     setup.Tools({{"qbsp.create", "bsp,prt"}});
-    std::filesystem::remove(setup.folder.Dir() + c.missing);
+    // Found where tools are looked for, so the run starts; its start fails.
+    WriteUnrunnableProgram(setup.folder.Dir() + c.missing);
     RunBuild(setup.view);
     EXPECT_EQ(setup.view.status, c.status);
     EXPECT_EQ(Marks(setup.view), c.marks);

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
@@ -34,8 +35,9 @@ BatchProcess::~BatchProcess() {
 }
 
 void BatchProcess::Start(const std::vector<std::string>& args, Output output) {
-  const std::vector<std::string> env =
-      EnvironmentWith({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  std::vector<std::string> changes{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  changes.insert(changes.end(), environment.begin(), environment.end());
+  const std::vector<std::string> env = EnvironmentWith(changes);
   std::vector<std::string> argv{dir_ + "kilnmark-batch"};
   argv.insert(argv.end(), args.begin(), args.end());
   // Started from another folder, so relative names prove it enters its own.
@@ -112,6 +114,19 @@ std::string BatchProcess::Err() const {
 
 std::vector<std::string> BatchProcess::OutLines() const {
   return SplitLines(Out());
+}
+
+std::vector<std::string> BatchProcess::RunLines() const {
+  std::vector<std::string> lines = OutLines();
+  lines.erase(std::find(lines.begin(), lines.end(), std::string()), lines.end());
+  return lines;
+}
+
+std::vector<std::string> BatchProcess::SummaryLines() const {
+  const std::vector<std::string> lines = OutLines();
+  const auto blank = std::find(lines.begin(), lines.end(), std::string());
+  return blank == lines.end() ? std::vector<std::string>{}
+                              : std::vector<std::string>(blank + 1, lines.end());
 }
 
 }  // namespace kiln::test

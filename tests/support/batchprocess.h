@@ -32,11 +32,20 @@ class BatchProcess {
   Exit Run(const std::vector<std::string>& args, int timeoutMs = 30000);
   pid_t Pid() const { return pid_; }
 
+  // Changes to its environment after the display variables are gone, as
+  // EnvironmentWith takes them: "DISPLAY=:5" gives it a display.
+  std::vector<std::string> environment;
+
   // What it has written so far.
   std::string Out() const;
   std::string Err() const;
   // Standard output cut into lines.
   std::vector<std::string> OutLines() const;
+  // The maps' lines: standard output up to the summary, which follows them
+  // after an empty line; all of it when there is no summary.
+  std::vector<std::string> RunLines() const;
+  // The summary's lines: the table's head, a row per map, the totals.
+  std::vector<std::string> SummaryLines() const;
 
  private:
   std::string dir_;

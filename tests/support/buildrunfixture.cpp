@@ -15,7 +15,15 @@ void WriteRecordingScript(const std::string& path, const std::string& recordPath
                 recordPath +
                 "'\n"
                 "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
-                "mv \"$out.part\" \"$out\"\n");
+                // By its full path: a test may leave PATH with none of the system's folders.
+                "/bin/mv \"$out.part\" \"$out\"\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+}
+
+void WriteUnrunnableProgram(const std::string& path) {
+  std::filesystem::remove(path);
+  WriteFile(path, "no program, and no #! line to name one\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
 }
@@ -118,6 +126,16 @@ OnceStarted::OnceStarted(const BuildRunSetup& setup, const std::string& tool,
 
 std::vector<StandinCall> BuildRunSetup::ToolCalls() const {
   return ReadStandinCalls(folder.Dir());
+}
+
+std::vector<std::string> BuildRunSetup::ToolLines() const {
+  std::vector<std::string> lines;
+  for (const auto& call : ToolCalls()) {
+    std::string line = call.name;
+    for (const auto& arg : call.args) line += " " + arg;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace kiln::test

@@ -23,6 +23,9 @@ namespace kiln::test {
 void WriteRecordingScript(const std::string& path, const std::string& recordPath);
 // The record's lines once it has appeared; empty after twenty seconds without.
 std::vector<std::string> WaitForRecord(const std::string& recordPath);
+// Writes a file with its execute bits that is no program: it is found where
+// a tool is looked for, and its start fails as an invalid format.
+void WriteUnrunnableProgram(const std::string& path);
 // The folder with symlinks resolved and its final "/".
 std::string RealFolder(const std::string& folder);
 // The boxes of the QBSP result checks, as the run shows them.
@@ -46,6 +49,9 @@ class BuildRunSetup {
   void Stages(bool qbsp, bool light, bool vis);
   void Tools(const std::map<std::string, std::string>& control);
   std::vector<StandinCall> ToolCalls() const;
+  // "qbsp castle.map", "light -extra4 ... castle.map": each call's tool and
+  // its arguments, joined by blanks.
+  std::vector<std::string> ToolLines() const;
   std::string GameRecord() const { return gameDir + "game-record.txt"; }
   // Points QuakePath at a program that is not there, in the game's folder, so
   // the copy still goes to id1/maps/ and any start of the game shows

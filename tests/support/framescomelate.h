@@ -5,19 +5,9 @@
 #include <QObject>
 
 #include "platform/framewatch.h"
+#include "seams/framesseam.h"
 
 namespace kiln::test {
-
-// While it lives, FramesComeLate() answers late.
-class FramesComeLateHere {
- public:
-  explicit FramesComeLateHere(bool late) {
-    SetFramesComeLate([late] { return late; });
-  }
-  ~FramesComeLateHere() { SetFramesComeLate({}); }
-  FramesComeLateHere(const FramesComeLateHere&) = delete;
-  FramesComeLateHere& operator=(const FramesComeLateHere&) = delete;
-};
 
 // The watches running on a window (one that has finished stays a child
 // until its deletion is served).

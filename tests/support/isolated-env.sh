@@ -19,7 +19,7 @@ export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export QT_QPA_PLATFORM=offscreen
 # Read only by the sanitizer build; programs the tests start inherit it.
-export LSAN_OPTIONS="suppressions='$(dirname "$0")/lsan.supp'${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions='$(dirname "$0")/lsan.supp':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # No test reaches the user's session bus: a test that needs one starts its own.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-bus"
 "$@"

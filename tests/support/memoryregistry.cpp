@@ -33,7 +33,7 @@ MemoryRegistry::~MemoryRegistry() {
   --tree_->viewsAlive_;
 }
 
-RegistryFactory MemoryRegistry::Factory(std::shared_ptr<MemoryTree> tree) {
+test::RegistryFactory MemoryRegistry::Factory(std::shared_ptr<MemoryTree> tree) {
   return [tree] { return std::make_unique<MemoryRegistry>(tree); };
 }
 

@@ -2,11 +2,12 @@
 #pragma once
 // A registry-shaped tree held in memory, and read-only views of it. Tests
 // build a tree, then hand LookupAssociation views of it through
-// SetRegistryFactory(MemoryRegistry::Factory(tree)).
+// ScopedRegistry registry(MemoryRegistry::Factory(tree)).
 #include <map>
 #include <memory>
 #include <string>
 
+#include "seams/registryseam.h"
 #include "util/desktop/association.h"
 #include "util/desktop/registryview.h"
 
@@ -61,7 +62,7 @@ class MemoryRegistry final : public RegistryView {
   MemoryRegistry& operator=(const MemoryRegistry&) = delete;
 
   // A factory that makes a fresh view of the tree for every walk.
-  static RegistryFactory Factory(std::shared_ptr<MemoryTree> tree);
+  static test::RegistryFactory Factory(std::shared_ptr<MemoryTree> tree);
 
   bool KeyExists(const std::string& name) override;
   bool OpenKey(const std::string& name) override;

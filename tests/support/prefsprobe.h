@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The preferences dialog's background state, for tests and benchmarks only:
-// the shipped dialog has no accessors for it.
-#include <QImage>
-#include <QPixmap>
+// The preferences dialog's background as tests and benchmarks reach it: a
+// named child of the dialog, and ticks of the dialog's own timer.
+#include <QMetaObject>
+#include <QTimer>
 
+#include "prefs/driftingbackground.h"
 #include "prefs/prefsunit.h"
 
 namespace kiln {
 
-class TprefsProbe {
- public:
-  static int ScrollX(const Tprefs& dialog) { return dialog.scrollX_; }
-  static int ScrollY(const Tprefs& dialog) { return dialog.scrollY_; }
-  static bool Resizing(const Tprefs& dialog) { return dialog.resizing_; }
-  static const QPixmap& TileBitmap(const Tprefs& dialog) { return dialog.tileBitmap_; }
-  static const QImage& BackBuffer(const Tprefs& dialog) { return dialog.backBuffer_; }
-};
+inline DriftingBackground& Background(const Tprefs& dialog) {
+  return *dialog.findChild<DriftingBackground*>(kBackgroundName, Qt::FindDirectChildrenOnly);
+}
+
+// One tick, as the clock gives it: the dialog's timer fires.
+inline void Tick(Tprefs& dialog) {
+  QMetaObject::invokeMethod(dialog.findChild<QTimer*>("backtimer"), "timeout",
+                            Qt::DirectConnection);
+}
 
 }  // namespace kiln

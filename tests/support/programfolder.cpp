@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "support/procfs.h"
-#include "util/desktop/association.h"
 #include "util/base/programpath.h"
+#include "util/desktop/association.h"
 
 namespace kiln::test {
 
@@ -45,6 +45,12 @@ std::size_t OpenDescriptorCount() {
 void InstallOpener(const std::string& dir) {
   std::filesystem::copy_file(KILN_OPENER, dir + kOpenerName,
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

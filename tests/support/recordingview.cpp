@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/recordingview.h"
+#include "seams/eventpumpseam.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 RecordingView::RecordingView() {
-  SetEventPump([this](int waitMs) {
+  UseEventPump([this](int waitMs) {
     pumps.push_back(waitMs > 0 ? "pump " + std::to_string(waitMs) + "ms" : "pump");
     if (onPump) onPump(waitMs);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -83,7 +84,7 @@ RecordingView::RecordingView() {
 }
 
 RecordingView::~RecordingView() {
-  SetEventPump({});
+  UseEventPump({});
 }
 
 void RecordingView::Record(const std::string& entry) {
@@ -183,6 +184,11 @@ bool RecordingView::LoadLog(Stage stage, const std::string& logPath) {
   Record(std::string("load ") + StageName(stage) + " " + logPath + (ok ? " ok" : " failed"));
   if (ok) SetView(stage, true);
   return ok;
+}
+
+bool RecordingView::OpenLeakView(const std::string& mapPath, const std::string& tracePath) {
+  Record("leak view " + mapPath + " " + tracePath);
+  return hasLeakView;
 }
 
 Answer RecordingView::Ask(const Question& question) {

@@ -53,6 +53,8 @@ class RecordingView final : public BuildView {
   void RunEnded(const RunEnd& end) override;
   // Recorded as "stopped".
   void RunStopped() override;
+  // Recorded as "leak view <map path> <trace path>"; answers hasLeakView.
+  bool OpenLeakView(const std::string& mapPath, const std::string& tracePath) override;
 
   // Adds an entry from outside, e.g. a message box in its place in the order.
   void Note(const std::string& entry);
@@ -70,6 +72,9 @@ class RecordingView final : public BuildView {
   std::vector<std::string> pumps;
   // Abort (Abort()) and a close (End()) as the window's buttons set them.
   StopToken stop;
+  // A face with a leak view, as the window is; the terminal's has none
+  // without a display.
+  bool hasLeakView = true;
 
   // The state the calls have left.
   std::string status;

@@ -31,6 +31,14 @@ std::optional<ChooserResult> ScriptedDialogs::ChooseFile(const ChooserRequest& r
   return choice;
 }
 
+std::optional<std::string> ScriptedDialogs::AskText(const TextRequest& request) {
+  textRequests.push_back(request);
+  if (texts_.empty()) return std::nullopt;
+  auto text = texts_.front();
+  texts_.pop_front();
+  return text;
+}
+
 MessageRequest CopyErrorBox(const std::string& source, const std::string& destination) {
   return {"Error", "Unable to copy file! \"\r\nFrom: " + source + "\r\nTo:   " + destination,
           MsgIcon::Error, MsgButtons::Ok};

@@ -19,6 +19,7 @@ class ScriptedDialogs final : public Dialogs {
 
   MsgResult Message(const MessageRequest& request) override;
   std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) override;
+  std::optional<std::string> AskText(const TextRequest& request) override;
 
   // Answers for the next message boxes, in order; once used up, an OK box is
   // answered Ok and a Yes/No box is answered by fallbackAnswer.
@@ -26,15 +27,19 @@ class ScriptedDialogs final : public Dialogs {
   MsgResult fallbackAnswer = MsgResult::Yes;
   // Answers for the next choosers (nullopt: cancelled); none queued cancels.
   void QueueChoice(std::optional<ChooserResult> choice) { choices_.push_back(choice); }
+  // Answers for the next text questions (nullopt: cancelled); none queued cancels.
+  void QueueText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
   // Runs while a message box is "open", e.g. to check state at that moment.
   std::function<void(const MessageRequest&)> onMessage;
 
   std::vector<MessageRequest> messages;
   std::vector<ChooserRequest> choosers;
+  std::vector<TextRequest> textRequests;
 
  private:
   std::deque<MsgResult> answers_;
   std::deque<std::optional<ChooserResult>> choices_;
+  std::deque<std::optional<std::string>> texts_;
 };
 
 // The error box of a failed copy, "Unable to copy file! ".

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/sessionbus.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -16,8 +14,7 @@
 #include <vector>
 
 #include "support/programfolder.h"
-
-extern char** environ;
+#include "support/toldline.h"
 
 namespace kiln::test {
 
@@ -53,42 +50,17 @@ std::string ShortBusDir() {
 
 SessionBus::SessionBus() : dir_(ShortBusDir()) {
   WriteFile(dir_ + "bus.conf", Config(dir_));
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    problem_ = "no pipe";
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-  std::vector<std::string> words{"dbus-daemon", "--config-file=" + dir_ + "bus.conf", "--nofork",
-                                 "--print-address=3"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const int rc = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (rc != 0) {
-    pid_ = -1;
+  const ToldStart told = StartAndReadLine(
+      {"dbus-daemon", "--config-file=" + dir_ + "bus.conf", "--nofork", "--print-address=3"},
+      kStartCapMs);
+  pid_ = told.pid;
+  if (pid_ < 0) {
     problem_ = "dbus-daemon cannot be started (the Debian package dbus)";
-    close(pipeFds[0]);
-    return;
-  }
-  std::string line;
-  pollfd readable{pipeFds[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&readable, 1, kStartCapMs) > 0) {
-    char buffer[512];
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipeFds[0]);
-  if (line.find('\n') == std::string::npos) {
+  } else if (told.line.empty()) {
     problem_ = "dbus-daemon told no address";
-    return;
+  } else {
+    address_ = told.line;
   }
-  address_ = line.substr(0, line.find('\n'));
 }
 
 SessionBus::~SessionBus() {

@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "seams/registryseam.h"
 #include "support/memoryregistry.h"
-#include "util/desktop/association.h"
 #include "util/base/errors.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/desktop/association.h"
+#include "util/process/process.h"
 
 namespace kiln::test {
 namespace {
@@ -46,8 +47,8 @@ const Tree kHtmlClass = {{"htmlfile", "", "HTML Document"},
 
 class AssociationTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetRegistryFactory(MemoryRegistry::Factory(tree_)); }
-  void TearDown() override { SetRegistryFactory({}); }
+  void SetUp() override { UseRegistry(MemoryRegistry::Factory(tree_)); }
+  void TearDown() override { UseRegistry({}); }
 
   void Build(const Tree& entries) {
     for (const auto& e : entries) {

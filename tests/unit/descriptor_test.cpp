@@ -86,7 +86,9 @@ TEST(ReadToEndTest, ReadsWholeFilesUpToTheLimitAndRefusesOneByteMore) {
     const UniqueFd fd(open(folder.Path("file").c_str(), O_RDONLY | O_CLOEXEC));
     std::string read = "left over";
     EXPECT_EQ(ReadToEnd(fd.Get(), read, c.limit), c.result) << c.size << " of " << c.limit;
-    if (c.result == ReadToEndResult::Whole) EXPECT_EQ(read, bytes) << c.size;
+    if (c.result == ReadToEndResult::Whole) {
+      EXPECT_EQ(read, bytes) << c.size;
+    }
   }
 }
 

@@ -13,9 +13,9 @@
 
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "util/base/intparse.h"
 #include "util/face/dialogs.h"
 #include "util/face/errorhook.h"
-#include "util/base/intparse.h"
 #include "util/settings/placement.h"
 
 namespace kiln::test {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "seams/eventpumpseam.h"
 #include "support/programfolder.h"
 #include "support/tinytmpfs.h"
 #include "util/base/paths.h"
@@ -72,13 +73,13 @@ class CopyFileBlocksTest : public ::testing::Test {
   CopyFileBlocksTest() {
     // At every pump: what the destination holds, and the new file the copy
     // writes beside it (one per block).
-    SetEventPump([this](int) {
+    UseEventPump([this](int) {
       destinationAtPumps_.push_back(Exists(destination_) ? ReadFile(destination_) : "(none)");
       const auto beside = OtherFiles(ExtractFilePath(destination_), Known());
       sizesAtPumps_.push_back(beside.size() == 1 ? beside[0].second : -2);
     });
   }
-  ~CopyFileBlocksTest() override { SetEventPump({}); }
+  ~CopyFileBlocksTest() override { UseEventPump({}); }
 
   std::string Source() const { return folder_.Path("level.bsp"); }
   // What the program folder holds besides a copy's own files.
@@ -162,7 +163,9 @@ TEST_F(CopyFileBlocksTest, ALinkAtTheDestinationIsReplacedAndWhatItPointsAtKept)
         std::filesystem::symlink_status(folder_.Path("copy.bsp"))));
     EXPECT_EQ(ReadFile(folder_.Path("copy.bsp")), "new level");
     EXPECT_EQ(Exists(target), c.targetExists);
-    if (c.targetExists) EXPECT_EQ(ReadFile(target), "somebody else's file");
+    if (c.targetExists) {
+      EXPECT_EQ(ReadFile(target), "somebody else's file");
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

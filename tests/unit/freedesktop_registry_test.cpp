@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "fixtures/xdg_fixture.h"
+#include "seams/registryseam.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
+#include "util/base/paths.h"
+#include "util/base/programpath.h"
 #include "util/desktop/association.h"
 #include "util/desktop/freedesktopregistry.h"
-#include "util/base/paths.h"
 #include "util/process/process.h"
-#include "util/base/programpath.h"
 
 namespace kiln::test {
 namespace {
@@ -51,7 +52,7 @@ class FreedesktopRegistryTest : public ::testing::Test {
     xdg_ = nullptr;
   }
   void SetUp() override {
-    SetRegistryFactory({});  // the real backend
+    UseRegistry({});  // the real backend
     InstallOpener(folder_.Dir());
     for (const auto* program : {&viewer_, &browser_, &plain_}) WriteFile(RecordPath(*program), "");
   }
@@ -126,9 +127,10 @@ TEST_F(FreedesktopRegistryTest, LookupGivesDescriptionAndWholeCommand) {
     const char* key;
     TRegistryInfo expected;
   } const cases[] = {
-      {".txt", {Comment("text/plain"), ViewerExec()}},
-      {".htm", {Comment("text/html"), BrowserExec()}},
-      {".csv", {Comment("text/csv"), "kilnmark-plain-viewer %f"}},
+      // The entry's name beside its command; none of them runs in a terminal.
+      {".txt", {Comment("text/plain"), ViewerExec(), false, "kilnmark-test-viewer"}},
+      {".htm", {Comment("text/html"), BrowserExec(), false, "kilnmark-test-browser"}},
+      {".csv", {Comment("text/csv"), "kilnmark-plain-viewer %f", false, "kilnmark-test-plain"}},
       // A known type without a default application: its description, no command.
       {".png", {Comment("image/png"), ""}},
       // No type at all: the walk empties the record.

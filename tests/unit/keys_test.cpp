@@ -63,8 +63,14 @@ TEST(KeyTableTest, AMissingKeyGivesEachReaderItsOwnDefault) {
        "/home/designer/games/quake/quakespasm"},
       {keys::kQuakeCommand, "-nojoy", "-nojoy"},
       {keys::kVISLevel, "0", "0"},
+      {keys::kLeakInTextViewer, "False", "False"},
       {keys::kCurrentMap, "", ""},
       {keys::kMainForm, "Default", "Default"},
+      {keys::kLightExecutable, "light", "light"},
+      {keys::kVISExecutable, "vis", "vis"},
+      {keys::kGameFolder, "", ""},
+      {keys::kModFolder, "id1", "id1"},
+      {keys::kProfile, "Normal", "Normal"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadKey(c.key), c.reader) << c.key.name;

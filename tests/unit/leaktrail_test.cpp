@@ -9,6 +9,7 @@
 
 #include "fixtures/map_fixture.h"
 #include "util/map/leakhole.h"
+#include "util/map/leakscene.h"
 #include "util/map/leaktrail.h"
 
 namespace kiln::test {
@@ -23,13 +24,24 @@ TEST(LeakTrailReader, ReadsPointsAndPassesOverWhatIsNone) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"qbsp's own lines", "0.000000 0.000000 64.000000\n128.5 -3 64\n", {{0, 0, 64}, {128.5, -3, 64}}, {}, ""},
-      {"blank lines and line ends of Windows", "\n1 2 3\r\n\r\n   \n4 5 6\r\n", {{1, 2, 3}, {4, 5, 6}}, {}, ""},
+      {"qbsp's own lines",
+       "0.000000 0.000000 64.000000\n128.5 -3 64\n",
+       {{0, 0, 64}, {128.5, -3, 64}},
+       {},
+       ""},
+      {"blank lines and line ends of Windows",
+       "\n1 2 3\r\n\r\n   \n4 5 6\r\n",
+       {{1, 2, 3}, {4, 5, 6}},
+       {},
+       ""},
       {"no newline at the end", "1 2 3\n4 5 6", {{1, 2, 3}, {4, 5, 6}}, {}, ""},
-      {"a damaged line", "1 2 3\n4 5\n7 8 9 10\nseven 8 9\n7 8 9\n", {{1, 2, 3}, {7, 8, 9}},
+      {"a damaged line",
+       "1 2 3\n4 5\n7 8 9 10\nseven 8 9\n7 8 9\n",
+       {{1, 2, 3}, {7, 8, 9}},
        {"Line 2 of the leak trace is not a point and is passed over.",
         "Line 3 of the leak trace is not a point and is passed over.",
-        "Line 4 of the leak trace is not a point and is passed over."}, ""},
+        "Line 4 of the leak trace is not a point and is passed over."},
+       ""},
       {"an empty file", "", {}, {}, "The leak trace holds no points."},
       {"blank lines alone", "\n \n\t\n", {}, {}, "The leak trace holds no points."},
   };
@@ -46,7 +58,10 @@ TEST(LeakTrailReader, AFileThatCannotBeReadOrIsEmptyIsNamed) {
   const auto dir = std::filesystem::temp_directory_path() / "kilnmark-trace-test";
   std::filesystem::create_directories(dir / "a folder.pts");
   const std::string empty = (dir / "empty.pts").string();
-  { std::FILE* f = std::fopen(empty.c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(empty.c_str(), "w");
+    std::fclose(f);
+  }
   EXPECT_EQ(ReadLeakTrail((dir / "a folder.pts").string()).error,
             "The leak trace " + (dir / "a folder.pts").string() + " cannot be read.");
   EXPECT_EQ(ReadLeakTrail(empty).error, "The leak trace " + empty + " holds no points.");
@@ -66,23 +81,38 @@ TEST(LeakHole, IsWhereTheTrailLeavesTheLevel) {
   // The room's walls by their lines: floor 5, ceiling 13, -x 21, +x 29, -y 37, +y 45
   // (each one line further on once a wall before it is left out).
   const std::vector<HoleCase> cases = {
-      {"through the missing +x wall", Wall::PlusX,
+      {"through the missing +x wall",
+       Wall::PlusX,
        {{0, 0, 64}, {128, 0, 64}, {264, 0, 64}, {400, 0, 64}, {600, 0, 64}},
-       {272, 0, 64}, 2, "The hole: (272 0 64), nearest brush on line 5 of castle.map"},
-      {"through the missing ceiling", Wall::Ceiling,
+       {272, 0, 64},
+       2,
+       "The hole: (272 0 64), nearest brush on line 5 of castle.map"},
+      {"through the missing ceiling",
+       Wall::Ceiling,
        {{0, 0, 64}, {0, 200, 200}, {0, 200, 300}},
        // Without its ceiling the room's hull ends at the walls' top; the
        // +y wall is the nearest.
-       {0, 200, 256}, 1, "The hole: (0 200 256), nearest brush on line 37 of castle.map"},
-      {"a trail that ends inside the hull", Wall::PlusX,
+       {0, 200, 256},
+       1,
+       "The hole: (0 200 256), nearest brush on line 37 of castle.map"},
+      {"a trail that ends inside the hull",
+       Wall::PlusX,
        {{0, 0, 64}, {128, 0, 64}, {250, 0, 64}},
-       {250, 0, 64}, 2, "The hole: (250 0 64), nearest brush on line 5 of castle.map"},
-      {"a trail that starts outside", Wall::PlusX,
+       {250, 0, 64},
+       2,
+       "The hole: (250 0 64), nearest brush on line 5 of castle.map"},
+      {"a trail that starts outside",
+       Wall::PlusX,
        {{400, 0, 64}, {600, 0, 64}},
-       {400, 0, 64}, 0, "The hole: (400 0 64), nearest brush on line 5 of castle.map"},
-      {"back in and out again: the last way out", Wall::PlusX,
+       {400, 0, 64},
+       0,
+       "The hole: (400 0 64), nearest brush on line 5 of castle.map"},
+      {"back in and out again: the last way out",
+       Wall::PlusX,
        {{0, 0, 64}, {300, 0, 64}, {200, 0, 64}, {344, 0, 136}},
-       {272, 0, 100}, 2, "The hole: (272 0 100), nearest brush on line 5 of castle.map"},
+       {272, 0, 100},
+       2,
+       "The hole: (272 0 100), nearest brush on line 5 of castle.map"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +152,54 @@ TEST(LeakHole, NoPointsNoHole) {
   const LeakHole hole = FindLeakHole(map, level, LeakTrail{});
   EXPECT_FALSE(hole.found);
   EXPECT_EQ(HoleText(level, hole, "castle.map"), "The leak trace holds no points.");
+}
+
+}  // namespace
+}  // namespace kiln::test
+
+namespace kiln::test {
+namespace {
+
+TEST(LeakScene, TheStatusLineTellsTheHoleAndWhatCouldNotBeShown) {
+  const auto dir = std::filesystem::temp_directory_path() / "kilnmark-scene-test";
+  std::filesystem::create_directories(dir);
+  const std::string trace = (dir / "castle.pts").string();
+  {
+    std::FILE* f = std::fopen(trace.c_str(), "w");
+    std::fputs("0 0 64\n128 0 64\n400 0 64\n", f);
+    std::fclose(f);
+  }
+  const std::string flat = "{\n\"classname\" \"func_wall\"\n" + BoxBrush({0, 0, 0}, {0, 8, 8}) +
+                           BoxBrush({0, 0, 0}, {8, 0, 8}) + "}\n";
+  struct Case {
+    const char* what;
+    bool mapThere;
+    std::string after;  // text after the room's
+    std::string status;
+  };
+  const std::string hole = "The hole: (272 0 64), nearest brush on line 5 of castle.map";
+  const std::vector<Case> cases = {
+      {"a whole map", true, "", hole},
+      {"no map file", false, "",
+       "The hole: (400 0 64). The map " + (dir / "castle.map").string() + " cannot be read."},
+      // The room takes 49 lines.
+      {"a map damaged after its room", true, "oops\n",
+       hole + ". castle.map is shown up to its line 50: an entity should start with \"{\""},
+      {"brushes that enclose nothing", true, flat,
+       hole + ". 2 brushes enclose nothing and are left out"},
+  };
+  const std::string map = (dir / "castle.map").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(map);
+    if (c.mapThere) {
+      std::FILE* f = std::fopen(map.c_str(), "w");
+      std::fputs((RoomMap(Wall::PlusX) + c.after).c_str(), f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(ReadLeakScene(map, trace, "castle.map").status, c.status);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

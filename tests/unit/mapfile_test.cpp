@@ -33,10 +33,11 @@ std::vector<Vec3> Corners(const std::vector<BrushFace>& faces) {
   return corners;
 }
 
-const std::string kWedge =
-    "{\n" + PlaneLine({0, 0, 0}, {0, 1, 0}, {0, 0, 1}) + PlaneLine({0, 0, 0}, {0, 0, 1}, {1, 0, 0}) +
-    PlaneLine({0, 0, 0}, {1, 0, 0}, {0, 1, 0}) + PlaneLine({64, 64, 64}, {65, 64, 64}, {64, 64, 65}) +
-    PlaneLine({64, 0, 0}, {0, 0, 64}, {0, 64, 64}) + "}\n";
+const std::string kWedge = "{\n" + PlaneLine({0, 0, 0}, {0, 1, 0}, {0, 0, 1}) +
+                           PlaneLine({0, 0, 0}, {0, 0, 1}, {1, 0, 0}) +
+                           PlaneLine({0, 0, 0}, {1, 0, 0}, {0, 1, 0}) +
+                           PlaneLine({64, 64, 64}, {65, 64, 64}, {64, 64, 65}) +
+                           PlaneLine({64, 0, 0}, {0, 0, 64}, {0, 64, 64}) + "}\n";
 
 struct BrushCase {
   const char* what;
@@ -182,14 +183,23 @@ TEST(MapReader, DamagedFilesAreToldByLineAndKeepWhatWasRead) {
   const std::string world = World(BoxBrush({0, 0, 0}, {32, 32, 32}));  // 11 lines
   const std::vector<Case> cases = {
       {"an empty file", "", "", 0},
-      {"text outside an entity", world + "worldspawn\n", "line 12: an entity should start with \"{\"", 1},
-      {"a key without a value", world + "{\n\"classname\"\n}\n", "line 14: the key \"classname\" has no quoted value", 1},
-      {"a word among the keys", world + "{\nclassname light\n}\n", "line 13: \"classname\" is neither a quoted key nor a brush", 1},
-      {"a point that is no number", world + "{\n{\n( 0 x 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n}\n}\n", "line 14: \"x\" is not a number", 1},
-      {"a point of two numbers", world + "{\n{\n( 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n}\n}\n", "line 14: \")\" is not a number", 1},
-      {"a brush cut short", world + "{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n", "line 14: the file ends inside a brush", 1},
-      {"an entity cut short", world + "{\n\"classname\" \"light\"\n", "line 14: the file ends inside an entity", 1},
-      {"a brush of words", world + "{\n{\nhello\n}\n}\n", "line 14: a brush plane should start with three points in brackets", 1},
+      {"text outside an entity", world + "worldspawn\n",
+       "line 12: an entity should start with \"{\"", 1},
+      {"a key without a value", world + "{\n\"classname\"\n}\n",
+       "line 14: the key \"classname\" has no quoted value", 1},
+      {"a word among the keys", world + "{\nclassname light\n}\n",
+       "line 13: \"classname\" is neither a quoted key nor a brush", 1},
+      {"a point that is no number",
+       world + "{\n{\n( 0 x 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n}\n}\n",
+       "line 14: \"x\" is not a number", 1},
+      {"a point of two numbers", world + "{\n{\n( 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n}\n}\n",
+       "line 14: \")\" is not a number", 1},
+      {"a brush cut short", world + "{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n",
+       "line 14: the file ends inside a brush", 1},
+      {"an entity cut short", world + "{\n\"classname\" \"light\"\n",
+       "line 14: the file ends inside an entity", 1},
+      {"a brush of words", world + "{\n{\nhello\n}\n}\n",
+       "line 14: a brush plane should start with three points in brackets", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -121,6 +121,8 @@ TEST_F(QuickRebuildTest, EntityEditsKeepItAndEverythingElseNeedsAFullBuild) {
        [](std::string&, const std::string&) { WriteKey(keys::kQBSPComLine, "-nopercent"); }, false},
       {"QBSP's executable",
        [](std::string&, const std::string&) { WriteKey(keys::kQBSPExecutable, "qbsp2"); }, false},
+      {"VIS's executable",
+       [](std::string&, const std::string&) { WriteKey(keys::kVISExecutable, "vis2"); }, false},
       {"a different VIS option",
        [](std::string&, const std::string&) { WriteKey(keys::kVISLevel, "4"); }, false},
       {"the level rewritten",
@@ -149,6 +151,7 @@ TEST_F(QuickRebuildTest, EntityEditsKeepItAndEverythingElseNeedsAFullBuild) {
       SetUp();
       WriteKey(keys::kQBSPComLine, "");
       WriteKey(keys::kQBSPExecutable, "qbsp");
+      WriteKey(keys::kVISExecutable, "vis");
       WriteKey(keys::kVISLevel, "0");
       WriteKey(keys::kQuickRebuild, "True");
       WriteKey(keys::kQBSPEntOnly, "False");

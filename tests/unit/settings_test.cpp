@@ -298,8 +298,9 @@ TEST_F(SettingsTest, BatchLeavesWhatSingleWritesWould) {
       {"odd lines and a lookalike section",
        "garbage\r\n[Preferences2]\r\nRunQBSP=1\r\n[Preferences]\r\n=no key\r\n\r\n"},
   };
-  for (const auto& [name, file] : files) {
+  for (const auto& [name, seeded] : files) {
     SCOPED_TRACE(name);
+    const auto& file = seeded;  // a lambda of clang 14 cannot capture a structured binding
     auto seed = [&] {
       RemoveTree(folder_.SettingsFile());
       if (file) Seed(*file);

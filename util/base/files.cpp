@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-#include "util/base/errors.h"
 
 namespace kiln {
 
@@ -55,14 +52,6 @@ int CreateNewFile(const std::string& path, int* error) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (error) *error = fd < 0 ? errno : 0;
   return fd;
-}
-
-void SetWorkingDirectory(const std::string& folder) {
-  if (chdir(folder.c_str()) != 0) {
-    // Saved at once: building the message allocates, which may change errno.
-    const int error = errno;
-    throw InOutError("Cannot make " + folder + " the working directory: " + std::strerror(error));
-  }
 }
 
 }  // namespace kiln

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// File helpers of the build run and the deployment.
+// Plain calls on files: whether one is there, deleting one, creating a log,
+// reading and writing through a descriptor.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,8 +25,5 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Writes all the bytes, going on after a short or interrupted write. False
 // when the file takes no more; errno then tells why (0 for a write of none).
 bool WriteFully(int fd, const char* bytes, std::size_t size);
-
-// Makes the folder the working directory; throws InOutError when it cannot.
-void SetWorkingDirectory(const std::string& folder);
 
 }  // namespace kiln

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Path rules shared by the whole program. The separator set is a parameter so
-// the same rules serve both the Windows-era form ("\" and ":") and ours ("/").
+// Path rules shared by the whole program: cutting a path into its folder,
+// its file name and its extension, over a set of separators ("/" unless told
+// otherwise).
 #include <string>
 #include <string_view>
 
@@ -57,9 +58,10 @@ std::string BrowsedMapName(const std::string& chosen, const std::string& program
 // A map name as given on the command line: ".map" in place of any extension.
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators = kSeparators);
 
-// The path up to and including its last separator before the final character
-// (which is never examined); empty when there is none. Unlike ExtractFilePath,
-// a trailing separator does not count.
+// The leak viewer's own folder rule, kept apart from ExtractFilePath on
+// purpose: the path up to and including its last separator before the final
+// character, which is never examined, so "/maps/" gives "/" where
+// ExtractFilePath gives "/maps/". Empty when there is none.
 std::string DirectoryPart(const std::string& path, char separator = '/');
 
 }  // namespace kiln

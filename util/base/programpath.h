@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything relative to the executable (settings file, stage logs, tools) is
-// computed from here, so a test can run Kilnmark from a fresh program folder.
+// computed from here.
 #include <string>
 
 namespace kiln {
@@ -18,8 +18,9 @@ std::string ProgramPath();
 // The folder part of ProgramPath(), with its final "/".
 std::string ProgramFolder();
 
-// Tests that run Kilnmark's code inside their own process point this at a
-// file in a temporary folder; an empty path goes back to the real binary.
+// Takes path for the program's own from now on: kilnmark-batch takes the
+// window's name beside it, so both read one settings file, and tests point
+// it into a temporary folder. An empty path goes back to the real binary.
 void OverrideProgramPath(const std::string& path);
 
 }  // namespace kiln

@@ -2,23 +2,12 @@
 #include "util/desktop/association.h"
 
 #include "util/base/errors.h"
-#include "util/desktop/freedesktopregistry.h"
-#include "util/process/process.h"
 #include "util/base/programpath.h"
+#include "util/process/process.h"
 
 namespace kiln {
 
 namespace {
-
-RegistryFactory& InstalledFactory() {
-  static RegistryFactory factory;
-  return factory;
-}
-
-std::unique_ptr<RegistryView> NewRegistryView() {
-  if (InstalledFactory()) return InstalledFactory()();
-  return std::make_unique<FreedesktopRegistry>();
-}
 
 // Reads the open command of the key that is open, on a fresh record, and
 // hands the whole record over.
@@ -49,17 +38,20 @@ bool IsPlainCommand(const std::string& program, const std::string& rest) {
 
 }  // namespace
 
-void SetRegistryFactory(RegistryFactory factory) {
-  InstalledFactory() = std::move(factory);
-}
-
-std::string AssociatedProgram(const std::string& extension) {
+TRegistryInfo AssociationOf(const std::string& extension) {
   TRegistryInfo info;
   std::string keyName = "." + extension;
   // Blanks and control characters at the end are dropped; those at the start stay.
   while (!keyName.empty() && static_cast<unsigned char>(keyName.back()) <= ' ') keyName.pop_back();
   LookupAssociation(keyName, info);
-  const std::string& command = info.OpenCommand;
+  return info;
+}
+
+std::string AssociatedProgram(const std::string& extension) {
+  return ProgramPart(AssociationOf(extension).OpenCommand);
+}
+
+std::string ProgramPart(const std::string& command) {
   const auto blank = command.find(' ');
   if (blank == std::string::npos) return {};
   if (IsPlainCommand(command.substr(0, blank), command.substr(blank + 1))) {
@@ -70,7 +62,7 @@ std::string AssociatedProgram(const std::string& extension) {
 
 void LookupAssociation(const std::string& keyName, TRegistryInfo& info) {
   // Owned here, so the view goes however the walk ends, errors included.
-  const std::unique_ptr<RegistryView> view = NewRegistryView();
+  const std::unique_ptr<RegistryView> view = OpenDesktopRegistry();
   if (!view->KeyExists(keyName)) {
     info.OpenCommand.clear();
     info.FileType.clear();
@@ -105,6 +97,8 @@ void ReadOpenCommand(TRegistryInfo& info, RegistryView& view) {
     if (view.OpenKey("shell") && view.KeyExists("open") && view.OpenKey("open") &&
         view.KeyExists("command") && view.OpenKey("command") && view.QueryInfo()) {
       info.OpenCommand = view.ReadString("");
+      info.InTerminal = view.ReadString("Terminal") == "True";
+      info.ProgramName = view.ReadString("Name");
     }
   } catch (const KilnError&) {
     // A value that is not text inside the chain means nothing usable is registered.

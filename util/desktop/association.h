@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which program the desktop opens files of a kind with. The walk reads a
-// registry-shaped view; its real backend answers from the freedesktop MIME
-// system, an in-memory tree serves the tests.
+// registry-shaped view, which the freedesktop MIME system answers.
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,10 @@ namespace kiln {
 struct TRegistryInfo {
   std::string FileType;
   std::string OpenCommand;
+  // Read beside the open command: the program runs in a terminal (the
+  // command key's value "Terminal" is "True"), and its name ("Name").
+  bool InTerminal = false;
+  std::string ProgramName;
   bool operator==(const TRegistryInfo&) const = default;
 };
 
@@ -29,15 +32,18 @@ inline constexpr const char* kOpenerName = "kilnmark-open";
 // wrapper such as "env ..." or "flatpak run ...") gives the launcher and the
 // whole command, each as one word, and a blank.
 std::string AssociatedProgram(const std::string& extension);
+// The walk AssociatedProgram makes, for the extension without its dot.
+TRegistryInfo AssociationOf(const std::string& extension);
+// AssociatedProgram's text for an open command the walk found.
+std::string ProgramPart(const std::string& openCommand);
 // The walk itself, from the key name ("." included); fields it does not set
 // keep their values.
 void LookupAssociation(const std::string& keyName, TRegistryInfo& info);
 // Fills info from the open key's "shell\open\command" chain.
 void ReadOpenCommand(TRegistryInfo& info, RegistryView& view);
 
-// Where LookupAssociation gets its views: the freedesktop backend unless a
-// test installs another factory (an empty one restores the default).
-using RegistryFactory = std::function<std::unique_ptr<RegistryView>()>;
-void SetRegistryFactory(RegistryFactory factory);
+// Where LookupAssociation gets its views: the freedesktop backend. Alone in
+// its file, so a test build can link an in-memory registry in its place.
+std::unique_ptr<RegistryView> OpenDesktopRegistry();
 
 }  // namespace kiln

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 namespace kiln {
@@ -39,17 +40,35 @@ QMimeType KnownType(const std::string& name) {
   return db.mimeTypeForName(QString::fromStdString(name).toLower());
 }
 
-// The command line of the type's default application; none without one.
-std::optional<std::string> DefaultCommand(const std::string& mimeType) {
+struct DefaultApp {
+  std::string command;
+  std::string name;
+  bool inTerminal = false;
+};
+
+// The type's default application; none without one.
+std::optional<DefaultApp> DefaultApplication(const std::string& mimeType) {
   gchar* contentType = g_content_type_from_mime_type(mimeType.c_str());
   if (!contentType) return std::nullopt;
   GAppInfo* app = g_app_info_get_default_for_type(contentType, FALSE);
   g_free(contentType);
   if (!app) return std::nullopt;
+  DefaultApp found;
   const char* commandLine = g_app_info_get_commandline(app);
-  std::string command = commandLine ? commandLine : "";
+  found.command = commandLine ? commandLine : "";
+  const char* name = g_app_info_get_name(app);
+  found.name = name ? name : "";
+  found.inTerminal = G_IS_DESKTOP_APP_INFO(app) &&
+                     g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(app), "Terminal");
   g_object_unref(app);
-  return command;
+  return found;
+}
+
+// The command line of the type's default application; none without one.
+std::optional<std::string> DefaultCommand(const std::string& mimeType) {
+  const auto app = DefaultApplication(mimeType);
+  if (!app) return std::nullopt;
+  return app->command;
 }
 
 std::optional<Node> Child(const Node& parent, const std::string& name) {
@@ -117,9 +136,14 @@ std::string FreedesktopRegistry::ReadString(const std::string& valueName) {
     case Level::Class:
       if (defaultValue) return KnownType(open_.type).comment().toStdString();
       break;
-    case Level::Command:
-      if (defaultValue) return DefaultCommand(open_.type).value_or("");
+    case Level::Command: {
+      const auto app = DefaultApplication(open_.type);
+      if (!app) break;
+      if (defaultValue) return app->command;
+      if (SameName(valueName, "Terminal")) return app->inTerminal ? "True" : "False";
+      if (SameName(valueName, "Name")) return app->name;
       break;
+    }
     case Level::Root:
     case Level::Shell:
     case Level::Open:

@@ -7,7 +7,9 @@
 //   <type name>       exists for a known MIME type; default value: its comment
 //   <type>\shell\open\command
 //                     exists when GIO has a default application for the type;
-//                     default value: that application's command line
+//                     default value: that application's command line;
+//                     "Terminal": "True" when it runs in a terminal;
+//                     "Name": the application's name
 // Everything is asked of the libraries when needed; nothing is kept.
 #include <string>
 

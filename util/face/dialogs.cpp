@@ -57,4 +57,8 @@ std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) {
   return CurrentDialogs().ChooseFile(request);
 }
 
+std::optional<std::string> AskText(const TextRequest& request) {
+  return CurrentDialogs().AskText(request);
+}
+
 }  // namespace kiln

@@ -37,6 +37,15 @@ struct ChooserRequest {
   std::string initialPath;    // the file to start from (its folder too); may be empty
   bool mustExist = false;     // only existing files can be chosen
   std::string defaultSuffix;  // appended to a name typed without extension ("txt")
+  bool folder = false;        // a folder is chosen, not a file
+};
+
+// A one-line text asked for, such as a new profile's name.
+struct TextRequest {
+  std::string title;
+  std::string label;
+  std::string text;  // offered at first
+  bool operator==(const TextRequest&) const = default;
 };
 
 struct ChooserResult {
@@ -49,6 +58,11 @@ class Dialogs {
   virtual ~Dialogs() = default;
   virtual MsgResult Message(const MessageRequest& request) = 0;
   virtual std::optional<ChooserResult> ChooseFile(const ChooserRequest& request) = 0;
+  // The text entered, or nothing when cancelled. A face without a user has
+  // nobody to ask.
+  virtual std::optional<std::string> AskText(const TextRequest& /*request*/) {
+    return std::nullopt;
+  }
 };
 
 // Installs the implementation used from now on; nullptr restores the fallback,
@@ -69,5 +83,6 @@ void ShowDefaultReport(const std::string& message);
 void ShowApplicationError(const std::string& message);
 
 std::optional<ChooserResult> ChooseFile(const ChooserRequest& request);
+std::optional<std::string> AskText(const TextRequest& request);
 
 }  // namespace kiln

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/face/errorhook.h"
 
-#include "util/face/dialogs.h"
 #include "util/base/errors.h"
+#include "util/face/dialogs.h"
 
 namespace kiln {
 

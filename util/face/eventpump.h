@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where long operations (the build run, the block copy) let the
-// user interface handle its waiting events, so tests can count or drive them.
+// user interface handle its waiting events. The pump is alone in its file, so
+// a test build can link a pump of its own in its place.
 #include <functional>
 #include <memory>
 
@@ -12,9 +13,9 @@ void PumpEvents();
 // Handles events, waiting up to waitMs for the first one when none is queued.
 void PumpEventsFor(int waitMs);
 
-// Replaces the pump (argument: the wait in ms, 0 for none); an empty function
-// restores the default, which serves the running Qt application if any.
-void SetEventPump(std::function<void(int waitMs)> pump);
+// What the pump does: serves the running Qt application's events, if there
+// is one; waitMs as for PumpEventsFor.
+void ServeApplicationEvents(int waitMs);
 
 // While a tool runs, the thread serves the windows but not the user. Which
 // events are the user's is the window side's business: it installs a holder

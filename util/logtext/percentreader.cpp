@@ -12,7 +12,7 @@ constexpr int kFull = 100;
 }  // namespace
 
 void PercentReader::Read(std::string_view bytes) {
-  for (const char c : bytes) Take(c);
+  for (const char c : bytes) ReadByte(c);
 }
 
 void PercentReader::Restart() {
@@ -24,7 +24,7 @@ void PercentReader::Gap() {
   state_ = State::Outside;
 }
 
-void PercentReader::Take(char c) {
+void PercentReader::ReadByte(char c) {
   const bool digit = c >= '0' && c <= '9';
   switch (state_) {
     case State::Outside:

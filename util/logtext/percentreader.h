@@ -23,7 +23,7 @@ class PercentReader final : public LogReader {
 
  private:
   enum class State { Outside, Blanks, Digits, Percent };
-  void Take(char c);
+  void ReadByte(char c);
 
   State state_ = State::Outside;
   int blanks_ = 0;

@@ -11,8 +11,8 @@
 namespace kiln {
 
 struct BrushFace {
-  Vec3 normal;                // out of the brush
-  std::vector<Vec3> points;   // a convex polygon, in order around its normal
+  Vec3 normal;               // out of the brush
+  std::vector<Vec3> points;  // a convex polygon, in order around its normal
 };
 
 // The faces, one per plane that bounds the brush: a plane that lies wholly

@@ -83,7 +83,8 @@ LeakHole FindLeakHole(const MapFile& map, const Level& level, const LeakTrail& t
   }
   std::sort(byDistance.begin(), byDistance.end());
   for (const auto& [distance, index] : byDistance) {
-    if (hole.nearest.size() == kMostNearest || distance > byDistance.front().first + kAlsoNear) break;
+    if (hole.nearest.size() == kMostNearest || distance > byDistance.front().first + kAlsoNear)
+      break;
     hole.nearest.push_back(index);
   }
   return hole;

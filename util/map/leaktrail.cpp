@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/map/leaktrail.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "util/map/readtext.h"
 
 namespace kiln {
 
@@ -28,16 +28,13 @@ LeakTrail ParseLeakTrail(std::string_view text) {
 }
 
 LeakTrail ReadLeakTrail(const std::string& path) {
-  std::error_code ignored;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!std::filesystem::is_regular_file(path, ignored) || !in || in.bad()) {
+  const auto text = ReadWholeFile(path);
+  if (!text) {
     LeakTrail trail;
     trail.error = "The leak trace " + path + " cannot be read.";
     return trail;
   }
-  LeakTrail trail = ParseLeakTrail(text.str());
+  LeakTrail trail = ParseLeakTrail(*text);
   if (!trail.error.empty()) trail.error = "The leak trace " + path + " holds no points.";
   return trail;
 }

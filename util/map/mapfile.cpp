@@ -2,9 +2,9 @@
 #include "util/map/mapfile.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "util/map/readtext.h"
 
 namespace kiln {
 
@@ -31,7 +31,8 @@ class Lexer {
     const char c = text_[at_];
     if (c == '"') {
       ++at_;
-      while (at_ < text_.size() && text_[at_] != '"' && text_[at_] != '\n') token.text += text_[at_++];
+      while (at_ < text_.size() && text_[at_] != '"' && text_[at_] != '\n')
+        token.text += text_[at_++];
       if (at_ < text_.size() && text_[at_] == '"') ++at_;
       token.quoted = true;
       return true;
@@ -228,16 +229,13 @@ MapFile ParseMap(std::string_view text) {
 }
 
 MapFile ReadMapFile(const std::string& path) {
-  std::error_code ignored;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!std::filesystem::is_regular_file(path, ignored) || !in || in.bad()) {
+  const auto text = ReadWholeFile(path);
+  if (!text) {
     MapFile map;
     map.error = "The map " + path + " cannot be read.";
     return map;
   }
-  return ParseMap(text.str());
+  return ParseMap(*text);
 }
 
 }  // namespace kiln

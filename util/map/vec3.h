@@ -19,12 +19,18 @@ struct Vec3 {
   friend bool operator==(Vec3 a, Vec3 b) = default;
 };
 
-inline double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-inline double Distance(Vec3 a, Vec3 b) { return Length(a - b); }
+inline double Length(Vec3 a) {
+  return std::sqrt(Dot(a, a));
+}
+inline double Distance(Vec3 a, Vec3 b) {
+  return Length(a - b);
+}
 
 // An axis-aligned box; empty until a point is added.
 struct Box {

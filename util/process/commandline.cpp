@@ -70,6 +70,7 @@ std::vector<Word> SplitWords(const std::string& commandLine) {
 
 std::vector<std::string> Texts(std::vector<Word> words) {
   std::vector<std::string> texts;
+  texts.reserve(words.size());
   for (Word& word : words) texts.push_back(std::move(word.text));
   return texts;
 }

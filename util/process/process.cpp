@@ -246,7 +246,7 @@ void TakeChildEnds() {
   }
 }
 
-// posix_spawn reports only an errno, so what is missing is found out first:
+// A failed start reports only an errno, so what is missing is found out first:
 // the launch result when the program cannot be there, nothing when it is.
 std::optional<std::uint16_t> ClassifyMissing(const std::string& path) {
   if (path.find('/') == std::string::npos) return kLaunchFileNotFound;

@@ -54,9 +54,10 @@ struct WaitHooks {
 
 // Starts the program hidden, in a process group of its own, and waits until
 // it has ended; should Kilnmark itself end meanwhile, however it ends, the
-// program is killed. Call it from the thread that waits. NotStarted, at once and silently, when it cannot be started.
-// While it waits, windows keep painting but user input stays held (see
-// HoldInput) for the caller's next event pump.
+// program is killed, so call it from the thread that waits. NotStarted, at
+// once and silently, when it cannot be started. While it waits, windows keep
+// painting but user input stays held (see HoldInput) for the caller's next
+// event pump.
 ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without

@@ -18,9 +18,9 @@ bool IsRunnable(const std::string& path) {
   return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
 }
 
-// The places a bare name is looked for, in order: our own folder, then PATH
-// (an empty entry meaning the working directory, as the shells read it).
-std::vector<std::string> SearchPlaces(const std::string& name) {
+}  // namespace
+
+std::vector<std::string> ProgramSearchPlaces(const std::string& name) {
   std::vector<std::string> places;
   const std::string own = ProgramFolder();
   if (!own.empty()) places.push_back(own + name);
@@ -39,15 +39,13 @@ std::vector<std::string> SearchPlaces(const std::string& name) {
   return places;
 }
 
-}  // namespace
-
 std::string ResolveProgram(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return name;
   // Like execvp: the first place that holds a runnable file wins; a file that
   // cannot be run is taken only when nothing runnable exists, so the start
   // fails for the reason that file gives rather than as "not found".
   std::string firstFile;
-  for (const std::string& place : SearchPlaces(name)) {
+  for (const std::string& place : ProgramSearchPlaces(name)) {
     if (IsRunnable(place)) return place;
     if (firstFile.empty() && IsRegularFile(place)) firstFile = place;
   }

@@ -147,6 +147,7 @@ void SetHeldByTools(int fd) {
 int Spawn(const std::string& path, const std::vector<std::string>& words, Detach detach,
           pid_t* pid) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 

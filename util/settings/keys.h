@@ -61,6 +61,19 @@ inline constexpr SettingKey kQuakePath{
 inline constexpr SettingKey kQuakeCommand{
     kPreferences, "QuakeCommand", {kDefaultQuakeCommand}, {kDefaultQuakeCommand}};
 inline constexpr SettingKey kVISLevel{kPreferences, "VISLevel", {"0"}, {"0"}};
+inline constexpr SettingKey kLightExecutable{
+    kPreferences, "LightExecutable", {kDefaultLightExecutable}, {kDefaultLightExecutable}};
+inline constexpr SettingKey kVISExecutable{
+    kPreferences, "VISExecutable", {kDefaultVISExecutable}, {kDefaultVISExecutable}};
+// Empty: the folder of the game's executable.
+inline constexpr SettingKey kGameFolder{kPreferences, "GameFolder", kEmpty, kEmpty};
+inline constexpr SettingKey kModFolder{
+    kPreferences, "ModFolder", {kDefaultModFolder}, {kDefaultModFolder}};
+// The active profile's name; the profiles lie in sections of their own.
+inline constexpr SettingKey kProfile{kPreferences, "Profile", {kDefaultProfile}, {kDefaultProfile}};
+// Read by the run alone: "True" shows a leak's trace in the text viewer
+// rather than in the leak view.
+inline constexpr SettingKey kLeakInTextViewer{kPreferences, "LeakInTextViewer", kFalse, kFalse};
 
 // The designer's loop: a quick rebuild when only entities changed, a run
 // started by saving the map, one game at a time.
@@ -73,19 +86,28 @@ inline constexpr SettingKey kMainForm{kPositions, "MainForm", {kNoPlacement}, {k
 inline constexpr SettingKey kPrefsForm{kPositions, "PrefsForm", {kNoPlacement}, {kNoPlacement}};
 
 // The options the preferences dialog stores, in the order it stores them.
-inline constexpr std::array<const SettingKey*, 20> kOptionKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,   &kLightRun,      &kQBSPVerbose,  &kLightExtra,
-    &kRunVis,         &kFastVIS,       &kProgStartComp, &kExitForVis,   &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,   &kLightOptions,  &kVISOptions,   &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,      &kQuickRebuild,  &kCompileOnSave, &kRestartGame};
+inline constexpr std::array<const SettingKey*, 24> kOptionKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,      &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,     &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kModFolder,      &kQuickRebuild, &kCompileOnSave,   &kRestartGame};
 
-// Every key of the file: the options, then the map and the placements.
-inline constexpr std::array<const SettingKey*, 23> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,      &kQBSPVerbose,   &kLightExtra,
-    &kRunVis,         &kFastVIS,      &kProgStartComp, &kExitForVis,    &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,  &kVISOptions,    &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,     &kQuickRebuild,  &kCompileOnSave, &kRestartGame,
-    &kCurrentMap,     &kMainForm,     &kPrefsForm};
+// What a compile profile holds, in the order its section lists them.
+inline constexpr std::array<const SettingKey*, 12> kProfileKeys = {
+    &kRunQBSP,      &kQBSPEntOnly, &kQBSPVerbose, &kQBSPComLine, &kLightRun, &kLightExtra,
+    &kLightOptions, &kRunVis,      &kFastVIS,     &kVISOptions,  &kVISLevel, &kModFolder};
+
+// Every key of the file: the options, those no dialog shows, the active
+// profile, then the map and the placements. (The profiles' sections and the
+// last profile per map hold keys of their own, named by profile and by map.)
+inline constexpr std::array<const SettingKey*, 29> kAllKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,      &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,          &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,      &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,         &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kModFolder,      &kQuickRebuild,     &kCompileOnSave,   &kRestartGame,   &kLeakInTextViewer,
+    &kProfile,        &kCurrentMap,       &kMainForm,        &kPrefsForm};
 
 }  // namespace keys
 

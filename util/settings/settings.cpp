@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -155,9 +156,9 @@ std::string Join(const std::vector<Line>& lines) {
   return bytes;
 }
 
-std::string WithSetting(const std::string& bytes, const std::string& section,
-                        const std::string& key, const std::string& value) {
-  auto lines = SplitLines(bytes);
+// Sets the entry in the lines, as one WriteSetting would.
+void SetEntry(std::vector<Line>& lines, const std::string& section, const std::string& key,
+              const std::string& value) {
   const Line entry{key + "=" + value, std::string(kLineEnd)};
   const auto span = FindSection(lines, section);
   if (!span) {
@@ -168,14 +169,14 @@ std::string WithSetting(const std::string& bytes, const std::string& section,
     }
     lines.push_back({"[" + section + "]", std::string(kLineEnd)});
     lines.push_back(entry);
-    return Join(lines);
+    return;
   }
   if (const auto at = FindEntry(lines, *span, key)) {
     Line& line = lines[*at];
     // The key stays as it is written in the file, whatever the caller's letter case.
     line.text = line.text.substr(0, line.text.find('=') + 1) + value;
     line.end = kLineEnd;
-    return Join(lines);
+    return;
   }
   // The section's last line, leaving the blank lines before the next header.
   std::size_t after = span->header;
@@ -184,7 +185,15 @@ std::string WithSetting(const std::string& bytes, const std::string& section,
   }
   TerminateLine(lines[after]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), entry);
-  return Join(lines);
+}
+
+void RemoveSection(std::vector<Line>& lines, const std::string& section) {
+  while (const auto span = FindSection(lines, section)) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header),
+                lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+  }
+  // A section taken from the end would leave its separating blank line behind.
+  while (!lines.empty() && Trim(lines.back().text).empty()) lines.pop_back();
 }
 
 // --- file access ---------------------------------------------------------
@@ -217,7 +226,7 @@ std::optional<std::string> WriteTarget(const std::string& path) {
     const ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
     if (n <= 0) return std::nullopt;
     const std::string link(buffer, static_cast<std::size_t>(n));
-    target = link.front() == '/' ? link : ExtractFilePath(target) + link;
+    target = link.front() == '/' ? link : ExtractFilePath(target).append(link);
   }
   return std::nullopt;  // a loop of links
 }
@@ -289,6 +298,11 @@ class SettingsWriteLock {
   UniqueFd fd_;  // closing it releases the lock
 };
 
+std::vector<SettingWrite>& Overrides() {
+  static std::vector<SettingWrite> overrides;
+  return overrides;
+}
+
 [[noreturn]] void FailWrite() {
   throw InOutError(FormatMessage("Unable to write to %s", SettingsFilePath()));
 }
@@ -303,15 +317,42 @@ bool SettingsFileExists() {
   return FileExists(SettingsFilePath());
 }
 
-std::string ReadSetting(const std::string& section, const std::string& key,
-                        const std::string& def) {
+struct SettingsSnapshot::Lines {
+  std::vector<Line> lines;
+};
+
+SettingsSnapshot::SettingsSnapshot() {
   std::string bytes;
-  if (ReadSettingsFile(SettingsFilePath(), bytes) != ReadResult::Ok) return def;
-  const auto lines = SplitLines(bytes);
+  if (ReadSettingsFile(SettingsFilePath(), bytes) == ReadResult::Ok) {
+    lines_ = std::make_shared<const Lines>(Lines{SplitLines(bytes)});
+  }
+}
+
+std::string SettingsSnapshot::Read(const std::string& section, const std::string& key,
+                                   const std::string& def) const {
+  for (const auto& value : Overrides()) {
+    if (SameName(value.section, section) && SameName(value.key, key)) return value.value;
+  }
+  if (!lines_) return def;
+  const auto& lines = lines_->lines;
   const auto span = FindSection(lines, section);
   if (!span) return def;
   const auto at = FindEntry(lines, *span, key);
   return at ? StoredValue(lines[*at].text) : def;
+}
+
+std::vector<std::string> SettingsSnapshot::Sections() const {
+  std::vector<std::string> names;
+  if (!lines_) return names;
+  for (const auto& line : lines_->lines) {
+    if (const auto name = HeaderName(line.text)) names.emplace_back(*name);
+  }
+  return names;
+}
+
+std::string ReadSetting(const std::string& section, const std::string& key,
+                        const std::string& def) {
+  return SettingsSnapshot().Read(section, key, def);
 }
 
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
@@ -319,6 +360,15 @@ void WriteSetting(const std::string& section, const std::string& key, const std:
 }
 
 void WriteSettings(const std::vector<SettingWrite>& writes) {
+  WriteSettings(writes, {});
+}
+
+std::vector<std::string> SettingsSections() {
+  return SettingsSnapshot().Sections();
+}
+
+void WriteSettings(const std::vector<SettingWrite>& writes,
+                   const std::vector<std::string>& removedSections) {
   const auto target = WriteTarget(SettingsFilePath());
   if (!target) FailWrite();
   const SettingsWriteLock lock(ExtractFilePath(*target));
@@ -333,9 +383,12 @@ void WriteSettings(const std::vector<SettingWrite>& writes) {
     FailWrite();
   }
   if (found == ReadResult::Missing) mode = NewFileMode();
+  auto lines = SplitLines(bytes);
+  for (const auto& section : removedSections) RemoveSection(lines, section);
   for (const auto& write : writes) {
-    bytes = WithSetting(bytes, write.section, write.key, SingleLine(write.value));
+    SetEntry(lines, write.section, write.key, SingleLine(write.value));
   }
+  bytes = Join(lines);
   switch (ReplaceFile(*target, bytes, mode)) {
     case ReplaceResult::Replaced:
       return;
@@ -346,6 +399,10 @@ void WriteSettings(const std::vector<SettingWrite>& writes) {
       break;
   }
   FailWrite();
+}
+
+void OverrideSettings(const std::vector<SettingWrite>& values) {
+  Overrides() = values;
 }
 
 std::string BoolToText(bool flag) {

@@ -2,6 +2,7 @@
 #pragma once
 // The settings file: one INI text beside the executable, read and written one
 // value at a time. Nothing is cached; every call goes to the file.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,34 @@ struct SettingWrite {
 // file that one WriteSetting per entry would leave, and a failure changes
 // nothing at all.
 void WriteSettings(const std::vector<SettingWrite>& writes);
+// The same, after taking out the named sections (letter case aside), header
+// and entries, in the same one replace.
+void WriteSettings(const std::vector<SettingWrite>& writes,
+                   const std::vector<std::string>& removedSections);
+// The names of the file's sections in their order, as the headers spell them;
+// empty when there is no file.
+std::vector<std::string> SettingsSections();
+
+// The file as it stands at one moment, read once, for a reader that needs
+// many values of that moment (all the profiles at once); its reads follow
+// ReadSetting's rules. It is dropped after the one use: nothing is kept
+// between two operations.
+class SettingsSnapshot {
+ public:
+  SettingsSnapshot();
+  std::string Read(const std::string& section, const std::string& key,
+                   const std::string& def) const;
+  std::vector<std::string> Sections() const;
+
+ private:
+  struct Lines;
+  std::shared_ptr<const Lines> lines_;  // none when the file cannot be read
+};
+
+// Values that reads take in place of the file's from now on, for a run that
+// must not change the file (the terminal face's --profile); empty: none.
+// Writes still go to the file.
+void OverrideSettings(const std::vector<SettingWrite>& values);
 
 std::string BoolToText(bool flag);
 bool TextToBool(const std::string& text);  // exactly "True"
