@@ -194,7 +194,7 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
     shown = text;
     view.ProgressChanged(ProgressInStage(info.stage, *percent.Latest()), text);
   };
-  hooks.endRequested = [&view] { return StopRequested(view); };
+  hooks.stop = &view.Stop();
   return RunAndWait(commandLine, hooks);
 }
 

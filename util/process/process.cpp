@@ -185,7 +185,7 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
   const auto grace = std::chrono::milliseconds(kEndGraceMs);
   Clock::time_point nextTick = Clock::now() + tick;
   for (;;) {
-    if (!endAsked && hooks.endRequested && hooks.endRequested()) {
+    if (!endAsked && hooks.stop && hooks.stop->Requested()) {
       kill(-pid, SIGTERM);
       // A stopped process acts on SIGTERM only once it runs again.
       kill(-pid, SIGCONT);
@@ -203,7 +203,11 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
     // How long to sleep: until the next tick, the end of the grace, or a
     // short look at a group whose leader has gone.
     Clock::duration sleep = std::chrono::hours(1);
-    if (hooks.tickMs > 0 && hooks.onTick) sleep = std::max(Clock::duration::zero(), nextTick - now);
+    // No tick once the leader has gone: a tick then would be past due at
+    // every look, and the wait would spin through the whole grace.
+    if (hooks.tickMs > 0 && hooks.onTick && !end) {
+      sleep = std::max(Clock::duration::zero(), nextTick - now);
+    }
     if (endAsked && !killedAt) sleep = std::min(sleep, *endAsked + grace - now);
     if (end) sleep = std::min<Clock::duration>(sleep, std::chrono::milliseconds(kGroupPollMs));
     const int sleepMs = static_cast<int>(
