@@ -197,10 +197,8 @@ TEST(MainWindowLoop, EachWayOfStartingARunGivesItsKindOfRunAndGame) {
   }
 }
 
-// A run with no errors and no game wanted still ends without one; a failed
-// run starts no game even from F5.
-// Disabled: the run still starts the game after a failed tool when the
-// level was copied; F5 asks for the game after a run that succeeded only.
+// A run that failed starts no game, even from F5. Disabled: the run still
+// starts the game after a failed tool once the level was copied.
 TEST_F(BuildRunTest, DISABLED_F5StartsTheGameOnlyAfterARunThatSucceeded) {
   Stages(true, false, false);
   Tools({{"qbsp.exit", "1"}, {"qbsp.create", "bsp,prt"}});
