@@ -197,6 +197,28 @@ TEST(MainWindowLoop, EachWayOfStartingARunGivesItsKindOfRunAndGame) {
   }
 }
 
+// A leak leaves Start disabled until a map is chosen again; the designer who
+// has mended the map in the editor compiles again with F5 all the same.
+TEST_F(BuildRunTest, F5RunsAfterALeakLeftStartDisabled) {
+  Stages(true, false, false);
+  Tools({{"qbsp.create", "pts"}});
+  dialogs.QueueAnswer(MsgResult::No);
+  Tmain w;
+  w.SetMapName("castle.map");
+  Activate(w);
+  w.startbtnClick();
+  ASSERT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Error - No BSP Created, PTS file exists...");
+  ASSERT_FALSE(Find<QPushButton>(w, "startbtn")->isEnabled());
+
+  Tools({{"qbsp.create", "bsp,prt"}});
+  Press(w, Qt::Key_F5);
+  ASSERT_TRUE(RunsEnded(*this, 2));
+  EXPECT_EQ(Find<QLabel>(w, "StatusCaption")->text(), "Compilation Complete - No errors");
+  EXPECT_TRUE(Find<QPushButton>(w, "startbtn")->isEnabled());
+  EXPECT_EQ(GameStarted(*this), kCastle);
+  w.close();
+}
+
 // A run that failed starts no game, even from F5. Disabled: the run still
 // starts the game after a failed tool once the level was copied.
 TEST_F(BuildRunTest, DISABLED_F5StartsTheGameOnlyAfterARunThatSucceeded) {
