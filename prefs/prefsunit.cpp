@@ -330,6 +330,15 @@ QLineEdit* Tprefs::quakepath() const {
 QLineEdit* Tprefs::quakecommand() const {
   return ui_->quakecommand;
 }
+QCheckBox* Tprefs::quickrebuild() const {
+  return ui_->quickrebuild;
+}
+QCheckBox* Tprefs::compileonsave() const {
+  return ui_->compileonsave;
+}
+QCheckBox* Tprefs::restartgame() const {
+  return ui_->restartgame;
+}
 QLineEdit* Tprefs::lightfile() const {
   return ui_->lightfile;
 }

@@ -235,8 +235,7 @@ TEST_F(DesktopNoticeTest, PlayIsOfferedWhenAskedForAndStartsTheGameOnce) {
                                         [&] { ++plays; }));
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 2; }, kCapMs));
   EXPECT_FALSE(server.calls[0].actions.contains("play"));
-  EXPECT_EQ(server.calls[1].actions,
-            (QStringList{"default", "Show Kilnmark", "play", "Play"}));
+  EXPECT_EQ(server.calls[1].actions, (QStringList{"default", "Show Kilnmark", "play", "Play"}));
 
   // Play on the notice that offers none, and on another program's notice.
   server.Click(NotificationServer::kFirstId, "play");
@@ -278,19 +277,27 @@ TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
 
 // Through the run: the main window sends the notice on the session bus when
 // the run stops while no window of ours is active, at its end or at a box.
+// The notice of a run that found no errors offers Play, which starts the game
+// on the map as the game button does; no other notice offers it.
 TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
   const struct {
     const char* what;
     std::map<std::string, std::string> tools;
     const char* body;
+    bool play;
   } cases[] = {
-      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors"},
-      {"a box", {}, "Error - No BSP Created, no PTS file created..."},
+      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors", true},
+      {"a box", {}, "Error - No BSP Created, no PTS file created...", false},
       {"its end, with the warnings and errors the log held",
        {{"qbsp.create", "bsp,prt"},
         {"qbsp.warnings", "30"},
         {"qbsp.pieces", "ERROR: e1.wad not found\\n"}},
-       "Compilation Complete - No errors (30 warnings, 1 error)"},
+       "Compilation Complete - No errors (30 warnings, 1 error)",
+       true},
+      {"a failed tool",
+       {{"qbsp.create", "bsp,prt"}, {"qbsp.exit", "2"}},
+       "Compilation Failed - QBSP exited with code 2",
+       false},
   };
   ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   NotificationServer server(bus.Address());
@@ -316,6 +323,19 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
     ASSERT_EQ(server.calls.size(), 2u);
     EXPECT_EQ(server.calls[0].summary, "castle.map");
     EXPECT_EQ(server.calls[0].body, c.body);
+    EXPECT_EQ(server.calls[0].actions.contains("play"), c.play);
+    EXPECT_FALSE(Exists(setup.GameRecord()));
+    if (!c.play) continue;
+
+    // The map field as it is when Play is clicked.
+    w.findChild<QLineEdit*>("mapname")->setText("keep.map");
+    server.Click(NotificationServer::kFirstId, "play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(setup.GameRecord()); }, kCapMs))
+        << "Play started no game";
+    std::vector<std::string> game = WaitForRecord(setup.GameRecord());
+    ASSERT_FALSE(game.empty());
+    game.erase(game.begin());  // its working directory
+    EXPECT_EQ(game, (std::vector<std::string>{"-nojoy", "+map", "keep"}));
   }
 }
 
