@@ -2,19 +2,24 @@
 #include "app/mainunit.h"
 
 #include <malloc.h>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTime>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/compileonsave.h"
 #include "app/gamebutton.h"
 #include "app/run/buildrun.h"
 #include "app/run/leakshow.h"
@@ -69,6 +74,15 @@ std::size_t Index(Stage stage) {
   return static_cast<std::size_t>(stage);
 }
 
+// play: the game starts at the end of a successful run, whatever
+// RunQuakeAfter says (F5). full: no quick rebuild this time.
+RunOptions LoopRun(bool play, bool full) {
+  RunOptions options;
+  if (play) options.startGame = true;
+  options.fullBuild = full;
+  return options;
+}
+
 }  // namespace
 
 Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>()) {
@@ -101,7 +115,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
                                   window->ShowLine(line);
                               });
 
-  ConnectHandler(ui_->startbtn, &QPushButton::clicked, this, &Tmain::startbtnClick);
+  ConnectRunKeys();
   ConnectHandler(ui_->browsebtn, &QPushButton::clicked, this, &Tmain::browsebtnClick);
   ConnectHandler(ui_->prefbtn, &QPushButton::clicked, this, &Tmain::prefbtnClick);
   ConnectHandler(ui_->abortbtn, &QPushButton::clicked, this, &Tmain::abortbtnClick);
@@ -114,6 +128,16 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tmain>
           [this](int index) { RunHandler([&] { profilechooserChange(index); }); });
   ConnectHandler(ui_->mapname, &QLineEdit::editingFinished, this, &Tmain::MapNamed);
   ShowProfiles();
+
+  // A program that is ending compiles nothing more.
+  onSave_ = std::make_unique<CompileOnSave>(
+      [this] {
+        if (!closed_) StartRun(LoopRun(true, false));
+      },
+      [this](const std::string& text) { SetStatus(text); });
+  connect(ui_->mapname, &QLineEdit::textChanged, this,
+          [this] { RunHandler([this] { FollowMap(); }); });
+  RunHandler([this] { FollowMap(); });
 
   try {
     FormCreate();
@@ -140,6 +164,10 @@ void Tmain::FormDestroy() {
 }
 
 void Tmain::startbtnClick() {
+  StartRun({});
+}
+
+void Tmain::StartRun(const RunOptions& options) {
   // A close during the run let the run carry on; the program ends once it
   // has returned, however it returned (an escaping error included).
   struct QuitIfClosed {
@@ -167,9 +195,52 @@ void Tmain::startbtnClick() {
       // stop the build, which writes nothing to it.
     }
   }
-  RunOptions options;
-  options.openPreferences = [this] { prefbtnClick(); };
-  RunBuild(*this, options);
+  RunOptions run = options;
+  run.openPreferences = [this] { prefbtnClick(); };
+  RunBuild(*this, run);
+  if (!closed_) onSave_->RunReturned();
+}
+
+void Tmain::ConnectRunKeys() {
+  // Shift held while Start is clicked asks for a full build.
+  connect(ui_->startbtn, &QPushButton::clicked, this, [this] {
+    RunHandler([this] {
+      if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        StartRun(LoopRun(false, true));
+      } else {
+        startbtnClick();
+      }
+    });
+  });
+  auto* fullBuild = new QAction(QStringLiteral("Full build"), ui_->startbtn);
+  ui_->startbtn->addAction(fullBuild);
+  ui_->startbtn->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Queued: the run starts once its menu has gone, not from inside it.
+  connect(
+      fullBuild, &QAction::triggered, this,
+      [this] { RunHandler([this] { StartRun(LoopRun(false, true)); }); }, Qt::QueuedConnection);
+
+  // The keys reach this window from every window of ours, the output
+  // windows and the live ones included, unless a modal dialog is up.
+  const auto key = [this](const QKeySequence& keys, const RunOptions& options) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    shortcut->setAutoRepeat(false);
+    // Held while a tool runs, the keys would start a run once it has ended
+    // (the user may just have aborted it); at once they meet the run under
+    // way and do nothing, as Start would.
+    MarkActsDuringWait(shortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, options] { RunHandler([this, &options] { StartRun(options); }); });
+  };
+  key(QKeySequence(Qt::Key_F5), LoopRun(true, false));
+  key(QKeySequence(Qt::CTRL | Qt::Key_F5), LoopRun(true, true));
+}
+
+void Tmain::FollowMap() {
+  std::string path = MapName();
+  if (!path.empty() && !IsAbsolutePath(path)) path = ProgramFolder() + path;
+  onSave_->Follow(path, ReadFlag(keys::kCompileOnSave));
 }
 
 void Tmain::browsebtnClick() {
@@ -197,6 +268,7 @@ void Tmain::browsebtnClick() {
 
 void Tmain::prefbtnClick() {
   OpenPreferences(this);
+  FollowMap();
   ShowProfiles();
 }
 
@@ -451,6 +523,7 @@ void Tmain::RunStarted() {
   // Only a run that starts forgets the last one's problems: a Start refused
   // before it (a missing tool, a busy folder) leaves them on show.
   problems_->NewRun();
+  offerPlay_ = false;
   for (Stage stage : kStageOrder) SetViewEnabled(stage, false);
   SetStartEnabled(false);
   SetAbortEnabled(true);
@@ -510,6 +583,7 @@ void Tmain::StagesEnded() {
 }
 
 void Tmain::RunEnded(const RunEnd& end) {
+  offerPlay_ = end.outcome == RunOutcome::Complete;
   SetStartEnabled(end.startEnabled);
   SetAbortEnabled(false);
   SetStatus(end.status);
@@ -517,9 +591,14 @@ void Tmain::RunEnded(const RunEnd& end) {
 }
 
 void Tmain::RunStopped() {
+  std::function<void()> play;
+  if (offerPlay_) {
+    play = [this] { RunHandler([this] { QuakerunbtnClick(); }); };
+  }
   notifier_->NoticeIfInactive(
       QString::fromStdString(MapName()),
-      QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())));
+      QString::fromStdString(problems_->NoticeBody(ui_->StatusCaption->text().toStdString())),
+      play);
 }
 
 void Tmain::StageReported(const StageReport& report) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run/buildrun.h"
 #include "app/run/buildview.h"
 
 class QLabel;
@@ -21,6 +22,7 @@ class Tmain;
 
 namespace kiln {
 
+class CompileOnSave;
 class DesktopNotifier;
 class LeakWindow;
 class LiveOutput;
@@ -43,6 +45,9 @@ class Tmain : public QWidget, public BuildView {
   void FormDestroy();
 
   void startbtnClick();
+  // One run as Start, F5, Ctrl+F5, Shift+Start and a save of the map start
+  // it; nothing while a run is under way.
+  void StartRun(const RunOptions& options);
   void browsebtnClick();
   void prefbtnClick();
   void abortbtnClick();
@@ -54,6 +59,9 @@ class Tmain : public QWidget, public BuildView {
 
   // Lists the profiles with the active one chosen, as the settings have them.
   void ShowProfiles();
+
+  // Compile on save follows the map field and the option as they stand now.
+  void FollowMap();
 
   // True once the window has been closed, by the user, a signal or the run.
   bool WasClosed() const { return closed_; }
@@ -127,6 +135,9 @@ class Tmain : public QWidget, public BuildView {
   // otherwise the live window stays, showing the whole log itself.
   void EndLiveOutput(Stage stage, const std::string& title, bool logLoads);
   void DestroyOutputWindow(Toutputform* window);
+  // F5 and Ctrl+F5 from every window of ours, Shift+Start and the Start
+  // button's "Full build".
+  void ConnectRunKeys();
   // A map named in the field: its last profile becomes the active one.
   void MapNamed();
 
@@ -161,6 +172,10 @@ class Tmain : public QWidget, public BuildView {
   // Abort, and the window's close, stop the run.
   StopToken stop_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<CompileOnSave> onSave_;
+  // The run under way, or the last one, ended with no errors: its notice
+  // offers Play.
+  bool offerPlay_ = false;
   RunProblems* problems_;  // a child of this window
 
   std::unique_ptr<LeakWindow> leakWindow_;

@@ -125,6 +125,7 @@ int RunBatch(int argc, char** argv) {
   RunOptions runOptions;
   runOptions.mayHandOffVis = false;
   runOptions.startGame = options.game;
+  runOptions.fullBuild = options.full;
   int status = 0;
   std::vector<MapResult> results;
   KeptLogs kept(options.logsDir);

@@ -10,12 +10,13 @@ struct Flag {
   const char* name;
   bool BatchOptions::*member;
 };
-constexpr std::array<Flag, 7> kFlags = {{
+constexpr std::array<Flag, 8> kFlags = {{
     {"--verbose", &BatchOptions::verbose},
     {"--view-leak", &BatchOptions::viewLeak},
     {"--stop-without-prt", &BatchOptions::stopWithoutPrt},
     {"--game", &BatchOptions::game},
     {"--no-wait", &BatchOptions::noWait},
+    {"--full", &BatchOptions::full},
     {"--help", &BatchOptions::help},
     {"--version", &BatchOptions::version},
 }};
@@ -98,6 +99,7 @@ std::string BatchUsage() {
          "  --stop-without-prt  stop a map when QBSP left no portal file\n"
          "  --game              start the game after each map, as RunQuakeAfter does\n"
          "  --no-wait           exit at once when another run compiles in this folder\n"
+         "  --full              rebuild everything, even where only entities changed\n"
          "  --logs DIR          keep each map's stage logs as DIR/<map>/QBSP.txt,\n"
          "                      Light.txt and VIS.txt (<map>: its name without .map)\n"
          "  --junit FILE        write a JUnit XML report of the maps to FILE, a test\n"

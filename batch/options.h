@@ -12,6 +12,7 @@ struct BatchOptions {
   bool stopWithoutPrt = false;  // answer No when QBSP left no portal file
   bool game = false;            // start the game after each run
   bool noWait = false;          // refuse instead of waiting for another run
+  bool full = false;            // a full build even where only entities changed
   bool help = false;
   bool version = false;
   std::string logsDir;            // --logs: every map's stage logs kept in a folder of its own

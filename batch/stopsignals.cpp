@@ -4,7 +4,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "app/run/stoptoken.h"
+#include "util/process/stoptoken.h"
 
 namespace kiln {
 

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the output window takes to load and show a big stage log, the
-// memory it holds then, and how fast Save As writes compared with cp; and the
+// memory it holds then, and how fast Save As writes compared with cp; the
 // same for a log in which every line is coloured, against that log without
-// its colours, each shown in a fresh process so the memory figures are its own.
+// its colours; and for two hostile logs (one 200 MB line, one line of a
+// million colour changes) the load, the memory and the processor time the
+// window takes while it stands shown, doing nothing. Each log whose memory
+// counts is shown in a fresh process, so the figures are its own.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -18,7 +23,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "bench/benchsupport.h"
 #include "bench/toollines.h"
 #include "output/outform.h"
 #include "platform/application.h"
@@ -169,21 +176,100 @@ void Measure(const std::string& dir, std::size_t megabytes, FixedChoice& dialogs
   std::filesystem::remove(copied);
 }
 
+// Loads the log into the form and shows it, the text view focused if asked,
+// as a user reading it has it. The nanoseconds until its first paint, or -1.
+qint64 LoadAndShow(kiln::Toutputform& form, const std::string& log, bool focusText) {
+  PaintSeen paint;
+  form.outbox()->viewport()->installEventFilter(&paint);
+  QElapsedTimer timer;
+  timer.start();
+  if (!form.LoadLog(log)) return -1;
+  form.show();
+  if (focusText) {
+    form.activateWindow();
+    form.outbox()->setFocus();
+  }
+  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return timer.nsecsElapsed();
+}
+
 // In a fresh process: loads and shows the log, prints "seconds resident-growth-MB peak-MB".
 int ShowOnce(const std::string& log) {
   const long before = CurrentRssKb();
   auto form = std::make_unique<kiln::Toutputform>();
-  PaintSeen paint;
-  form->outbox()->viewport()->installEventFilter(&paint);
-  QElapsedTimer timer;
-  timer.start();
-  if (!form->LoadLog(log)) return 1;
-  form->show();
-  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const qint64 shownNs = timer.nsecsElapsed();
+  const qint64 shownNs = LoadAndShow(*form, log, false);
+  if (shownNs < 0) return 1;
   std::printf("%.3f %.1f %.1f\n", static_cast<double>(shownNs) / 1e9,
               static_cast<double>(CurrentRssKb() - before) / 1024.0, PeakRssKb() / 1024.0);
   return 0;
+}
+
+// In a fresh process: loads and shows the log, then lets the window stand
+// for a few seconds. Prints "load-seconds peak-MB idle-cpu-share".
+int IdleOnce(const std::string& log) {
+  auto form = std::make_unique<kiln::Toutputform>();
+  const qint64 shownNs = LoadAndShow(*form, log, true);
+  if (shownNs < 0) return 1;
+  // What the first showing left to do is not idling yet.
+  QApplication::processEvents(QEventLoop::AllEvents, 100);
+  constexpr double kIdleSeconds = 4;
+  const double cpuBefore = kiln::bench::CpuSeconds();
+  QElapsedTimer timer;
+  timer.start();
+  // An event loop of its own: one that polls would be the busy one.
+  QEventLoop idle;
+  QTimer::singleShot(static_cast<int>(kIdleSeconds * 1000), &idle, &QEventLoop::quit);
+  idle.exec();
+  const double cpu = kiln::bench::CpuSeconds() - cpuBefore;
+  std::printf("%.3f %.1f %.3f\n", static_cast<double>(shownNs) / 1e9, PeakRssKb() / 1024.0,
+              cpu / (static_cast<double>(timer.nsecsElapsed()) / 1e9));
+  return 0;
+}
+
+// One line of 200 MB of tool text; one line of a million colour changes.
+void WriteHostileLogs(const std::string& longLine, const std::string& colours) {
+  {
+    std::ofstream out(longLine, std::ios::binary | std::ios::trunc);
+    const std::string piece = "brush 41876 plane (0 0 1) 64 texture sky1 ";
+    std::size_t written = 0;
+    while (written < (std::size_t{200} << 20)) {
+      out << piece;
+      written += piece.size();
+    }
+    out << "\n";
+  }
+  std::ofstream out(colours, std::ios::binary | std::ios::trunc);
+  for (int i = 0; i < 1000000; ++i) out << "\x1b[3" << (1 + i % 7) << "m" << (i % 10);
+  out << "\x1b[0m\n";
+}
+
+void MeasureHostile(const char* self, const std::string& dir) {
+  const std::string longLine = dir + "longline.txt";
+  const std::string colours = dir + "colours.txt";
+  WriteHostileLogs(longLine, colours);
+  std::printf(
+      "hostile logs (goals: idle at 0 %% of a core, peak memory a few times the file's size)\n");
+  for (const auto& [name, log] :
+       {std::pair{"one 200 MB line", longLine}, std::pair{"10^6 colour changes", colours}}) {
+    const std::string command = std::string("'") + self + "' --idle '" + log + "'";
+    FILE* child = popen(command.c_str(), "r");
+    double seconds = 0;
+    double peak = 0;
+    double share = 0;
+    const bool read = child && std::fscanf(child, "%lf %lf %lf", &seconds, &peak, &share) == 3;
+    if (child) pclose(child);
+    const double size = static_cast<double>(std::filesystem::file_size(log)) / 1048576.0;
+    if (!read) {
+      std::printf("  %s (%.1f MB): THE CHILD RUN FAILED\n", name, size);
+      continue;
+    }
+    std::printf(
+        "  %s (%.1f MB): shown after %.3f s, peak %.1f MB (%.1f x the file), processor while "
+        "shown %.1f %% of a core\n",
+        name, size, seconds, peak, size > 0 ? peak / size : 0, 100.0 * share);
+  }
+  std::filesystem::remove(longLine);
+  std::filesystem::remove(colours);
 }
 
 struct Shown {
@@ -249,12 +335,54 @@ void CompareColoured(const char* self, const std::string& dir) {
   std::filesystem::remove(plain);
 }
 
+// Every other line in Latin-1, the others UTF-8: each line is decoded, marked
+// and saved in its own encoding. Against the same log all in UTF-8.
+void CompareMixed(const char* self, const std::string& dir, FixedChoice& dialogs) {
+  const std::string mixed = dir + "mixed.txt";
+  const std::string utf8 = dir + "utf8.txt";
+  {
+    std::ofstream m(mixed, std::ios::binary | std::ios::trunc);
+    std::ofstream u(utf8, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; std::filesystem::file_size(mixed) < (std::size_t{10} << 20); ++i) {
+      const std::string line = kiln::bench::ToolLine(i) + "\n";
+      m << (i % 2 ? "caf\xE9 " : "caf\xC3\xA9 ") << line;
+      u << "caf\xC3\xA9 " << line;
+      if (i % 4096 == 0) m.flush();
+    }
+  }
+  const Shown m = ShowInChild(self, mixed);
+  const Shown u = ShowInChild(self, utf8);
+  std::printf("mixed encodings (every other line Latin-1)\n");
+  std::printf(
+      "  mixed %.1f MB: shown after %.3f s (peak %.1f MB); all UTF-8: %.3f s (peak %.1f MB)\n",
+      static_cast<double>(std::filesystem::file_size(mixed)) / 1048576.0, m.seconds, m.peakMb,
+      u.seconds, u.peakMb);
+  kiln::Toutputform form;
+  if (form.LoadLog(mixed)) {
+    dialogs.path = dir + "saved.txt";
+    qint64 best = 0;
+    for (int round = 0; round < 3; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      form.BitBtn2Click();
+      const qint64 ns = timer.nsecsElapsed();
+      if (round == 0 || ns < best) best = ns;
+    }
+    std::printf("  Save As of the mixed log: %.3f s = %.0f MB/s\n", static_cast<double>(best) / 1e9,
+                MbPerSecond(std::filesystem::file_size(dialogs.path), best));
+    std::filesystem::remove(dialogs.path);
+  }
+  std::filesystem::remove(mixed);
+  std::filesystem::remove(utf8);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   kiln::KilnApplication app(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--show") return ShowOnce(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--idle") return IdleOnce(argv[2]);
   FixedChoice dialogs;
   kiln::InstallDialogs(&dialogs);
 
@@ -262,10 +390,18 @@ int main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / "kilnmark-outform-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
   dir += "/";
+  // --hostile: only the hostile logs.
+  if (argc == 2 && std::string(argv[1]) == "--hostile") {
+    MeasureHostile(argv[0], dir);
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   std::printf("output window (goals: 10 MB shown in under 0.5 s; Save As at least half of cp)\n");
   std::printf("start: peak %.1f MB\n", PeakRssKb() / 1024.0);
   for (std::size_t mb : {10u, 50u}) Measure(dir, mb, dialogs);
   CompareColoured(argv[0], dir);
+  CompareMixed(argv[0], dir, dialogs);
+  MeasureHostile(argv[0], dir);
   kiln::InstallDialogs(nullptr);
   std::filesystem::remove_all(dir);
   return 0;

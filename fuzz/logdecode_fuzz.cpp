@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The stage-log decoder: every line break becomes one LF, valid UTF-8 (as a
-// plain check of the bytes here finds it) reads as UTF-8 and anything else as
-// Latin-1 byte for byte, and saving what was loaded, in the view's grouped
-// form too, gives the bytes back with CR LF.
+// The stage-log decoder: every line break becomes one LF, and each line on
+// its own reads as UTF-8 where it is valid UTF-8 (as a plain check of the
+// bytes here finds it) and as Latin-1 byte for byte otherwise; saving what
+// was loaded, in the view's blocks too, gives the bytes back with CR LF.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "fuzz/check.h"
+#include "util/logtext/logblocks.h"
 #include "util/logtext/logtext.h"
 
 namespace {
@@ -56,14 +60,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kiln::LogText log = kiln::DecodeLog(bytes);
   const QByteArray unified = Unified(bytes);
   FUZZ_CHECK(!log.text.contains(u'\r'));
-  FUZZ_CHECK((log.encoding == kiln::LogEncoding::Utf8) == ValidUtf8(bytes));
-  if (log.encoding == kiln::LogEncoding::Utf8) {
-    FUZZ_CHECK(log.text.toUtf8() == unified);
-  } else {
-    FUZZ_CHECK(log.text.size() == unified.size() && log.text.toLatin1() == unified);
+  const QList<QByteArray> lines = unified.split('\n');
+  const QStringList shown = log.text.split(u'\n');
+  FUZZ_CHECK(shown.size() == lines.size());
+  std::vector<qsizetype> latin1;
+  for (qsizetype i = 0; i < lines.size() && i < shown.size(); ++i) {
+    if (ValidUtf8(lines[i])) {
+      FUZZ_CHECK(shown[i].toUtf8() == lines[i]);
+    } else {
+      latin1.push_back(i);
+      FUZZ_CHECK(shown[i].size() == lines[i].size() && shown[i].toLatin1() == lines[i]);
+    }
+  }
+  FUZZ_CHECK(log.latin1Lines == latin1);
+  // The view takes U+2028 and U+2029 for line breaks of its own: a log that
+  // holds them as characters comes back with CR LF in their place.
+  if (log.text.contains(QChar::LineSeparator) || log.text.contains(QChar::ParagraphSeparator)) {
+    return 0;
   }
   const QByteArray saved = QByteArray(unified).replace("\n", "\r\n");
-  FUZZ_CHECK(kiln::EncodeLog(log.text, log.encoding) == saved);
-  FUZZ_CHECK(kiln::EncodeLog(kiln::GroupLines(log.text, 3), log.encoding) == saved);
+  FUZZ_CHECK(kiln::EncodeLog(log.text, log.latin1Lines) == saved);
+  // In the view's blocks: the breaks that cut a line into pieces are no
+  // line breaks of the file.
+  kiln::TerminalText terminal;
+  terminal.text = log.text;
+  terminal.latin1Lines = log.latin1Lines;
+  const kiln::LogBlocks blocks = kiln::BlockCutter().Cut(terminal);
+  QString joined = blocks.text;
+  for (auto at = blocks.pieceBreaks.rbegin(); at != blocks.pieceBreaks.rend(); ++at) {
+    joined.remove(*at, 1);
+  }
+  FUZZ_CHECK(kiln::EncodeLog(joined, log.latin1Lines) == saved);
   return 0;
 }

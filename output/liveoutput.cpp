@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/liveoutput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QScrollBar>
 #include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "output/outform.h"
@@ -12,16 +18,17 @@
 namespace kiln {
 
 namespace {
-// What the tool wrote last is read once it has ended, in at most this many
-// looks: a log something still writes to cannot keep the run here.
-constexpr int kEndLooks = 64;
+const char* const kReadingTheRest = "  (reading the rest of the log)";
+const char* const kPartOfTheLog = "  (part of the log: the rest could not be read)";
 }  // namespace
 
-LiveOutput::LiveOutput(LogFollower& follower, std::string title, std::string log)
-    : follower_(&follower), title_(std::move(title)), log_(std::move(log)) {}
+LiveOutput::LiveOutput(LogFollower& follower, std::string title, std::string log,
+                       std::int64_t loadLimit)
+    : follower_(&follower), title_(std::move(title)), log_(std::move(log)), loadLimit_(loadLimit) {}
 
 LiveOutput::~LiveOutput() {
   Leave();
+  if (restFd_ >= 0) ::close(restFd_);
 }
 
 void LiveOutput::Show() {
@@ -38,6 +45,7 @@ void LiveOutput::Show() {
   }
   if (follower_ && !text_) {
     text_.emplace(window_->TextBackground());
+    read_ = 0;
     follower_->AddFromStart(*this);
   }
   window_->show();
@@ -47,6 +55,10 @@ void LiveOutput::Show() {
 
 void LiveOutput::Closed() {
   // Out of sight it would read and decode the whole log for nobody.
+  if (restFd_ >= 0) {
+    EndTheRest(restTitle_ + kPartOfTheLog);
+    return;
+  }
   if (!follower_ || !text_) return;
   Leave();
   window_->ShowGrowth(true, {}, {});
@@ -59,28 +71,76 @@ void LiveOutput::Leave() {
 
 void LiveOutput::End(const std::string& title, bool replaced) {
   if (!follower_) return;
-  if (window_) {
-    if (!replaced && text_ && OnScreen()) ReadToTheEnd();
-    Leave();
-    MarkWindowActsDuringWait(window_.get(), false);
-    window_->SetGrowing(false);
-    window_->setWindowTitle(QString::fromStdString(title));
-  }
+  const bool showTheRest = window_ && !replaced && text_ && OnScreen();
+  if (text_) follower_->Remove(*this);
   follower_ = nullptr;
+  if (!window_) return;
+  MarkWindowActsDuringWait(window_.get(), false);
+  window_->setWindowTitle(QString::fromStdString(title));
+  if (showTheRest) {
+    ReadToTheEnd(title);
+  } else {
+    text_.reset();
+    window_->SetGrowing(false);
+  }
 }
 
 // Loaded whole, as the stage's window would load it, where the user was in
 // the text; a log too big for that is read on from where the view stands.
-void LiveOutput::ReadToTheEnd() {
+void LiveOutput::ReadToTheEnd(const std::string& title) {
   QScrollBar* bar = window_->outbox()->verticalScrollBar();
   const bool following = bar->value() >= bar->maximum();
   const int at = bar->value();
-  if (window_->LoadLog(log_)) {
+  if (window_->LoadLog(log_, loadLimit_)) {
     bar->setValue(following ? bar->maximum() : at);
+    EndTheRest(title);
     return;
   }
-  for (int look = 0; look < kEndLooks && follower_->Follow(); ++look) {
+  restTitle_ = title;
+  restFd_ = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (restFd_ < 0 || ::fstat(restFd_, &info) != 0 || info.st_size < read_) {
+    EndTheRest(title + kPartOfTheLog);
+    return;
   }
+  restEnd_ = info.st_size;
+  if (read_ == restEnd_) {
+    EndTheRest(title);
+    return;
+  }
+  window_->setWindowTitle(QString::fromStdString(title + kReadingTheRest));
+  // One look at each turn of the event loop: the program goes on meanwhile.
+  restLooks_ = new QTimer(window_.get());
+  QObject::connect(restLooks_, &QTimer::timeout, window_.get(), [this] { ReadMoreOfTheRest(); });
+  restLooks_->start(0);
+}
+
+void LiveOutput::ReadMoreOfTheRest() {
+  std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(
+                        restEnd_ - read_, static_cast<std::int64_t>(LogFollower::kLookBytes))),
+                    '\0');
+  const ssize_t got = ::pread(restFd_, bytes.data(), bytes.size(), read_);
+  if (got <= 0) {
+    // Cut shorter, or unreadable, since the tool ended.
+    EndTheRest(restTitle_ + kPartOfTheLog);
+    return;
+  }
+  Read(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+  Looked();
+  if (read_ >= restEnd_) EndTheRest(restTitle_);
+}
+
+void LiveOutput::EndTheRest(const std::string& caption) {
+  if (restLooks_) {
+    restLooks_->stop();
+    restLooks_->deleteLater();
+    restLooks_ = nullptr;
+  }
+  if (restFd_ >= 0) ::close(restFd_);
+  restFd_ = -1;
+  text_.reset();
+  window_->SetGrowing(false);
+  window_->setWindowTitle(QString::fromStdString(caption));
 }
 
 bool LiveOutput::OnScreen() const {
@@ -112,11 +172,15 @@ void LiveOutput::HandOver(QWidget& next) {
 }
 
 void LiveOutput::Read(std::string_view bytes) {
-  if (text_) text_->Read(bytes);
+  if (!text_) return;
+  text_->Read(bytes);
+  read_ += static_cast<std::int64_t>(bytes.size());
 }
 
 void LiveOutput::Restart() {
-  if (text_) text_->Restart();
+  if (!text_) return;
+  text_->Restart();
+  read_ = 0;
 }
 
 void LiveOutput::Looked() {

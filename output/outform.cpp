@@ -9,7 +9,10 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMargins>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QPushButton>
@@ -19,9 +22,13 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextLayout>
 #include <QWindow>
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "output/findbar.h"
 #include "output/textsearch.h"
@@ -52,17 +59,124 @@ ChooserRequest SaveAsRequest(const std::string& lastName) {
 }
 }  // namespace
 
+namespace {
+// The mark of a line read as Latin-1, on its characters: it moves with them
+// as the user edits, and text typed into the line takes it on.
+constexpr int kLatin1Property = QTextFormat::UserProperty + 1;
+
+// On a block that goes on with the line the block before it ends. A block
+// split in two keeps this on its first half, so a line break typed into a
+// piece stays a line break.
+class ContinuedLine final : public QTextBlockUserData {};
+
+const QColor kPieceMarkColour(0x30, 0x70, 0xC0);
+
+bool HasLatin1(const QTextDocument& doc) {
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().boolProperty(kLatin1Property)) return true;
+    }
+  }
+  return false;
+}
+
+// A block's text, and where in it the characters read as Latin-1 stand.
+struct BlockText {
+  QString text;
+  std::vector<TextSpan> latin1;
+
+  explicit BlockText(const QTextBlock& block) : text(block.text()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().boolProperty(kLatin1Property)) continue;
+      const qsizetype start = fragment.position() - block.position();
+      if (!latin1.empty() && latin1.back().start + latin1.back().length == start) {
+        latin1.back().length += fragment.length();
+      } else {
+        latin1.push_back({start, fragment.length()});
+      }
+    }
+  }
+  // Every character of [from, to) was read as Latin-1.
+  bool Latin1(qsizetype from, qsizetype to) const {
+    if (from == to) return true;
+    return std::any_of(latin1.begin(), latin1.end(), [&](const TextSpan& span) {
+      return span.start <= from && span.start + span.length >= to;
+    });
+  }
+  // The end of the line that goes on at from: its separator, or the block's end.
+  qsizetype LineEnd(qsizetype from) const {
+    const qsizetype end = text.indexOf(QChar::LineSeparator, from);
+    return end < 0 ? text.size() : end;
+  }
+};
+}  // namespace
+
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &LogView::ForgetLineCounts);
   connect(document(), &QTextDocument::contentsChange, this, &LogView::MoveColours);
+  connect(document(), &QTextDocument::contentsChange, this, &LogView::KeepPieceMark);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, &LogView::NoteEditStart);
+  connect(this, &QPlainTextEdit::selectionChanged, this, &LogView::NoteEditStart);
+}
+
+void LogView::NoteEditStart() {
+  editStart_ = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(editStart_);
+  editStartContinues_ =
+      block.position() == editStart_ && dynamic_cast<ContinuedLine*>(block.userData()) != nullptr;
+}
+
+void LogView::KeepPieceMark(int position, int removed, int /*added*/) {
+  if (marking_ || removed == 0 || position != editStart_) return;
+  QTextBlock block = document()->findBlock(position);
+  if (block.position() != position) return;
+  const bool continues = dynamic_cast<ContinuedLine*>(block.userData()) != nullptr;
+  if (continues != editStartContinues_) {
+    block.setUserData(editStartContinues_ ? new ContinuedLine : nullptr);
+  }
+}
+
+bool LogView::EndsInPiece(const QTextBlock& block) {
+  const QTextBlock next = block.next();
+  return next.isValid() && dynamic_cast<ContinuedLine*>(next.userData()) != nullptr;
 }
 
 void LogView::ShowLog(TerminalText log) {
-  // Grouping only swaps line feeds for line separators, so positions in the
-  // text stay positions in the document.
-  setPlainText(GroupLines(std::move(log.text)));
-  ApplyColours(log.runs, 0);
-  RestoreLineCounts(document()->begin());
+  cutter_ = BlockCutter();
+  const LogBlocks blocks = cutter_.Cut(log);
+  log = {};  // a big log is held twice at most
+  setPlainText(blocks.text);
+  // The marks are no edit to undo.
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  Insert(blocks, 0);
+  doc->setUndoRedoEnabled(undo);
+  RestoreLineCounts(doc->begin());
+}
+
+void LogView::Insert(const LogBlocks& blocks, int at) {
+  QTextDocument* doc = document();
+  for (const qsizetype pieceBreak : blocks.pieceBreaks) {
+    doc->findBlock(at + static_cast<int>(pieceBreak) + 1).setUserData(new ContinuedLine);
+  }
+  if (!blocks.latin1.empty()) {
+    marking_ = true;
+    QTextCharFormat latin1;
+    latin1.setProperty(kLatin1Property, true);
+    QTextCursor cursor(doc);
+    // One change for all: the view would lay the text out again for each.
+    cursor.beginEditBlock();
+    for (const TextSpan& span : blocks.latin1) {
+      cursor.setPosition(at + static_cast<int>(span.start));
+      cursor.setPosition(at + static_cast<int>(span.start + span.length), QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(latin1);
+    }
+    cursor.endEditBlock();
+    marking_ = false;
+  }
+  ApplyColours(blocks.runs, at);
 }
 
 void LogView::ShowGrowth(bool restarted, const TerminalText& lines, const TerminalText& openLine) {
@@ -71,36 +185,117 @@ void LogView::ShowGrowth(bool restarted, const TerminalText& lines, const Termin
   if (restarted) {
     setPlainText(QString());
     openLineAt_ = 0;
-    linesInLastBlock_ = 0;
+    cutter_ = BlockCutter();
     shownOpenLine_ = {};
   } else if (lines.text.isEmpty() && openLine.text == shownOpenLine_.text &&
-             openLine.runs == shownOpenLine_.runs) {
+             openLine.runs == shownOpenLine_.runs &&
+             openLine.latin1Lines == shownOpenLine_.latin1Lines) {
     return;  // a look that changed nothing shown
   }
   QTextDocument* doc = document();
   const int at = openLineAt_;
   const int end = doc->characterCount() - 1;
-  QString text = lines.text + openLine.text;
-  // Every kLinesPerBlock-th line ends its block, counted on from the lines
-  // already in the last one (see GroupLines).
-  for (QChar& c : text) {
-    if (c != u'\n') continue;
-    if (++linesInLastBlock_ < kLinesPerBlock) {
-      c = QChar::LineSeparator;
-    } else {
-      linesInLastBlock_ = 0;
-    }
-  }
+  const LogBlocks ended = cutter_.Cut(lines);
+  // The open line is laid out anew at each look, from where the ended lines left off.
+  const LogBlocks open = BlockCutter(cutter_).Cut(openLine);
   QTextCursor cursor(doc);
   cursor.setPosition(at);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
-  cursor.insertText(text);
-  ApplyColours(lines.runs, at);
-  ApplyColours(openLine.runs, at + static_cast<int>(lines.text.size()));
-  openLineAt_ = at + static_cast<int>(lines.text.size());
+  // Plain: typed text would take the format of the text before it.
+  cursor.insertText(ended.text + open.text, QTextCharFormat());
+  // A block the replaced text began at takes on the last removed block's
+  // mark; every block from here on is new text, marked anew.
+  QTextBlock fresh = doc->findBlock(at);
+  if (fresh.position() < at) fresh = fresh.next();
+  for (; fresh.isValid(); fresh = fresh.next()) fresh.setUserData(nullptr);
+  Insert(ended, at);
+  Insert(open, at + static_cast<int>(ended.text.size()));
+  openLineAt_ = at + static_cast<int>(ended.text.size());
   shownOpenLine_ = openLine;
   RestoreLineCounts(doc->findBlock(at));
   if (following) bar->setValue(bar->maximum());
+}
+
+void LogView::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  // After the end of each piece of a long line, a hooked arrow: the line
+  // goes on below.
+  QPainter painter(viewport());
+  painter.setPen(QPen(kPieceMarkColour, 1.5));
+  const QPointF offset = contentOffset();
+  const int bottom = event->rect().bottom();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > bottom) break;
+    const QTextLayout* layout = block.layout();
+    if (!block.isVisible() || !EndsInPiece(block) || layout->lineCount() == 0) continue;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const QRectF line = last.naturalTextRect().translated(box.topLeft());
+    const qreal h = line.height();
+    const qreal left = line.right() + h * 0.25;
+    const qreal right = left + h * 0.6;
+    const qreal top = line.top() + h * 0.2;
+    const qreal base = line.top() + h * 0.7;
+    const qreal tip = h * 0.2;
+    painter.drawLine(QPointF(right, top), QPointF(right, base));
+    painter.drawLine(QPointF(right, base), QPointF(left, base));
+    painter.drawLine(QPointF(left, base), QPointF(left + tip, base - tip));
+    painter.drawLine(QPointF(left, base), QPointF(left + tip, base + tip));
+  }
+}
+
+void LogView::Save(const std::string& path) const {
+  // Block by block: the view's text is never copied whole.
+  LogFileWriter writer(path);
+  const QTextDocument& doc = *document();
+  if (!HasLatin1(doc)) {
+    // All of it UTF-8 (nearly every log): no line to decide on its own.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+      if (block != doc.begin() && !EndsInPiece(block.previous())) writer.Append(u"\n");
+      writer.Append(block.text());
+    }
+    writer.Finish();
+    return;
+  }
+  // Line by line, each decided before it is written: a long line's pieces
+  // are read twice.
+  QTextBlock block = doc.begin();
+  std::optional<BlockText> current(std::in_place, block);
+  qsizetype at = 0;
+  while (block.isValid()) {
+    LogEncoding encoding = LogEncoding::Latin1;
+    {
+      const BlockText* text = &*current;
+      std::optional<BlockText> ahead;
+      QTextBlock b = block;
+      for (qsizetype from = at;;) {
+        const qsizetype end = text->LineEnd(from);
+        const QStringView part = QStringView(text->text).sliced(from, end - from);
+        encoding = text->Latin1(from, end) ? SaveEncoding(encoding, part) : LogEncoding::Utf8;
+        if (end < text->text.size() || !EndsInPiece(b)) break;
+        b = b.next();
+        text = &ahead.emplace(b);
+        from = 0;
+      }
+    }
+    for (;;) {
+      const qsizetype end = current->LineEnd(at);
+      writer.Append(QStringView(current->text).sliced(at, end - at), encoding);
+      if (end < current->text.size()) {
+        writer.Append(u"\n");
+        at = end + 1;
+        break;
+      }
+      const bool piece = EndsInPiece(block);
+      block = block.next();
+      if (!block.isValid()) break;
+      if (!piece) writer.Append(u"\n");
+      current.emplace(block);
+      at = 0;
+      if (!piece) break;
+    }
+  }
+  writer.Finish();
 }
 
 void LogView::ApplyColours(const std::vector<ColourRun>& runs, int at) {
@@ -135,6 +330,7 @@ void LogView::ApplyColours(const std::vector<ColourRun>& runs, int at) {
 }
 
 void LogView::MoveColours(int position, int removed, int added) {
+  if (marking_) return;
   const QTextBlock block = document()->findBlock(position);
   if (!block.isValid()) return;
   QTextLayout* layout = block.layout();
@@ -255,20 +451,22 @@ QPlainTextEdit* Toutputform::outbox() const {
   return ui_->outbox;
 }
 
-bool Toutputform::LoadLog(const std::string& path) {
+bool Toutputform::LoadLog(const std::string& path, std::int64_t maxBytes) {
   TerminalText shown;
-  LogEncoding encoding = LogEncoding::Utf8;
   try {
-    const std::optional<QByteArray> bytes = ReadLogBytes(path);
-    if (!bytes) return false;
-    LogText log = DecodeLogKeepingBreaks(*bytes);
-    encoding = log.encoding;
+    LogText log;
+    {
+      // Each form of the text goes as soon as the next one is made.
+      const std::optional<QByteArray> bytes = ReadLogBytes(path, maxBytes);
+      if (!bytes) return false;
+      log = DecodeLogKeepingBreaks(*bytes);
+    }
     shown = RenderTerminal(log.text, TextBackground());
+    shown.latin1Lines = std::move(log.latin1Lines);
   } catch (const std::bad_alloc&) {
     return false;
   }
   ui_->outbox->ShowLog(std::move(shown));
-  encoding_ = encoding;
   return true;
 }
 
@@ -333,22 +531,7 @@ void Toutputform::setVisible(bool visible) {
 }
 
 void Toutputform::SaveText(const std::string& path) const {
-  // Block by block: the view's text is never copied whole. A block's own
-  // line separators become CR LF in the writer, like the breaks between blocks.
-  const QTextDocument& document = *ui_->outbox->document();
-  const QTextBlock first = document.begin();
-  // One pass first: a character typed anywhere decides the whole file's encoding.
-  LogEncoding encoding = encoding_;
-  for (QTextBlock block = first; block.isValid() && encoding == LogEncoding::Latin1;
-       block = block.next()) {
-    encoding = SaveEncoding(encoding, block.text());
-  }
-  LogFileWriter writer(path, encoding);
-  for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    if (block != first) writer.Append(u"\n");
-    writer.Append(block.text());
-  }
-  writer.Finish();
+  ui_->outbox->Save(path);
 }
 
 void Toutputform::OfferLeakView(std::function<void()> open) {

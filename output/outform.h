@@ -7,11 +7,13 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "util/logtext/logblocks.h"
 #include "util/logtext/logtext.h"
 #include "util/logtext/terminaltext.h"
 
@@ -19,6 +21,7 @@ class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QHideEvent;
+class QPaintEvent;
 class QResizeEvent;
 namespace Ui {
 class outputform;
@@ -28,10 +31,11 @@ namespace kiln {
 
 class FindBar;
 
-// The text view `outbox`. Loaded lines share blocks (see GroupLines); the
-// view's layout counts a block as one line until it lays it out, and forgets
-// every count when the width changes, so the view tells it the real counts
-// again each time: the vertical scroll bar then spans every line at once.
+// The text view `outbox`. Loaded lines share blocks, and a long line is cut
+// into pieces, each piece's end marked (see BlockCutter); the view's layout
+// counts a block as one line until it lays it out, and forgets every count
+// when the width changes, so the view tells it the real counts again each
+// time: the vertical scroll bar then spans every line at once.
 class LogView : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -48,10 +52,21 @@ class LogView : public QPlainTextEdit {
   // the user has scrolled away from it.
   void ShowGrowth(bool restarted, const TerminalText& lines, const TerminalText& openLine);
 
+  // The text as a file holds it: each line in the encoding it was read in
+  // (a line edited beyond Latin-1 in UTF-8), the pieces of a long line
+  // joined again, CR LF at each line break, nothing added at the end.
+  void Save(const std::string& path) const;
+
+  // Where the line a block ends goes on in the next block.
+  static bool EndsInPiece(const QTextBlock& block);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A text laid out in blocks, put in the document at the given position.
+  void Insert(const LogBlocks& blocks, int at);
   void ForgetLineCounts(int position, int removed, int added);
   // The blocks from the given one to the end.
   void RestoreLineCounts(QTextBlock from);
@@ -60,12 +75,21 @@ class LogView : public QPlainTextEdit {
   void ApplyColours(const std::vector<ColourRun>& runs, int at);
   // An edit inside a block moves the colours behind it along.
   void MoveColours(int position, int removed, int added);
+  // Text replaced from a block's start leaves that block with the mark of
+  // the last block it took away; the block keeps its own instead.
+  void NoteEditStart();
+  void KeepPieceMark(int position, int removed, int added);
 
-  // Of a growing log: where the line still being written starts, and how
-  // many line separators the last block holds.
+  // Of a growing log: where the line still being written starts, and the
+  // blocks laid out up to there.
   int openLineAt_ = 0;
-  int linesInLastBlock_ = 0;
+  BlockCutter cutter_;
   TerminalText shownOpenLine_;
+  bool marking_ = false;  // only formats change: no text moves
+  // Where the user's next edit starts, and whether a block starting there
+  // goes on with the line before it.
+  int editStart_ = -1;
+  bool editStartContinues_ = false;
 };
 
 class Toutputform : public QWidget {
@@ -78,9 +102,9 @@ class Toutputform : public QWidget {
   // it (RenderTerminal): no escape sequences, colours as text colours, a
   // line rewritten with lone carriage returns as its last writing. The file
   // itself is only read.
-  // False when the file cannot be opened or read or is too big for the view;
-  // then nothing is shown and the text stays as it was.
-  bool LoadLog(const std::string& path);
+  // False when the file cannot be opened or read or is too big for the view
+  // (bigger than maxBytes); then nothing is shown and the text stays as it was.
+  bool LoadLog(const std::string& path, std::int64_t maxBytes = kMaxLogBytes);
 
   // While the stage's tool runs the window shows its log as it grows
   // (ShowGrowth); the text can then be read, selected and copied but not
@@ -92,17 +116,18 @@ class Toutputform : public QWidget {
   Rgb TextBackground() const;
 
   // The text view. A line break of the loaded file is a block boundary or,
-  // inside a block, the line separator U+2028 (see GroupLines); the view
+  // inside a block, the line separator U+2028 (see BlockCutter); the view
   // shows both as line breaks, toPlainText() gives '\n' for both, and Save As
-  // writes CR LF at each.
+  // writes CR LF at each. The block boundaries inside a long line are no
+  // line breaks of the file: Save As joins its pieces again.
   QPlainTextEdit* outbox() const;
 
   // Save As: asks for a file name and writes the whole text there. A file
   // that cannot be created or written throws InOutError for the error hook.
   void BitBtn2Click();
 
-  // Writes the view's whole text to the file as Save As does: the lines
-  // joined by CR LF, nothing added at the end. Throws InOutError.
+  // Writes the view's whole text to the file as Save As does (LogView::Save).
+  // Throws InOutError.
   void SaveText(const std::string& path) const;
 
   // The lines above the log: what ran and how it ended. Not part of the
@@ -144,7 +169,6 @@ class Toutputform : public QWidget {
   // would place it anew when it is shown again.
   std::optional<QPoint> hiddenAt_;
   int showings_ = 0;  // counts the showings after a Close
-  LogEncoding encoding_ = LogEncoding::Utf8;
   std::string lastSaveName_;
   QPushButton* leakButton_ = nullptr;
 };

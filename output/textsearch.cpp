@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "output/outform.h"
+
 namespace kiln {
 
 namespace {
@@ -60,12 +62,18 @@ int LineStart(const QTextDocument& document, qsizetype line) {
   qsizetype left = line;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     const QString text = block.text();
-    const qsizetype lines = text.count(QChar::LineSeparator) + 1;
+    qsizetype at = 0;
+    // A block that goes on with a long line begins no line of its own.
+    if (block.previous().isValid() && LogView::EndsInPiece(block.previous())) {
+      const qsizetype end = text.indexOf(QChar::LineSeparator);
+      if (end < 0) continue;
+      at = end + 1;
+    }
+    const qsizetype lines = QStringView(text).sliced(at).count(QChar::LineSeparator) + 1;
     if (left >= lines) {
       left -= lines;
       continue;
     }
-    qsizetype at = 0;
     for (; left > 0; --left) at = text.indexOf(QChar::LineSeparator, at) + 1;
     return block.position() + static_cast<int>(at);
   }
@@ -73,11 +81,18 @@ int LineStart(const QTextDocument& document, qsizetype line) {
 }
 
 int LineEnd(const QTextDocument& document, int position) {
-  const QTextBlock block = document.findBlock(position);
+  QTextBlock block = document.findBlock(position);
   if (!block.isValid()) return position;
-  const QString text = block.text();
-  const qsizetype at = text.indexOf(QChar::LineSeparator, position - block.position());
-  return block.position() + static_cast<int>(at < 0 ? text.size() : at);
+  qsizetype from = position - block.position();
+  for (;;) {
+    const QString text = block.text();
+    const qsizetype at = text.indexOf(QChar::LineSeparator, from);
+    if (at >= 0) return block.position() + static_cast<int>(at);
+    // The pieces of a long line are one line.
+    if (!LogView::EndsInPiece(block)) return block.position() + static_cast<int>(text.size());
+    block = block.next();
+    from = 0;
+  }
 }
 
 }  // namespace kiln

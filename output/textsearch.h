@@ -20,10 +20,11 @@ std::vector<int> FindAll(QTextBlock first, QStringView needle);
 std::vector<int> FindBetween(QTextBlock first, const QTextBlock& last, QStringView needle);
 
 // The document position where the text's line (counted from 0) starts, with
-// line breaks both between blocks and inside them (U+2028); the end of the
-// document for a line past the last.
+// line breaks both between blocks and inside them (U+2028), the pieces of a
+// long line (see LogView) one line; the end of the document for a line past
+// the last.
 int LineStart(const QTextDocument& document, qsizetype line);
-// The position just past the line that starts at position.
+// The position just past the line that starts at position, past all its pieces.
 int LineEnd(const QTextDocument& document, int position);
 
 }  // namespace kiln

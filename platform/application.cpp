@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/heldinput.h"
+#include "platform/librarystate.h"
 #include "platform/programicon.h"
 #include "util/face/errorhook.h"
 
@@ -18,6 +19,7 @@ KilnApplication::KilnApplication(int& argc, char** argv) : QApplication(argc, ar
   // windows, dialogs, message boxes) shows the program's.
   setWindowIcon(ProgramIcon());
   InstallInputHolder();
+  KeepLibraryStateOffDisk();
 }
 
 bool KilnApplication::notify(QObject* receiver, QEvent* event) {

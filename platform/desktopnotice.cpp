@@ -27,6 +27,7 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kDefaultAction = "default";
+constexpr const char* kPlayAction = "play";
 constexpr int kIconSize = 48;
 // -1: the server's own time-out for a notice.
 constexpr int kServerTimeout = -1;
@@ -110,15 +111,16 @@ void DesktopNotifier::Opened(const QDBusConnection& bus) {
   if (waiting_) Send(*std::exchange(waiting_, std::nullopt));
 }
 
-bool DesktopNotifier::NoticeIfInactive(const QString& summary, const QString& body) {
+bool DesktopNotifier::NoticeIfInactive(const QString& summary, const QString& body,
+                                       std::function<void()> play) {
   if (QApplication::activeWindow()) return false;
   if (window_) QApplication::alert(window_);
   if (noBus_) return false;
   if (bus_) {
-    Send({summary, body});
+    Send({summary, body, std::move(play)});
     return true;
   }
-  waiting_ = Notice{summary, body};
+  waiting_ = Notice{summary, body, std::move(play)};
   if (!opening_) StartOpening();
   return true;
 }
@@ -128,15 +130,21 @@ void DesktopNotifier::Send(const Notice& notice) {
   QVariantMap hints;
   hints.insert("desktop-entry", QString("kilnmark"));
   hints.insert("image-data", IconPixels());
+  QStringList actions{kDefaultAction, "Show Kilnmark"};
+  if (notice.play) actions << kPlayAction << "Play";
   call << QString("Kilnmark") << 0u << QString("kilnmark") << notice.summary << notice.body
-       << QStringList{kDefaultAction, "Show Kilnmark"} << hints << kServerTimeout;
+       << actions << hints << kServerTimeout;
   auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::Answered);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, play = notice.play](QDBusPendingCallWatcher* answered) { Answered(answered, play); });
 }
 
-void DesktopNotifier::Answered(QDBusPendingCallWatcher* call) {
+void DesktopNotifier::Answered(QDBusPendingCallWatcher* call, const std::function<void()>& play) {
   const QDBusPendingReply<uint> reply = *call;
-  if (reply.isValid()) ours_.insert(reply.value());
+  if (reply.isValid()) {
+    ours_.insert(reply.value());
+    if (play) plays_.insert(reply.value(), play);
+  }
   call->deleteLater();
 }
 
@@ -145,7 +153,13 @@ void DesktopNotifier::ActivationToken(uint id, const QString& token) {
 }
 
 void DesktopNotifier::ActionInvoked(uint id, const QString& actionKey) {
-  if (!ours_.contains(id) || actionKey != kDefaultAction || !window_) return;
+  if (!ours_.contains(id)) return;
+  if (actionKey == kPlayAction) {
+    // Taken first: what Play does may start a run that sends a notice.
+    if (const std::function<void()> play = plays_.take(id)) play();
+    return;
+  }
+  if (actionKey != kDefaultAction || !window_) return;
   // On Wayland a window is raised only with the token the server got for
   // the click; Qt takes it from the environment when it activates.
   const QString token = tokens_.take(id);
@@ -159,6 +173,7 @@ void DesktopNotifier::ActionInvoked(uint id, const QString& actionKey) {
 void DesktopNotifier::NotificationClosed(uint id, uint) {
   ours_.remove(id);
   tokens_.remove(id);
+  plays_.remove(id);
 }
 
 }  // namespace kiln

@@ -41,8 +41,10 @@ class DesktopNotifier final : public QObject {
   // Sends the notice, and asks for attention on the window, only when no
   // window of ours is active. While the connection is still being made the
   // latest notice waits for it and goes out once it is up. False when a
-  // window of ours is active or there is no bus to send on.
-  bool NoticeIfInactive(const QString& summary, const QString& body);
+  // window of ours is active or there is no bus to send on. With play the
+  // notice also offers "Play", which calls it.
+  bool NoticeIfInactive(const QString& summary, const QString& body,
+                        std::function<void()> play = {});
 
  private Q_SLOTS:
   void ActionInvoked(uint id, const QString& actionKey);
@@ -53,13 +55,14 @@ class DesktopNotifier final : public QObject {
   struct Notice {
     QString summary;
     QString body;
+    std::function<void()> play;
   };
   struct Opening;
 
   void StartOpening();
   void Opened(const QDBusConnection& bus);
   void Send(const Notice& notice);
-  void Answered(QDBusPendingCallWatcher* call);
+  void Answered(QDBusPendingCallWatcher* call, const std::function<void()>& play);
 
   QPointer<QWidget> window_;
   BusOpener open_;
@@ -69,6 +72,7 @@ class DesktopNotifier final : public QObject {
   std::optional<Notice> waiting_;       // asked for before the bus was up
   QSet<uint> ours_;                     // the notices shown and not yet closed
   QHash<uint, QString> tokens_;         // the activation tokens for our notices
+  QHash<uint, std::function<void()>> plays_;  // what "Play" does, for notices offering it
 };
 
 }  // namespace kiln

@@ -139,6 +139,7 @@ class HeldUserInput final : public QObject, public InputHold {
   bool LetThrough(QObject* receiver, QEvent* event) {
     if (InActingWindow(WidgetOf(receiver))) return true;
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut) return receiver->property(kActsDuringWait).toBool();
     if (IsMouseButton(type)) {
       const auto* mouse = static_cast<const QMouseEvent*>(event);
       // A press on a marked control is followed through to its release,
@@ -181,7 +182,7 @@ class HeldUserInput final : public QObject, public InputHold {
 
 }  // namespace
 
-void MarkActsDuringWait(QWidget* control, bool acts) {
+void MarkActsDuringWait(QObject* control, bool acts) {
   control->setProperty(kActsDuringWait, acts);
 }
 

@@ -82,7 +82,13 @@ MsgResult QtDialogs::Message(const MessageRequest& request) {
 }
 
 std::optional<ChooserResult> QtDialogs::ChooseFile(const ChooserRequest& request) {
+  // Made for this one use and gone with it: its folder model and the watch
+  // on the folder shown end when it returns.
   QFileDialog dialog(OwnerWindow(), QString::fromStdString(request.title));
+  // Qt's own chooser everywhere: a desktop's native one (GTK's, a portal's)
+  // would keep a recent-files list and state of its own outside the program
+  // folder, and might stay alive, hidden, after its use.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.folder      ? QFileDialog::Directory
                      : request.mustExist ? QFileDialog::ExistingFile

@@ -41,6 +41,9 @@ const FlagField kFastVIS{keys::kFastVIS, &Tprefs::fastvis};
 const FlagField kProgStartComp{keys::kProgStartComp, &Tprefs::progstartcomp};
 const FlagField kExitForVis{keys::kExitForVis, &Tprefs::exitforvis};
 const FlagField kRunQuakeAfter{keys::kRunQuakeAfter, &Tprefs::runquakeafter};
+const FlagField kQuickRebuild{keys::kQuickRebuild, &Tprefs::quickrebuild};
+const FlagField kCompileOnSave{keys::kCompileOnSave, &Tprefs::compileonsave};
+const FlagField kRestartGame{keys::kRestartGame, &Tprefs::restartgame};
 
 // Filling and saving walk the flags in different orders; a new settings file
 // receives its keys in the saving order.
@@ -69,6 +72,8 @@ const TextField* const kTextsSaveOrder[] = {&kQBSPExecutable, &kQBSPComLine, &kL
 // Stored after VISLevel, so a file keeps the order the older keys had.
 const TextField* const kLaterTexts[] = {&kLightExecutable, &kVISExecutable, &kGameFolder,
                                         &kModFolder};
+// And the loop's options after them.
+const FlagField* const kLaterFlags[] = {&kQuickRebuild, &kCompileOnSave, &kRestartGame};
 
 // The control of a profile's key: a flag's box, a text's edit, or (neither)
 // the VIS level's spin field.
@@ -108,6 +113,9 @@ void LoadPreferences(Tprefs& dialog) {
   for (const TextField* text : kLaterTexts) {
     SetText((dialog.*(text->edit))(), ReadKeyForDialog(text->key));
   }
+  for (const FlagField* flag : kLaterFlags) {
+    (dialog.*(flag->box))()->setChecked(TextToBool(ReadKeyForDialog(flag->key)));
+  }
   dialog.SetProfiles(ProfileBook::Load());
   WidgetPlacement placement(dialog);
   RestoreFormPlacement(placement, keys::kPrefsForm.name);
@@ -127,6 +135,9 @@ void SavePreferences(Tprefs& dialog) {
   writes.push_back(KeyWrite(keys::kVISLevel, std::to_string(dialog.vislevel()->ReadValue())));
   for (const TextField* text : kLaterTexts) {
     writes.push_back(KeyWrite(text->key, (dialog.*(text->edit))()->text().toStdString()));
+  }
+  for (const FlagField* flag : kLaterFlags) {
+    writes.push_back(KeyWrite(flag->key, BoolToText((dialog.*(flag->box))()->isChecked())));
   }
   const WidgetPlacement placement(dialog);
   writes.push_back(KeyWrite(keys::kPrefsForm, FormPlacementText(placement)));

@@ -13,6 +13,7 @@
 #include "platform/fittotext.h"
 #include "platform/formfont.h"
 #include "platform/handler.h"
+#include "platform/resourcepicture.h"
 #include "prefs/driftingbackground.h"
 #include "prefs/prefsio.h"
 #include "prefs/vislevelspin.h"
@@ -328,6 +329,15 @@ QLineEdit* Tprefs::quakepath() const {
 }
 QLineEdit* Tprefs::quakecommand() const {
   return ui_->quakecommand;
+}
+QCheckBox* Tprefs::quickrebuild() const {
+  return ui_->quickrebuild;
+}
+QCheckBox* Tprefs::compileonsave() const {
+  return ui_->compileonsave;
+}
+QCheckBox* Tprefs::restartgame() const {
+  return ui_->restartgame;
 }
 QLineEdit* Tprefs::lightfile() const {
   return ui_->lightfile;

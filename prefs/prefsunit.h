@@ -54,6 +54,9 @@ class Tprefs : public QDialog {
   QCheckBox* runquakeafter() const;
   QLineEdit* quakepath() const;
   QLineEdit* quakecommand() const;
+  QCheckBox* quickrebuild() const;
+  QCheckBox* compileonsave() const;
+  QCheckBox* restartgame() const;
   QLineEdit* lightfile() const;
   QLineEdit* visfile() const;
   QLineEdit* gamefolder() const;

@@ -6,6 +6,7 @@
 #include "app/run/deployment.h"
 #include "app/run/folderlock.h"
 #include "app/run/qbspchecks.h"
+#include "app/run/quickrebuild.h"
 #include "app/run/runend.h"
 #include "app/run/stage.h"
 #include "app/run/stagereport.h"
@@ -193,17 +194,30 @@ ToolEnd RunTool(BuildView& view, const StageInfo& info, const std::string& comma
     shown = text;
     view.ProgressChanged(ProgressInStage(info.stage, *percent.Latest()), text);
   };
-  hooks.endRequested = [&view] { return StopRequested(view); };
+  hooks.stop = &view.Stop();
   return RunAndWait(commandLine, hooks);
 }
 
+// A quick rebuild's VIS: the level keeps the visibility of its last full
+// build, which -onlyents left in it; the log says so.
+Verdict KeepVisibility(BuildView& view, const StageInfo& info, ToolOutputFile& log) {
+  StageUnderWay stage(view, info, nullptr, std::string());
+  log.Write(kVisibilityKeptLine);
+  stage.End(false);
+  log.Close();
+  if (StopRequested(view)) return std::nullopt;
+  LoadLog(view, info);
+  return std::nullopt;
+}
+
 // Skips the stage, runs it, or ends the run (the verdict).
-Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& options,
+Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& options, bool quick,
                  RunFindings& findings, StopNotices& notices) {
   if (!ReadFlag(*info.enablingKey)) return std::nullopt;
   if (info.stage != Stage::QBSP) {
     if (StopRequested(view)) return std::nullopt;
-    view.StatusChanged(info.runningStatus);
+    view.StatusChanged(quick && info.stage == Stage::VIS ? kVisibilityKeptStatus
+                                                         : info.runningStatus);
   }
 
   // Deleted whatever it is: an existence test follows links, so a dangling
@@ -218,8 +232,9 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
     return RunEnd{RunOutcome::LogNotCreated, info.runningStatus};
   }
 
+  if (quick && info.stage == Stage::VIS) return KeepVisibility(view, info, log);
   // A VISLevel that is not a number throws here; the log closes behind it.
-  const std::string commandLine = StageCommandLine(info.stage, view.MapName());
+  const std::string commandLine = StageCommandLine(info.stage, view.MapName(), quick);
   log.Designate();
   if (info.stage == Stage::VIS && options.mayHandOffVis && ReadFlag(keys::kExitForVis)) {
     StageUnderWay stage(view, info, nullptr, commandLine);
@@ -253,16 +268,36 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
   return std::nullopt;
 }
 
-void Prepare(BuildView& view) {
-  SetWorkingDirectory(ProgramFolder());
-  view.Stop().ClearAbort();
-  view.RunStarted();
-  view.StatusChanged("Cleaning up old files...");
+void DeleteArtefacts(const BuildView& view, bool keepLevel) {
+  // QBSP's -onlyents rewrites the entities of the level there and keeps its
+  // portal file and light valid: those stay for it. A leak trace is always
+  // an older build's.
   for (auto artefact : {&BspName, &PrtName, &PtsName, &LitName}) {
+    if (keepLevel && artefact != &PtsName) continue;
     const std::string name = artefact(view.MapName());
     if (FileExists(name)) DeleteFile(name);
   }
-  view.StatusChanged("Executing QBSP...");
+}
+
+void Prepare(BuildView& view, bool quick) {
+  view.Stop().ClearAbort();
+  view.RunStarted();
+  view.StatusChanged("Cleaning up old files...");
+  DeleteArtefacts(view, quick || ReadFlag(keys::kQBSPEntOnly));
+  view.StatusChanged(quick ? kQuickRebuildStatus : "Executing QBSP...");
+}
+
+// A quick rebuild whose QBSP refused -onlyents (an older QBSP, a level it
+// cannot read) becomes a full build in the same run.
+bool QuickRebuildFailed(BuildView& view, const RunFindings& findings) {
+  return findings.failure && findings.failure->stage == Stage::QBSP && !StopRequested(view);
+}
+
+// A full build of all three stages, or a quick rebuild, that ended well:
+// the level can be rebuilt quickly next time.
+bool LeavesAFingerprint(RunOutcome outcome) {
+  return outcome == RunOutcome::Complete && ReadFlag(keys::kRunQBSP) &&
+         ReadFlag(keys::kLightRun) && ReadFlag(keys::kRunVis) && !ReadFlag(keys::kQBSPEntOnly);
 }
 }  // namespace
 
@@ -290,10 +325,24 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   RunningMark mark;
   StopNotices notices(view);
 
-  Prepare(view);
+  // Decided before anything is deleted, against the level the last build
+  // left; the fingerprint then goes, so a run that does not end well leaves
+  // the next one a full build.
+  bool quick = !options.fullBuild && QuickRebuildFits(view.MapName());
+  ForgetBuild(view.MapName());
+  Prepare(view, quick);
   RunFindings findings;
   for (Stage stage : kStageOrder) {
-    if (const Verdict end = RunStage(view, StageOf(stage), options, findings, notices)) {
+    Verdict end = RunStage(view, StageOf(stage), options, quick, findings, notices);
+    if (quick && stage == Stage::QBSP && QuickRebuildFailed(view, findings)) {
+      quick = false;
+      findings = {};
+      view.StatusChanged(kQuickRebuildFailedStatus);
+      DeleteArtefacts(view, ReadFlag(keys::kQBSPEntOnly));
+      view.StatusChanged("Executing QBSP...");
+      end = RunStage(view, StageOf(stage), options, quick, findings, notices);
+    }
+    if (end) {
       EndRun(view, *end);
       return;
     }
@@ -303,7 +352,9 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   if (StopRequested(view)) {
     EndRun(view, {RunOutcome::Aborted, kAbortedStatus});
   } else {
-    Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
+    const RunOutcome outcome =
+        Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
+    if (LeavesAFingerprint(outcome)) RememberBuild(view.MapName());
   }
   notices.Stopped();
 }

@@ -16,6 +16,9 @@ struct RunOptions {
   bool mayHandOffVis = true;
   // Whether the game starts after a finished run; empty: RunQuakeAfter says.
   std::optional<bool> startGame;
+  // A full build even where a quick rebuild of the entities would do
+  // (Shift+Start, Ctrl+F5, --full).
+  bool fullBuild = false;
   // Offered when a tool or the game folder is missing before the run.
   std::function<void()> openPreferences;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/run/stage.h"
-#include "app/run/stoptoken.h"
+#include "util/process/stoptoken.h"
 
 namespace kiln {
 

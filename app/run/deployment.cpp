@@ -34,13 +34,15 @@ std::string DeployedLevelPath(const std::string& map) {
   return MapsFolder() + BspName(GameMapName(map));
 }
 
-void Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
+RunOutcome Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
   OfferModFolder(view);
   const std::string target = DeployedLevelPath(view.MapName());
   view.StatusChanged("Copying BSP to " + ExtractFilePath(target));
   const bool copied = CopyLevel(view, target);
-  EndRun(view, FinalEnd(findings, copied));
+  const RunEnd end = FinalEnd(findings, copied);
+  EndRun(view, end);
   if (copied && startGame) LaunchGame(view.MapName());
+  return end.outcome;
 }
 
 }  // namespace kiln

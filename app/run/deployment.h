@@ -15,7 +15,7 @@ std::string DeployedLevelPath(const std::string& map);
 // Copies the level into the game, and its coloured light with it (or deletes
 // an older build's light left there), and ends the run by what was found and
 // whether the copies worked. The game starts after a good copy when
-// startGame says so.
-void Deploy(BuildView& view, const RunFindings& findings, bool startGame);
+// startGame says so. Returns how the run ended.
+RunOutcome Deploy(BuildView& view, const RunFindings& findings, bool startGame);
 
 }  // namespace kiln

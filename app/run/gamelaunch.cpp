@@ -8,6 +8,7 @@
 #include "util/base/programpath.h"
 #include "util/process/launchnotice.h"
 #include "util/process/process.h"
+#include "util/process/startedprogram.h"
 #include "util/settings/keys.h"
 
 namespace kiln {
@@ -34,7 +35,12 @@ void LaunchGame(const std::string& map) {
   // "id1/maps/" deployment put the level, instead of failing on "".
   SetWorkingDirectory(gameDir.empty() ? ProgramFolder() : gameDir);
   const std::string commandLine = GameCommandLine(quakePath, map);
-  ShowLaunchNotice(LaunchProgram(commandLine, SW_SHOWNORMAL), commandLine);
+  // One game at a time: the one this Kilnmark started last goes first, so
+  // compiling and playing again does not pile up game windows.
+  if (ReadFlag(keys::kRestartGame)) StartedProgram::Game().End(kEndGraceMs);
+  UniqueFd game;
+  ShowLaunchNotice(LaunchProgram(commandLine, SW_SHOWNORMAL, &game), commandLine);
+  if (game) StartedProgram::Game().Keep(std::move(game));
 }
 
 }  // namespace kiln

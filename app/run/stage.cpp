@@ -91,9 +91,10 @@ std::string StageSwitches(Stage stage) {
   return {};
 }
 
-std::string StageCommandLine(Stage stage, const std::string& map) {
+std::string StageCommandLine(Stage stage, const std::string& map, bool onlyEntities) {
   std::string line = StageExecutable(stage) + " ";
   line += ReadKey(*StageOf(stage).optionsKey) + " ";
+  if (stage == Stage::QBSP && onlyEntities && !ReadFlag(keys::kQBSPEntOnly)) line += "-onlyents ";
   line += StageSwitches(stage);
   return line + CommandWord(FileArgument(map));
 }

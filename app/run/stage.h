@@ -51,6 +51,8 @@ std::string StageSwitches(Stage stage);
 // one word (CommandWord), whatever blanks, tabs or quotes it holds, and as a
 // file (FileArgument: "./-map.map", never an option); the
 // executable and the options stay as the user typed them.
-std::string StageCommandLine(Stage stage, const std::string& map);
+// onlyEntities (a quick rebuild) gives QBSP "-onlyents " first among its
+// switches, when Entities Only has not put it there already.
+std::string StageCommandLine(Stage stage, const std::string& map, bool onlyEntities = false);
 
 }  // namespace kiln

@@ -12,6 +12,7 @@
 #include "util/base/programpath.h"
 #include "util/face/dialogs.h"
 #include "util/process/process.h"
+#include "util/process/programlookup.h"
 #include "util/settings/keys.h"
 
 namespace kiln {

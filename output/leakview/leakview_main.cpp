@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include "output/leakview/leakwindow.h"
+#include "platform/librarystate.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  kiln::KeepLibraryStateOffDisk();
   const QStringList args = QApplication::arguments();
   if (args.size() != 3) {
     std::fprintf(stderr, "usage: kilnmark-leakview MAP PTS\n");

@@ -2,10 +2,13 @@
 #pragma once
 // Lets the end-to-end tests drive the program: built only into
 // kilnmark-autopilot, the test build, never into the shipped kilnmark. On Qt's
-// offscreen platform, and on Wayland for the test that runs a compositor of
-// its own, KILNMARK_AUTOPILOT names a file of answers. Message boxes and
-// modal dialogs take their answers from it in order, and every box, dialog
-// and milestone is appended to "<file>.log".
+// offscreen platform, and on Wayland or X11 for the tests that run a display
+// server of their own, KILNMARK_AUTOPILOT names a file of answers. Message
+// boxes and modal dialogs take their answers from it in order, and every box,
+// dialog and milestone is appended to "<file>.log". A file chooser answered
+// "Choose PATH" or "Cancel" is the program's real one, answered on screen.
+// KILNMARK_AUTOPILOT_COMMANDS may name a named pipe whose lines
+// ("click NAME") press buttons while the program runs.
 #include <string>
 
 namespace kiln {

@@ -396,6 +396,9 @@ TEST_F(BatchTest, PrintedLinesAndExitStatus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir_ + "standin-calls.log");
+    // Each row a first build: an earlier row's level would make it a quick
+    // rebuild of the unchanged map.
+    std::filesystem::remove(dir_ + "castle.fingerprint");
     std::filesystem::create_directories(dir_ + "sub");
     std::filesystem::create_directories(dir_ + "nogame");  // without id1/maps/
     Settings keys;
@@ -454,6 +457,7 @@ TEST_F(BatchTest, VerboseCopiesEachToolsOutputBetweenItsLines) {
                              {"vis.stdout", "vis says"}});
   for (const bool verbose : {false, true}) {
     SCOPED_TRACE(verbose ? "--verbose" : "plain");
+    std::filesystem::remove(dir_ + "castle.fingerprint");  // a full build both times
     BatchProcess batch(dir_);
     const Exit exit = batch.Run(verbose ? std::vector<std::string>{"--verbose", "castle"}
                                         : std::vector<std::string>{"castle"});
@@ -811,6 +815,7 @@ TEST_F(BatchTest, TheReportsChangeNoExitStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ + "castle.fingerprint");  // each row a first build
     WriteStandinControl(dir_, c.control);
     BatchProcess batch(dir_);
     const Exit exit = batch.Run(c.args);
@@ -857,6 +862,53 @@ TEST_F(BatchTest, AStopSignalEndsTheRunningToolAndTheBatch) {
     EXPECT_TRUE(Contains(summary[1], "castle.map  aborted")) << summary[1];
     EXPECT_EQ(ToolNames(), std::vector<std::string>{"qbsp castle.map"});
     std::filesystem::remove(dir_ + "qbsp.child.pid");
+  }
+}
+
+// Only an entity changed since the last full build: QBSP rewrites the
+// entities and VIS is kept, and the lines say so; --full builds everything.
+TEST_F(BatchTest, AnEntityEditIsAQuickRebuildUnlessAFullBuildIsAsked) {
+  const auto map = [](const char* light) {
+    return std::string(
+               "{\n\"classname\" \"worldspawn\"\n{\n"
+               "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) W 0 0 0 1 1\n( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) W 0 0 0 1 1\n"
+               "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) W 0 0 0 1 1\n( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) W 0 0 0 1 1\n"
+               "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) W 0 0 0 1 1\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) W 0 0 0 1 1\n"
+               "}\n}\n{\n\"classname\" \"light\"\n\"light\" \"") +
+           light + "\"\n\"origin\" \"8 8 8\"\n}\n";
+  };
+  WriteSettings({});
+  WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}});
+  WriteFile(dir_ + "castle.map", map("300"));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* light;
+    std::vector<std::string> tools;
+    std::string qbspLine;
+  } runs[] = {
+      {"the first build", {"castle"}, "300", {"qbsp", "light", "vis"}, "Executing QBSP..."},
+      {"a light's value", {"castle"}, "450", {"qbsp -onlyents", "light"},
+       "Entities changed - quick rebuild..."},
+      {"--full", {"--full", "castle"}, "600", {"qbsp", "light", "vis"}, "Executing QBSP..."},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    WriteFile(dir_ + "castle.map", map(run.light));
+    std::filesystem::remove(dir_ + "standin-calls.log");
+    BatchProcess batch(dir_);
+    const Exit exit = batch.Run(run.args);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0) << batch.Err();
+    std::vector<std::string> tools;
+    for (const auto& call : ReadStandinCalls(dir_)) {
+      tools.push_back(call.name + (call.args.size() > 1 ? " " + call.args.front() : ""));
+    }
+    EXPECT_EQ(tools, run.tools);
+    const std::vector<std::string> lines = batch.RunLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "castle.map: " + run.qbspLine);
+    EXPECT_EQ(lines.back(), "castle.map: Compilation Complete - No errors");
   }
 }
 

@@ -72,9 +72,9 @@ class NotificationServer final : public QObject {
   ~NotificationServer() override { QDBusConnection::disconnectFromBus("server"); }
 
   // A click on the notice (its default action).
-  void Click(uint id) {
+  void Click(uint id, const QString& action = "default") {
     QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, "ActionInvoked");
-    signal << id << QString("default");
+    signal << id << action;
     bus_.send(signal);
   }
   // What a server on Wayland sends just before a click's ActionInvoked.
@@ -220,6 +220,34 @@ TEST_F(DesktopNoticeTest, TheDefaultActionRaisesAndActivatesTheWindowWithTheClic
   EXPECT_EQ(tokenAtActivation, "kilnmark-click");
 }
 
+// A run that found no errors offers "Play" beside the default action; only
+// its own notice's Play starts the game, once.
+TEST_F(DesktopNoticeTest, PlayIsOfferedWhenAskedForAndStartsTheGameOnce) {
+  NotificationServer server(bus.Address());
+  ASSERT_TRUE(server.registered);
+  QWidget window;
+  DesktopNotifier notifier(&window, BusAt(bus.Address()));
+  NoneActive();
+  int plays = 0;
+  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation aborted..."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 1; }, kCapMs));
+  ASSERT_TRUE(notifier.NoticeIfInactive("castle.map", "Compilation Complete - No errors",
+                                        [&] { ++plays; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 2; }, kCapMs));
+  EXPECT_FALSE(server.calls[0].actions.contains("play"));
+  EXPECT_EQ(server.calls[1].actions, (QStringList{"default", "Show Kilnmark", "play", "Play"}));
+
+  // Play on the notice that offers none, and on another program's notice.
+  server.Click(NotificationServer::kFirstId, "play");
+  server.Click(NotificationServer::kFirstId + 7, "play");
+  server.Click(NotificationServer::kFirstId + 1, "play");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return plays == 1; }, kCapMs));
+  server.Click(NotificationServer::kFirstId + 1, "play");
+  QTest::qWait(200);
+  EXPECT_EQ(plays, 1);
+  EXPECT_TRUE(window.isHidden()) << "Play must not raise the window";
+}
+
 TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
   QWidget window;
   NoneActive();
@@ -249,19 +277,27 @@ TEST_F(DesktopNoticeTest, NoServiceOrNoBusChangesNothing) {
 
 // Through the run: the main window sends the notice on the session bus when
 // the run stops while no window of ours is active, at its end or at a box.
+// The notice of a run that found no errors offers Play, which starts the game
+// on the map as the game button does; no other notice offers it.
 TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
   const struct {
     const char* what;
     std::map<std::string, std::string> tools;
     const char* body;
+    bool play;
   } cases[] = {
-      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors"},
-      {"a box", {}, "Error - No BSP Created, no PTS file created..."},
+      {"its end", {{"qbsp.create", "bsp,prt"}}, "Compilation Complete - No errors", true},
+      {"a box", {}, "Error - No BSP Created, no PTS file created...", false},
       {"its end, with the warnings and errors the log held",
        {{"qbsp.create", "bsp,prt"},
         {"qbsp.warnings", "30"},
         {"qbsp.pieces", "ERROR: e1.wad not found\\n"}},
-       "Compilation Complete - No errors (30 warnings, 1 error)"},
+       "Compilation Complete - No errors (30 warnings, 1 error)",
+       true},
+      {"a failed tool",
+       {{"qbsp.create", "bsp,prt"}, {"qbsp.exit", "2"}},
+       "Compilation Failed - QBSP exited with code 2",
+       false},
   };
   ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   NotificationServer server(bus.Address());
@@ -287,6 +323,19 @@ TEST_F(DesktopNoticeTest, ARunThatStopsWhileNoWindowIsActiveIsNoticed) {
     ASSERT_EQ(server.calls.size(), 2u);
     EXPECT_EQ(server.calls[0].summary, "castle.map");
     EXPECT_EQ(server.calls[0].body, c.body);
+    EXPECT_EQ(server.calls[0].actions.contains("play"), c.play);
+    EXPECT_FALSE(Exists(setup.GameRecord()));
+    if (!c.play) continue;
+
+    // The map field as it is when Play is clicked.
+    w.findChild<QLineEdit*>("mapname")->setText("keep.map");
+    server.Click(NotificationServer::kFirstId, "play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(setup.GameRecord()); }, kCapMs))
+        << "Play started no game";
+    std::vector<std::string> game = WaitForRecord(setup.GameRecord());
+    ASSERT_FALSE(game.empty());
+    game.erase(game.begin());  // its working directory
+    EXPECT_EQ(game, (std::vector<std::string>{"-nojoy", "+map", "keep"}));
   }
 }
 

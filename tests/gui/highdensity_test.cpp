@@ -207,7 +207,7 @@ TEST_F(HighDensity, EveryWindowKeepsItsDesignedSizeAtTwiceThePixels) {
     QSize designed;
   } cases[] = {
       {"main", kMain, QSize(310, 326)},
-      {"preferences", kPrefs, QSize(627, 577)},
+      {"preferences", kPrefs, QSize(627, 678)},
       {"about", [] { return std::make_unique<Taboutbox>(); }, QSize(424, 360)},
   };
   for (const auto& c : cases) {

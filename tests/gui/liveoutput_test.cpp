@@ -13,19 +13,22 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "output/outform.h"
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
@@ -523,6 +526,46 @@ TEST(LiveOutput, AbortLeavesTheLiveWindowWithAllTheToolWroteUntilTheUserClosesIt
     QTest::mouseClick(Find<QPushButton>(*live, "BitBtn1"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return live.isNull(); })) << "a closed live window stayed";
   }
+}
+
+// A tool that writes its log faster than the live window reads it, far past
+// what any window loads: the live window kept on screen after the run reads
+// on to the log's end while the program goes on, and then says no more than
+// the stage's title.
+TEST(LiveOutput, KeptOnScreenAfterAFastToolItReadsTheLogToItsEnd) {
+  LiveRun run;
+  constexpr long kLines = 4'300'800;  // lines of 64 bytes: past the 256 MB a window loads
+  run.Tools({{"qbsp.stdout_bytes", std::to_string(kLines * 64)},
+             {"qbsp.sleep_ms", "1500"},
+             {"qbsp.create", "bsp,prt"}});
+  QPointer<Toutputform> live;
+  WhileToolRuns script(
+      run, {{"the tool writes",
+             [&] {
+               std::error_code none;
+               return std::filesystem::file_size(run.folder.Path("QBSP.txt"), none) > 0 && !none;
+             },
+             [&] {
+               QTest::mouseClick(run.View("viewqbsp"), Qt::LeftButton);
+               live = WindowTitled(kRunningTitle);
+             }}});
+
+  run.window.startbtnClick();
+
+  ASSERT_EQ(script.Missed(), "");
+  ASSERT_FALSE(live.isNull());
+  EXPECT_EQ(live->windowTitle().toStdString(),
+            std::string(kTitle) + "  (reading the rest of the log)");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return live && live->windowTitle().toStdString() == kTitle; }, 120'000))
+      << (live ? live->windowTitle().toStdString() : "the window went");
+  ASSERT_FALSE(live.isNull());
+  const QTextDocument& doc = *live->outbox()->document();
+  EXPECT_EQ(doc.characterCount() - 1, kLines * 64) << "not all of the log";
+  const std::string last(63, static_cast<char>('a' + (kLines - 1) % 26));
+  EXPECT_TRUE(doc.lastBlock().previous().text().endsWith(QString::fromStdString(last)))
+      << "ends on a line cut in half";
+  EXPECT_FALSE(live->outbox()->isReadOnly());
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "output/liveoutput.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -115,6 +118,64 @@ TEST_F(LiveOutputWindow, AtTheEndOnlyAWindowThatStaysOnScreenShowsTheRest) {
       const QScrollBar& bar = *view.verticalScrollBar();
       EXPECT_GT(bar.maximum(), 0);
       EXPECT_EQ(bar.value(), bar.maximum()) << "no longer at the end it followed";
+    }
+  }
+}
+
+// A log too big to load whole, of which the tool wrote far more than the
+// window had read when it ended (more than many looks take): the window
+// reads on to the end the log had then, one look at a time while the program
+// goes on, saying so in its caption, and ends on the log's last line. A log
+// cut shorter meanwhile leaves the window saying it shows part of the log.
+TEST_F(LiveOutputWindow, TooBigToLoadItReadsOnToTheEndOrSaysItShowsPart) {
+  // Lines of 1000 bytes, numbered.
+  const auto block = [](int from, int to) {
+    std::string lines;
+    for (int k = from; k < to; ++k) {
+      std::string line = "line " + std::to_string(k) + " ";
+      line.resize(999, '.');
+      lines += line + "\n";
+    }
+    return lines;
+  };
+  constexpr int kLines = 140'000;  // 140 MB, well past 64 looks of 2 MB
+  const std::string whole = block(0, kLines);
+  const struct {
+    const char* what;
+    bool cutShorter;
+    std::string caption;
+  } rows[] = {
+      {"read to the end", false, "QBSP"},
+      {"cut shorter meanwhile", true, "QBSP  (part of the log: the rest could not be read)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteFile(log, "");
+    LogFollower ending(log);
+    LiveOutput output(ending, "QBSP (running)", log, std::int64_t{1} << 20);
+    output.Show();
+    Append(whole.substr(0, 100'500));
+    ending.Follow();
+    Append(whole.substr(100'500));  // written faster than the window read it
+
+    output.End("QBSP", false);
+    EXPECT_EQ(output.Window()->windowTitle().toStdString(), "QBSP  (reading the rest of the log)");
+    EXPECT_TRUE(output.Reading());
+    EXPECT_TRUE(output.Window()->outbox()->isReadOnly());
+    if (row.cutShorter) {
+      ASSERT_EQ(truncate(log.c_str(), 50'000'000), 0);
+    }
+    for (int turn = 0; turn < 1000 && output.Reading(); ++turn) {
+      QApplication::processEvents();
+    }
+    EXPECT_FALSE(output.Reading());
+    EXPECT_EQ(output.Window()->windowTitle().toStdString(), row.caption);
+    EXPECT_FALSE(output.Window()->outbox()->isReadOnly());
+    const QString shown = output.Window()->outbox()->toPlainText();
+    if (!row.cutShorter) {
+      EXPECT_EQ(shown.size(), static_cast<qsizetype>(whole.size()));
+      EXPECT_TRUE(shown.endsWith(QString::fromStdString(block(kLines - 1, kLines))))
+          << "ends on a line cut in half";
     }
   }
 }

@@ -90,7 +90,10 @@ TEST_F(MainWindowTest, ControlsAreThoseOfTheDesign) {
       {"viewvis", "QPushButton", "View Output", kViewHint, false, false},
       {"Label4", "QLabel", "Overall Progress:", "", true, false},
       {"ProgressBar1", "QProgressBar", nullptr, "", true, false},
-      {"startbtn", "QPushButton", "Start!", "Start compiling the specified level", true, false},
+      {"startbtn", "QPushButton", "Start!",
+       "Start compiling the specified level (F5: compile and play, Ctrl+F5: full build and play, "
+       "Shift+click: full build)",
+       true, false},
       {"prefbtn", "QPushButton", "Preferences",
        "Change the various program options plus access the \"Help\" screen", true, false},
       {"abortbtn", "QPushButton", "Abort", "Stop the running tool and end the build", false, false},

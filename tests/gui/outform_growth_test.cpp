@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "support/programfolder.h"
 #include "support/textcolour.h"
 #include "util/logtext/growinglog.h"
+#include "util/logtext/logblocks.h"
 
 namespace kiln::test {
 namespace {
@@ -82,6 +85,47 @@ TEST_F(GrowingOutput, ShowsWhatTheWholeLogShowsLoadedHoweverItArrives) {
     }
     EXPECT_GT(coloured, 100);
   }
+}
+
+// A log with lines in Latin-1 among UTF-8 ones, a line long enough to be cut
+// into pieces and one of many colours: however it arrives, the growing
+// window shows the same pieces as the loaded one, and once the tool has
+// ended saves the same bytes.
+TEST_F(GrowingOutput, LongAndLatin1LinesShowAndSaveAsTheLoadedLog) {
+  std::string output = "caf\xc3\xa9\nna\xefve\n";
+  for (int k = 0; k < 3 * kPieceChars; ++k) output += static_cast<char>('a' + k % 26);
+  output += "\n";
+  for (int k = 0; k < 3 * kRunsPerPiece; ++k) output += "\x1b[3" + std::to_string(1 + k % 6) + "m#";
+  output += "\x1b[0m \xe9t\xe9\nend \xff";
+  WriteFile(folder.Path("QBSP.txt"), output);
+  ASSERT_TRUE(loaded.LoadLog(folder.Path("QBSP.txt")));
+  loaded.SaveText(folder.Path("loaded.txt"));
+  const std::string saved = ReadFile(folder.Path("loaded.txt"));
+  const QPlainTextEdit& want = *loaded.outbox();
+  for (std::size_t piece : {std::size_t{5000}, std::size_t{kPieceChars} + 3, output.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+    GrowingLogText log(growing.TextBackground());
+    log.Restart();
+    Grow(log, output, piece);
+    const QPlainTextEdit& got = *growing.outbox();
+    ASSERT_EQ(got.toPlainText(), want.toPlainText());
+    ASSERT_EQ(got.blockCount(), want.blockCount());
+    int pieces = 0;
+    for (QTextBlock a = got.document()->begin(), b = want.document()->begin(); a.isValid();
+         a = a.next(), b = b.next()) {
+      EXPECT_EQ(LogView::EndsInPiece(a), LogView::EndsInPiece(b)) << "block " << a.blockNumber();
+      pieces += LogView::EndsInPiece(a);
+    }
+    EXPECT_EQ(pieces, 2 + 2);
+    growing.SetGrowing(false);
+    growing.SaveText(folder.Path("grown.txt"));
+    EXPECT_EQ(ReadFile(folder.Path("grown.txt")), saved);
+    growing.SetGrowing(true);
+  }
+  std::string expected = "caf\xc3\xa9\r\nna\xefve\r\n";
+  for (int k = 0; k < 3 * kPieceChars; ++k) expected += static_cast<char>('a' + k % 26);
+  expected += "\r\n" + std::string(3 * kRunsPerPiece, '#') + " \xe9t\xe9\r\nend \xff";
+  EXPECT_EQ(saved, expected);
 }
 
 // The scroll bar spans every line at once, the lines of blocks not yet laid

@@ -321,9 +321,25 @@ TEST_F(OutputWindow, SaveAsWritesEdits) {
   EXPECT_EQ(ReadFile(folder.Path("edited.txt")), "1st\r\nsecond!\r\nthird\r\nfourth");
 }
 
-// A Latin-1 log of several blocks with one character typed at its end that
-// Latin-1 cannot hold: the file is UTF-8 from its first byte, never a mix.
-TEST_F(OutputWindow, TypedCharacterBeyondLatin1SavesTheWholeTextAsUtf8) {
+// One stray byte spoils its own line only: the others show as the UTF-8 they
+// are, and Save As gives every line back in the bytes it was read from.
+TEST_F(OutputWindow, EachLineShowsAndSavesInItsOwnEncoding) {
+  WriteFile(folder.Path("log.txt"),
+            "caf\xC3\xA9 ok\r\nna\xEFve\n\x1b[31m\xC3\xA9t\xC3\xA9\x1b[0m\n\xFF");
+  ASSERT_TRUE(form->LoadLog("log.txt"));
+  EXPECT_EQ(
+      Lines(*form->outbox()),
+      (std::vector<QString>{QString::fromUtf8("caf\xC3\xA9 ok"), QString::fromLatin1("na\xEFve"),
+                            QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromLatin1("\xFF")}));
+  SaveTo(folder.Path("saved.txt"));
+  EXPECT_EQ(ReadFile(folder.Path("saved.txt")),
+            "caf\xC3\xA9 ok\r\nna\xEFve\r\n\xC3\xA9t\xC3\xA9\r\n\xFF");
+}
+
+// A Latin-1 log of several blocks with a character that Latin-1 cannot hold
+// typed into one line: that line is saved as UTF-8, whole, and every other
+// line stays as it was read.
+TEST_F(OutputWindow, TypedCharacterBeyondLatin1MakesItsOwnLineUtf8) {
   std::string log;
   for (int i = 0; i < 100; ++i) log += "caf\xE9 " + std::to_string(i) + "\n";
   WriteFile(folder.Path("log.txt"), log);
@@ -331,14 +347,19 @@ TEST_F(OutputWindow, TypedCharacterBeyondLatin1SavesTheWholeTextAsUtf8) {
   ShowAndWait();
   QPlainTextEdit* view = form->outbox();
   view->setFocus();
-  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTextCursor cursor = view->textCursor();
+  cursor.setPosition(static_cast<int>(view->toPlainText().indexOf(" 40\n")));
+  view->setTextCursor(cursor);
   // Typed as a keyboard layout with the euro sign gives it (QTest types ASCII only).
   QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
   QApplication::sendEvent(view, &euro);
+  QTest::keyClicks(view, "x");
   SaveTo(folder.Path("saved.txt"));
   std::string expected;
-  for (int i = 0; i < 100; ++i) expected += "caf\xC3\xA9 " + std::to_string(i) + "\r\n";
-  EXPECT_EQ(ReadFile(folder.Path("saved.txt")), expected + "\xE2\x82\xAC");
+  for (int i = 0; i < 100; ++i) {
+    expected += (i == 40 ? "caf\xC3\xA9\xE2\x82\xACx " : "caf\xE9 ") + std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(folder.Path("saved.txt")), expected);
 }
 
 TEST_F(OutputWindow, BigLogScrollsToItsLastLine) {

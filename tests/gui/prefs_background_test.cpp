@@ -38,7 +38,7 @@ void ExpectClientShowsShiftedBuffer(Tprefs& dialog) {
   const QImage shown =
       dialog.screen()->grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage& buffer = Background(dialog).Buffer();
-  ASSERT_EQ(shown.size(), QSize(627, 577));
+  ASSERT_EQ(shown.size(), QSize(627, 678));
   int differing = 0;
   int compared = 0;
   auto check = [&](int x, int y) {

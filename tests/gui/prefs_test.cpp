@@ -79,7 +79,10 @@ const std::vector<std::string> kStoredOptions = {"RunQBSP=False",
                                                  "LightExecutable=/opt/ericw tools/light",
                                                  "VISExecutable=/opt/ericw tools/vis",
                                                  "GameFolder=/opt/quake data",
-                                                 "ModFolder=mymod"};
+                                                 "ModFolder=mymod",
+                                                 "QuickRebuild=False",
+                                                 "CompileOnSave=True",
+                                                 "RestartGame=False"};
 
 // ---------------------------------------------------------------- the form
 
@@ -151,6 +154,13 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
       {"profileclone", "Panel5", "QPushButton", "Clone...", -1},
       {"profiledelete", "Panel5", "QPushButton", "Delete", -1},
       {"foundline", "Panel5", "QLabel", "", -1},
+      {"looppanel", nullptr, "QFrame", "", -1},
+      {"looplabel", "looppanel", "QLabel", "Compile and Play:", -1},
+      {"quickrebuild", "looppanel", "QCheckBox",
+       "Rebuild only entities when the brushes are unchanged", 1},
+      {"compileonsave", "looppanel", "QCheckBox", "Compile when the map file is saved", 0},
+      {"restartgame", "looppanel", "QCheckBox", "Close the game I started before starting it again",
+       1},
       {"BitBtn3", nullptr, "QPushButton", "OK", -1},
       {"BitBtn4", nullptr, "QPushButton", "Cancel", -1},
       {"BitBtn5", nullptr, "QPushButton", "&Help", -1},
@@ -186,9 +196,9 @@ TEST(PrefsForm, WindowCaptionSizeBorderPositionAndFont) {
   TempProgramFolder folder;
   Tprefs dialog;
   EXPECT_EQ(dialog.windowTitle(), "Kilnmark - Preferences");
-  EXPECT_EQ(dialog.size(), QSize(627, 577));
-  EXPECT_EQ(dialog.minimumSize(), QSize(627, 577));
-  EXPECT_EQ(dialog.maximumSize(), QSize(627, 577));
+  EXPECT_EQ(dialog.size(), QSize(627, 678));
+  EXPECT_EQ(dialog.minimumSize(), QSize(627, 678));
+  EXPECT_EQ(dialog.maximumSize(), QSize(627, 678));
   const Qt::WindowFlags flags = dialog.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -230,7 +240,8 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
       "runquakeafter", "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
       "lightbrowse",   "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
       "modfolder",     "findbtn",       "profilechooser", "profilesaveas", "profilerename",
-      "profileclone",  "profiledelete", "BitBtn3",        "BitBtn4",       "BitBtn5"};
+      "profileclone",  "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
+      "BitBtn3",       "BitBtn4",       "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -380,15 +391,18 @@ std::vector<std::string> ControlValues(Tprefs& d) {
           text(d.lightfile()),
           text(d.visfile()),
           text(d.gamefolder()),
-          text(d.modfolder())};
+          text(d.modfolder()),
+          flag(d.quickrebuild()),
+          flag(d.compileonsave()),
+          flag(d.restartgame())};
 }
 
 const char* const kKeysInSavingOrder[] = {
-    "RunQBSP",        "QBSPEntOnly", "LightRun",        "QBSPVerbose",   "LightExtra",
-    "RunVis",         "FastVIS",     "ProgStartComp",   "ExitForVis",    "RunQuakeAfter",
-    "QBSPExecutable", "QBSPComLine", "LightOptions",    "VISOptions",    "QuakePath",
-    "QuakeCommand",   "VISLevel",    "LightExecutable", "VISExecutable", "GameFolder",
-    "ModFolder"};
+    "RunQBSP",        "QBSPEntOnly",  "LightRun",        "QBSPVerbose",   "LightExtra",
+    "RunVis",         "FastVIS",      "ProgStartComp",   "ExitForVis",    "RunQuakeAfter",
+    "QBSPExecutable", "QBSPComLine",  "LightOptions",    "VISOptions",    "QuakePath",
+    "QuakeCommand",   "VISLevel",     "LightExecutable", "VISExecutable", "GameFolder",
+    "ModFolder",      "QuickRebuild", "CompileOnSave",   "RestartGame"};
 
 // What the settings file holds under each option key, in saving order; "-" when missing.
 std::vector<std::string> StoredOptionValues() {
@@ -426,6 +440,7 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
   dialog.runqbspcheck()->setChecked(false);  // so the default has to be put back
   dialog.qbspfile()->setText("other");
   dialog.vislevel()->setValue(3);
+  dialog.restartgame()->setChecked(false);
   dialog.modfolder()->setText("other");
   LoadPreferences(dialog);
   const std::vector<std::string> expected = {"True",
@@ -448,7 +463,10 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
                                              "light",
                                              "vis",
                                              "",
-                                             "id1"};
+                                             "id1",
+                                             "True",
+                                             "False",
+                                             "True"};
   EXPECT_EQ(ControlValues(dialog), expected);
   EXPECT_NE(DefaultQuakePath().find("/games/quake/quakespasm"), std::string::npos);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
@@ -535,7 +553,9 @@ TEST(PrefsOpening, OkWithoutChangesWritesEveryKeyThenThePlacementInOrder) {
                "VISOptions=",           "QuakePath=" + DefaultQuakePath(),
                "QuakeCommand=-nojoy",   "VISLevel=0",
                "LightExecutable=light", "VISExecutable=vis",
-               "GameFolder=",           "ModFolder=id1"}) +
+               "GameFolder=",           "ModFolder=id1",
+               "QuickRebuild=True",     "CompileOnSave=False",
+               "RestartGame=True"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -545,7 +565,7 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   TempProgramFolder folder;
   ScriptedDialogs dialogs;
   WriteFile(folder.SettingsFile(), Section("Preferences", kStoredOptions) + kEnd +
-                                       Section("Positions", {"PrefsForm=0 120 240 700 620"}));
+                                       Section("Positions", {"PrefsForm=0 120 240 700 760"}));
   QRect frame;
   QSize buffer;
   auto ok = WhenPrefsShown([&](Tprefs& d) {
@@ -556,11 +576,11 @@ TEST(PrefsOpening, StoredOptionsComeBackUnchangedThroughOk) {
   OpenPreferences(nullptr);
   ASSERT_EQ(ok.runs, 1);
   // Shown where and as big as stored, the background sized to match.
-  EXPECT_EQ(frame, QRect(240, 120, 700, 620));
-  EXPECT_EQ(buffer, QSize(764, 684));
+  EXPECT_EQ(frame, QRect(240, 120, 700, 760));
+  EXPECT_EQ(buffer, QSize(764, 824));
   EXPECT_EQ(ReadFile(folder.SettingsFile()),
             Section("Preferences", kStoredOptions) + kEnd +
-                Section("Positions", {"PrefsForm=0 120 240 700 620"}));
+                Section("Positions", {"PrefsForm=0 120 240 700 760"}));
 }
 
 TEST(PrefsOpening, CancelEscapeAndCloseBoxLeaveTheFileByteForByte) {

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/buildrunfixture.h"
+#include "support/filetree.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
 #include "support/whenmodal.h"
@@ -229,6 +231,32 @@ TEST_F(QtFileChooserTest, CancelGivesNoChoiceAndATypedNameGetsTheDefaultSuffix) 
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->path, RealFolder(dir.Path()) + "QBSP output.txt");
   EXPECT_EQ(chosen->filterIndex, 0);
+}
+
+// The chooser is Qt's own on every desktop, and neither it nor Qt keeps
+// anything of it in the user's folders: no history, last folder or layout.
+TEST_F(QtFileChooserTest, LeavesNothingOfItsOwnInTheUsersFolders) {
+  std::vector<std::string> userFolders;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    if (const char* folder = std::getenv(name)) userFolders.emplace_back(folder);
+  }
+  ASSERT_FALSE(userFolders.empty());
+  const TreeState before = ReadTreeState(userFolders);
+  bool native = true;
+  auto choose = WhenShown<QFileDialog>([&](QFileDialog& chooser) {
+    native = !chooser.testOption(QFileDialog::DontUseNativeDialog);
+    chooser.selectFile(QString::fromStdString(dir.Path() + "castle.map"));
+    static_cast<QDialog&>(chooser).accept();
+    if (chooser.isVisible()) chooser.reject();
+  });
+  ASSERT_TRUE(dialogs.ChooseFile(request).has_value());
+  EXPECT_FALSE(native);
+  auto cancel = WhenShown<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
+  EXPECT_FALSE(dialogs.ChooseFile(request).has_value());
+  EXPECT_EQ(choose.runs + cancel.runs, 2);
+  std::string changes;
+  for (const auto& line : TreeChanges(before, ReadTreeState(userFolders))) changes += line + "\n";
+  EXPECT_EQ(changes, "");
 }
 
 }  // namespace

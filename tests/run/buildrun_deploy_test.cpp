@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a run that was not aborted: the level copied into the game's
 // maps folder, the final status, and the game started on the level.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -14,8 +18,11 @@
 #include "app/run/gamelaunch.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
+#include "support/waituntil.h"
 #include "util/base/errors.h"
 #include "util/base/paths.h"
+#include "util/process/process.h"
+#include "util/process/startedprogram.h"
 
 namespace kiln::test {
 namespace {
@@ -218,6 +225,56 @@ TEST_F(BuildRunTest, GameButtonStartsTheGameOnTheCurrentMap) {
     EXPECT_EQ(game[0] + "/", RealFolder(gameDir));
     EXPECT_EQ(std::vector<std::string>(game.begin() + 1, game.end()), c.args);
   }
+}
+
+// One game at a time: the game this Kilnmark started last is ended before
+// the next starts, by the handle kept on it; a game of the same program that
+// Kilnmark did not start runs on.
+TEST_F(BuildRunTest, TheGameStartedBeforeIsClosedBeforeItStartsAgain) {
+  const std::string game = gameDir + "quakespasm";
+  const std::string pids = gameDir + "pids.txt";
+  WriteFile(game, "#!/bin/sh\necho $$ >> '" + pids + "'\nexec sleep 30\n");
+  const auto started = [&] {
+    std::vector<pid_t> list;
+    for (const std::string& line : SplitLines(ReadFile(pids))) list.push_back(std::stoi(line));
+    return list;
+  };
+  const auto alive = [](pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+  };
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    execl(game.c_str(), "quakespasm", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return started().size() == 1; }));
+
+  for (const char* restart : {"True", "False"}) {
+    SCOPED_TRACE(std::string("RestartGame=") + restart);
+    Set("RestartGame", restart);
+    const std::size_t before = started().size();
+    LaunchGame("castle.map");
+    ASSERT_TRUE(WaitUntil([&] { return started().size() == before + 1; }));
+    const pid_t first = started().back();
+    LaunchGame("castle.map");
+    ASSERT_TRUE(WaitUntil([&] { return started().size() == before + 2; }));
+    const pid_t second = started().back();
+    if (std::string(restart) == "True") {
+      EXPECT_TRUE(WaitUntil([&] { return !alive(first); }, 5000)) << "the old game runs on";
+    } else {
+      EXPECT_TRUE(alive(first)) << "ended although RestartGame is off";
+      kill(first, SIGKILL);
+    }
+    EXPECT_TRUE(alive(second));
+    EXPECT_TRUE(alive(other)) << "a game Kilnmark did not start was ended";
+    StartedProgram::Game().End(kEndGraceMs);
+    EXPECT_TRUE(WaitUntil([&] { return !alive(second); }, 5000));
+  }
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
 }
 
 TEST_F(BuildRunTest, GameWithoutAFolderStartsFromTheProgramFolder) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/kilnmarkprocess.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +23,13 @@ namespace kiln::test {
 KilnmarkProcess::KilnmarkProcess(const std::string& dir, Binary binary, const std::string& program)
     : dir_(dir), program_(program), fixture_(MakeTempDir("kilnmark fixture é-")) {
   home_ = fixture_ + "home";
-  for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
+  for (const char* sub : {"home", "data", "config", "cache", "runtime", "tmp"}) {
     std::filesystem::create_directories(fixture_ + sub);
   }
   std::filesystem::permissions(fixture_ + "runtime", std::filesystem::perms::owner_all);
   script_ = fixture_ + "autopilot.txt";
+  commands_ = fixture_ + "autopilot.commands";
+  if (mkfifo(commands_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
   if (binary == Binary::CopyBuilt) {
     std::filesystem::copy_file(KILN_BINARY, dir_ + program_,
                                std::filesystem::copy_options::overwrite_existing);
@@ -47,6 +51,24 @@ void KilnmarkProcess::SetAnswers(const std::vector<std::string>& answers) {
   for (const auto& a : answers) out << a << '\n';
 }
 
+bool KilnmarkProcess::Command(const std::string& command) {
+  // Kilnmark holds the pipe open for reading once it runs; not yet, and this fails.
+  const int fd = open(commands_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string line = command + "\n";
+  const bool whole = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  close(fd);
+  return whole;
+}
+
+std::vector<std::string> KilnmarkProcess::FixtureFolders() const {
+  std::vector<std::string> folders;
+  for (const char* sub : {"home", "data", "config", "cache", "runtime", "tmp"}) {
+    folders.push_back(fixture_ + sub);
+  }
+  return folders;
+}
+
 void KilnmarkProcess::SetEnv(const std::string& name, const std::string& value) {
   env_.push_back(name + "=" + value);
 }
@@ -66,18 +88,21 @@ void KilnmarkProcess::Start(const std::vector<std::string>& args) {
     const std::string var = *e;
     const auto name = var.substr(0, var.find('='));
     if (name == "HOME" || name.rfind("XDG_", 0) == 0 || name == "DISPLAY" ||
-        name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name == "KILNMARK_AUTOPILOT") {
+        name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name == "TMPDIR" ||
+        name.rfind("KILNMARK_AUTOPILOT", 0) == 0) {
       continue;
     }
     env.push_back(var);
   }
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("KILNMARK_AUTOPILOT=" + script_);
+  env.push_back("KILNMARK_AUTOPILOT_COMMANDS=" + commands_);
   env.push_back("HOME=" + home_);
   env.push_back("XDG_DATA_HOME=" + fixture_ + "data");
   env.push_back("XDG_CONFIG_HOME=" + fixture_ + "config");
   env.push_back("XDG_CACHE_HOME=" + fixture_ + "cache");
   env.push_back("XDG_RUNTIME_DIR=" + fixture_ + "runtime");
+  env.push_back("TMPDIR=" + fixture_ + "tmp");
   env = WithChanges(env, env_);
   std::vector<std::string> argv{dir_ + program_};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -30,9 +30,13 @@ class KilnmarkProcess {
   KilnmarkProcess(const KilnmarkProcess&) = delete;
   KilnmarkProcess& operator=(const KilnmarkProcess&) = delete;
 
-  // Answers for message boxes ("Ok", "Yes", "No") and modal dialogs
-  // ("Accept", "Reject", "Accept progstartcomp=1 quakepath=/x"), in order.
+  // Answers for message boxes ("Ok", "Yes", "No"), modal dialogs ("Accept",
+  // "Reject", "Accept progstartcomp=1 quakepath=/x", "Stay" to leave one
+  // open) and the real file chooser ("Choose /x/castle.map", "Cancel"), in order.
   void SetAnswers(const std::vector<std::string>& answers);
+  // Hands the running program a command ("click browsebtn"); false when it
+  // cannot be handed over.
+  bool Command(const std::string& command);
 
   // Sets one variable of the environment Kilnmark starts with, in place of
   // the fixture's own (QT_QPA_PLATFORM, XDG_RUNTIME_DIR...).
@@ -54,6 +58,9 @@ class KilnmarkProcess {
   std::vector<std::string> Log() const;
   std::vector<std::string> Messages() const;  // the message lines only
   const std::string& Home() const { return home_; }
+  // The folders of the fixture Kilnmark is given: HOME, the XDG folders and TMPDIR.
+  std::vector<std::string> FixtureFolders() const;
+  pid_t Pid() const { return pid_; }
   std::string SettingsText() const;
 
  private:
@@ -62,6 +69,7 @@ class KilnmarkProcess {
   std::string fixture_;
   std::string home_;
   std::string script_;
+  std::string commands_;          // the named pipe the autopilot reads commands from
   std::vector<std::string> env_;  // "NAME=value", over the fixture's own
   bool captureStderr_ = false;
   pid_t pid_ = -1;

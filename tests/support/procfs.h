@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,38 @@ inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
     return std::nullopt;
   }
   return info;
+}
+
+// What a process has used so far, every thread counted: processor time in
+// clock ticks and the times its threads gave up the processor to wait.
+struct ProcessUse {
+  long long cpuTicks = 0;
+  long long waits = 0;
+};
+
+inline std::optional<ProcessUse> ReadProcessUse(pid_t pid) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream in(base + "/stat");
+  std::string stat;  // one line
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  // After the name: state, then fields 4 to 13; utime and stime are 14 and 15.
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  if (std::sscanf(stat.c_str() + close + 1,
+                  " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) {
+    return std::nullopt;
+  }
+  ProcessUse use;
+  use.cpuTicks = static_cast<long long>(user + system);
+  for (const int task : procfs::Numbers(base + "/task", false)) {
+    std::ifstream status(base + "/task/" + std::to_string(task) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.waits += std::stoll(line.substr(24));
+    }
+  }
+  return use;
 }
 
 // Every process on the system now.

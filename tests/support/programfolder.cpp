@@ -47,6 +47,12 @@ void InstallOpener(const std::string& dir) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;

@@ -40,6 +40,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 // The text's lines, each without its "\n"; a last line without one is left out.
 std::vector<std::string> SplitLines(const std::string& text);
+// The lines back in one text, each with its "\n".
+std::string JoinLines(const std::vector<std::string>& lines);
 // Whether the text holds part somewhere.
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -15,7 +15,8 @@ struct OptionsCase {
   const char* what;
   std::vector<std::string> args;
   std::string
-      flags;  // the flags set, in the order verbose, view-leak, stop, game, no-wait, help, version
+      flags;  // the flags set, in the order verbose, view-leak, stop, game, no-wait, full, help,
+              // version
   std::vector<std::string> maps;
   std::string error;
 };
@@ -28,6 +29,7 @@ std::string Flags(const BatchOptions& o) {
                                                  {o.stopWithoutPrt, "stop "},
                                                  {o.game, "game "},
                                                  {o.noWait, "no-wait "},
+                                                 {o.full, "full "},
                                                  {o.help, "help "},
                                                  {o.version, "version "}}) {
     if (on) flags += name;
@@ -39,8 +41,9 @@ TEST(BatchOptions, FlagsMapsAndReasons) {
   const std::vector<OptionsCase> cases = {
       {"maps only", {"castle", "e1m1.map"}, "", {"castle", "e1m1.map"}, ""},
       {"every flag, before and after maps",
-       {"--verbose", "castle", "--view-leak", "--stop-without-prt", "--game", "--no-wait"},
-       "verbose view-leak stop game no-wait ",
+       {"--verbose", "castle", "--view-leak", "--stop-without-prt", "--game", "--no-wait",
+        "--full"},
+       "verbose view-leak stop game no-wait full ",
        {"castle"},
        ""},
       {"-- ends the options",

@@ -34,7 +34,7 @@ TEST(GrowingLogText, ShowsTheReadsAsATerminalShowsThem) {
   } cases[] = {
       {"a character cut between reads", {"caf\xc3", "\xa9 castle\n"}, "café castle\n"},
       {"a four-byte character over three reads", {"\xf0\x9f", "\x8f", "\xb0\n"}, "🏰\n"},
-      {"a byte no UTF-8 text holds: Latin-1 from there on",
+      {"a byte no UTF-8 text holds makes its own line Latin-1",
        {"caf\xc3\xa9\n", "size \xb5m\n", "\xe9t\xe9\n"},
        "café\nsize µm\nété\n"},
       {"a sequence cut between reads", {"a\x1b[3", "1mred\x1b", "[0m\n"}, "ared\n"},
@@ -70,11 +70,10 @@ std::string Cut(const std::vector<std::string>& reads) {
   return shown;
 }
 
-// UTF-8 up to the first byte that no UTF-8 text holds, Latin-1 from that
-// byte on (the bytes of a character it cut off included), however the reads
-// fall. A loaded log decides for the whole file, so the two agree only for a
-// log that is UTF-8 throughout or has nothing but ASCII before that byte.
-TEST(GrowingLogText, DecodesUtf8UpToTheFirstInvalidByteThenLatin1WhereverTheReadsFall) {
+// Each line as the loaded log decodes it, however the reads fall: UTF-8
+// where it is valid, Latin-1 where it is not. Only a character the tool left
+// cut off at the very end shows otherwise: it waits for a rest that never comes.
+TEST(GrowingLogText, DecodesEachLineAsTheLoadedLogWhereverTheReadsFall) {
   const struct {
     const char* what;
     std::string log;
@@ -90,8 +89,8 @@ TEST(GrowingLogText, DecodesUtf8UpToTheFirstInvalidByteThenLatin1WhereverTheRead
       {"a surrogate", "a\xed\xa0\xbf\n", "a\xc3\xad\xc2\xa0\xc2\xbf\n", true},
       {"past the last code point", "a\xf4\xa0\xa1\xa2\n", "a\xc3\xb4\xc2\xa0\xc2\xa1\xc2\xa2\n",
        true},
-      {"a byte beyond UTF-8 after UTF-8 text", "\xc3\xa9t\xc3\xa9\n\xb5m \xc3\xa9\n",
-       "été\nµm Ã©\n", false},
+      {"a byte beyond UTF-8 spoils its own line only",
+       "\xc3\xa9t\xc3\xa9\n\xb5m \xc3\xa9\n\xc3\xa9\n", "été\nµm Ã©\né\n", true},
       {"a character the tool left cut off", "done \xc3", "done ", false},
       {"escapes, rewrites and CR LF", "a\x1b[31mred\x1b[0m\n[ 10%]\r[100%] \xc3\xa9\r\nz\n",
        "ared\n[100%] é\nz\n", true},
@@ -112,6 +111,32 @@ TEST(GrowingLogText, DecodesUtf8UpToTheFirstInvalidByteThenLatin1WhereverTheRead
       }
     }
   }
+}
+
+// Which lines were read as Latin-1 goes with them, so the view saves each
+// line as it was; the line still being written is Latin-1 from its first bad
+// byte on, and read anew as a whole then.
+TEST(GrowingLogText, TellsTheLinesReadAsLatin1) {
+  GrowingLogText log(kWhite);
+  log.Read("ok\n\xe9\ncaf\xc3\xa9");
+  GrowingLogText::Shown shown = log.Take();
+  EXPECT_EQ(shown.lines.text.toStdString(), "ok\né\n");
+  EXPECT_EQ(shown.lines.latin1Lines, std::vector<qsizetype>{1});
+  EXPECT_EQ(shown.openLine.text.toStdString(), "café");
+  EXPECT_TRUE(shown.openLine.latin1Lines.empty());
+
+  log.Read(" \xff");
+  shown = log.Take();
+  EXPECT_TRUE(shown.lines.text.isEmpty());
+  EXPECT_EQ(shown.openLine.text.toStdString(), "cafÃ© ÿ");
+  EXPECT_EQ(shown.openLine.latin1Lines, std::vector<qsizetype>{0});
+
+  log.Read("\nend\n");
+  shown = log.Take();
+  EXPECT_EQ(shown.lines.text.toStdString(), "cafÃ© ÿ\nend\n");
+  EXPECT_EQ(shown.lines.latin1Lines, std::vector<qsizetype>{0})
+      << "counted from the take's first line";
+  EXPECT_TRUE(shown.openLine.latin1Lines.empty());
 }
 
 TEST(GrowingLogText, ARestartDropsWhatWasShownAndTheEncodingFoundSoFar) {

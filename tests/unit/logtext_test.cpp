@@ -73,29 +73,58 @@ TEST(DecodeLog, EveryKindOfLineBreakBecomesOne) {
   }
 }
 
-TEST(DecodeLog, ValidUtf8IsUtf8AndAnythingElseLatin1) {
+// Each line on its own: one stray byte makes its own line Latin-1 and no other.
+TEST(DecodeLog, EachLineIsUtf8WhereValidAndLatin1Otherwise) {
   struct Case {
     const char* name;
     std::string bytes;
-    LogEncoding encoding;
+    std::vector<qsizetype> latin1Lines;
     QString text;
   };
   const std::vector<Case> cases = {
-      {"plain ASCII", "qbsp castle.map", LogEncoding::Utf8, "qbsp castle.map"},
-      {"UTF-8 accent", "ch\xC3\xA2teau.map", LogEncoding::Utf8,
-       QString::fromUtf8("ch\xC3\xA2teau.map")},
-      {"byte-order mark kept", "\xEF\xBB\xBFhi", LogEncoding::Utf8, QString(QChar(0xFEFF)) + "hi"},
-      {"Latin-1 accent", "ch\xE2teau", LogEncoding::Latin1, QString::fromLatin1("ch\xE2teau")},
-      {"UTF-8 cut short", "ok \xC3", LogEncoding::Latin1, QString::fromLatin1("ok \xC3")},
-      {"encoded surrogate", "\xED\xA0\x80", LogEncoding::Latin1,
-       QString::fromLatin1("\xED\xA0\x80")},
-      {"overlong slash", "\xC0\xAF", LogEncoding::Latin1, QString::fromLatin1("\xC0\xAF")},
+      {"plain ASCII", "qbsp castle.map", {}, "qbsp castle.map"},
+      {"UTF-8 accent", "ch\xC3\xA2teau.map", {}, QString::fromUtf8("ch\xC3\xA2teau.map")},
+      {"byte-order mark kept", "\xEF\xBB\xBFhi", {}, QString(QChar(0xFEFF)) + "hi"},
+      {"Latin-1 accent", "ch\xE2teau", {0}, QString::fromLatin1("ch\xE2teau")},
+      {"UTF-8 cut short", "ok \xC3", {0}, QString::fromLatin1("ok \xC3")},
+      {"encoded surrogate", "\xED\xA0\x80", {0}, QString::fromLatin1("\xED\xA0\x80")},
+      {"overlong slash", "\xC0\xAF", {0}, QString::fromLatin1("\xC0\xAF")},
+      {"one bad line among UTF-8 ones",
+       "caf\xC3\xA9\nna\xEFve\r\nna\xC3\xAFve",
+       {1},
+       QString::fromUtf8("caf\xC3\xA9\n") + QString::fromLatin1("na\xEFve\n") +
+           QString::fromUtf8("na\xC3\xAFve")},
+      {"bad lines side by side and last",
+       "\xE9\n\xFF\nok\n\xC3",
+       {0, 1, 3},
+       QString::fromLatin1("\xE9\n\xFF\nok\n\xC3")},
+      {"a sequence cut by a line break spoils both lines' ends only",
+       "a\xE2\x82\nb\xC3\xA9",
+       {0},
+       QString::fromLatin1("a\xE2\x82\n") + QString::fromUtf8("b\xC3\xA9")},
+      {"a lone CR is a line break here",
+       "\xE9\r\xC3\xA9",
+       {0},
+       QString::fromLatin1("\xE9\n") + QString::fromUtf8("\xC3\xA9")},
+      {"a mark after a bad line stays a character",
+       "\xFF\n\xEF\xBB\xBFx",
+       {0},
+       QString::fromLatin1("\xFF\n") + QChar(0xFEFF) + "x"},
   };
   for (const auto& c : cases) {
     const LogText log = DecodeLog(Bytes(c.bytes));
-    EXPECT_EQ(log.encoding, c.encoding) << c.name;
+    EXPECT_EQ(log.latin1Lines, c.latin1Lines) << c.name;
     EXPECT_EQ(log.text, c.text) << c.name;
   }
+}
+
+// Keeping its breaks, a log's lines are what line feeds end: a lone CR and
+// what it rewrites belong to the line it is in.
+TEST(DecodeLogKeepingBreaks, ALineIsWhatALineFeedEnds) {
+  const LogText log = DecodeLogKeepingBreaks(Bytes("50%\r\xE9t\xE9\r\nok \xC3\xA9\r\n"));
+  EXPECT_EQ(log.latin1Lines, std::vector<qsizetype>{0});
+  EXPECT_EQ(log.text,
+            QString::fromLatin1("50%\r\xE9t\xE9\r\n") + QString::fromUtf8("ok \xC3\xA9\r\n"));
 }
 
 TEST(EncodeLog, LoadedBytesComeBackWithCrLfBreaks) {
@@ -106,12 +135,13 @@ TEST(EncodeLog, LoadedBytesComeBackWithCrLfBreaks) {
        "\xEF\xBB\xBF"
        "caf\xC3\xA9\r\n\xE2\x82\xAC 3\rend"},
       {"NUL bytes", std::string("a\0b\nc\0", 6)},
+      {"Latin-1 and UTF-8 lines mixed", "na\xEFve\r\n\xE2\x82\xAC 3\nsemi \xC3\n\xC3\xA9\r\xE9"},
   };
   for (const auto& [name, bytes] : logs) {
     const LogText log = DecodeLog(Bytes(bytes));
     std::string expected = Str(Bytes(bytes).replace("\r\n", "\n").replace('\r', '\n'));
     expected = Str(Bytes(expected).replace("\n", "\r\n"));
-    EXPECT_EQ(Str(EncodeLog(log.text, log.encoding)), expected) << name;
+    EXPECT_EQ(Str(EncodeLog(log.text, log.latin1Lines)), expected) << name;
   }
 }
 
@@ -188,24 +218,33 @@ TEST(EncodeLog, SpecialCharactersAnywhereInLongText) {
   }
 }
 
-TEST(GroupLines, KeepsEveryNthBreakAsABlockBreak) {
-  const QString line(QChar::LineSeparator);
+// Line by line, as the view saves: a listed line goes back to Latin-1 while
+// every character fits, any other line is UTF-8.
+TEST(EncodeLog, EachListedLineInLatin1WhileItFits) {
+  const QChar block = QChar::ParagraphSeparator;
+  const QChar line = QChar::LineSeparator;
   struct Case {
+    const char* name;
     QString text;
-    int linesPerBlock;
-    QString grouped;
+    std::vector<qsizetype> latin1Lines;
+    std::string bytes;
   };
   const std::vector<Case> cases = {
-      {"a\nb\nc\nd\ne", 2, "a" + line + "b\nc" + line + "d\ne"},
-      {"a\nb\nc\nd\ne", 3, "a" + line + "b" + line + "c\nd" + line + "e"},
-      {"a\nb\n", 2, "a" + line + "b\n"},
-      {"\n\n\n", 2, line + "\n" + line},
-      {"a\nb", 1, "a\nb"},
-      {"no break", 32, "no break"},
-      {"", 32, ""},
+      {"none listed", QString::fromLatin1("caf\xE9\nna\xEFve"), {}, "caf\xC3\xA9\r\nna\xC3\xAFve"},
+      {"the second of three",
+       QString::fromLatin1("\xE9\n\xE9") + line + QString::fromLatin1("\xE9"),
+       {1},
+       "\xC3\xA9\r\n\xE9\r\n\xC3\xA9"},
+      {"a euro typed into a listed line makes that line UTF-8",
+       QString::fromLatin1("\xE9") + QChar(0x20AC) + block + QString::fromLatin1("\xE9"),
+       {0, 1},
+       "\xC3\xA9\xE2\x82\xAC\r\n\xE9"},
+      {"the last line, after a break", QString::fromLatin1("a\n\xFF"), {1}, "a\r\n\xFF"},
+      {"a listed line past the end changes nothing", "a", {0, 7}, "a"},
+      {"empty", "", {0}, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GroupLines(c.text, c.linesPerBlock), c.grouped) << c.text.toStdString();
+    EXPECT_EQ(Str(EncodeLog(c.text, c.latin1Lines)), c.bytes) << c.name;
   }
 }
 
@@ -213,6 +252,17 @@ class LogFiles : public ::testing::Test {
  protected:
   TempProgramFolder folder;
 };
+
+// A writer takes each piece in the encoding given with it.
+TEST_F(LogFiles, WriterTakesEachPieceInItsEncoding) {
+  const std::string path = folder.Path("mixed.txt");
+  LogFileWriter writer(path);
+  writer.Append(QString::fromLatin1("caf\xE9\n"));
+  writer.Append(QString::fromLatin1("na\xEFve\n"), LogEncoding::Latin1);
+  writer.Append(QString::fromLatin1("\xE9"), LogEncoding::Utf8);
+  writer.Finish();
+  EXPECT_EQ(ReadFile(path), "caf\xC3\xA9\r\nna\xEFve\r\n\xC3\xA9");
+}
 
 TEST_F(LogFiles, ReadsTheWholeFile) {
   const std::string big = std::string(300000, 'x') + "\r\nend";

@@ -166,15 +166,22 @@ TEST_F(ProcessTest, RunAndWaitTellsHowTheProgramEnded) {
   EXPECT_FALSE(RunAndWait("nosuchtool castle").Started());
 }
 
-// Asks for the end once the tool and its own child are both under way.
-WaitHooks EndOnceStarted(const std::string& dir, const std::string& tool) {
+// Stops the wait once the tool and its own child are both under way.
+WaitHooks EndOnceStarted(const std::string& dir, const std::string& tool, StopToken& stop) {
   WaitHooks hooks;
   hooks.tickMs = 10;
-  hooks.onTick = [] {};
-  hooks.endRequested = [dir, tool] {
-    return Exists(dir + tool + ".pid") && Exists(dir + tool + ".child.pid");
+  hooks.onTick = [dir, tool, &stop] {
+    if (Exists(dir + tool + ".pid") && Exists(dir + tool + ".child.pid")) stop.End();
   };
+  hooks.stop = &stop;
   return hooks;
+}
+
+// This process's processor time so far, every thread counted.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 TEST_F(ProcessTest, AnEndRequestEndsTheToolsWholeGroup) {
@@ -190,7 +197,8 @@ TEST_F(ProcessTest, AnEndRequestEndsTheToolsWholeGroup) {
                                        {"vis.ignore_term", c.ignoreTerm},
                                        {"vis.sleep_ms", "60000"},
                                        {"vis.create", "prt"}});
-    const ToolEnd end = RunAndWait("vis castle", EndOnceStarted(folder.Dir(), "vis"));
+    StopToken stop;
+    const ToolEnd end = RunAndWait("vis castle", EndOnceStarted(folder.Dir(), "vis", stop));
     EXPECT_EQ(end.how, ToolEnd::How::Signalled) << "ignore_term " << c.ignoreTerm;
     EXPECT_EQ(end.code, c.signal) << "ignore_term " << c.ignoreTerm;
     // The tool's own child was in the group too; nothing of it runs on.
@@ -205,24 +213,21 @@ TEST_F(ProcessTest, AGroupThatOutlivesItsLeaderIsWaitedForCalmlyThenKilled) {
                                      {"vis.child", "1"},
                                      {"vis.child_ignore_term", "1"},
                                      {"vis.sleep_ms", "60000"}});
-  WaitHooks hooks = EndOnceStarted(folder.Dir(), "vis");
-  int asked = 0;
-  const auto ready = hooks.endRequested;
-  hooks.endRequested = [&asked, ready] {
-    ++asked;
-    return ready();
-  };
+  StopToken stop;
+  const WaitHooks hooks = EndOnceStarted(folder.Dir(), "vis", stop);
+  const double cpuBefore = CpuSeconds();
   const auto started = std::chrono::steady_clock::now();
   const ToolEnd end = RunAndWait("vis castle", hooks);
   const auto waited = std::chrono::steady_clock::now() - started;
+  const double cpu = CpuSeconds() - cpuBefore;
   EXPECT_EQ(end.how, ToolEnd::How::Signalled);
   EXPECT_EQ(end.code, SIGTERM);
   EXPECT_TRUE(ProcessesRunning(folder.Path("vis")).empty()) << "the helper runs on";
   // The helper had its whole grace before it was killed...
   EXPECT_GE(waited, std::chrono::milliseconds(kEndGraceMs));
-  // ...and the wait looked at it now and then, not in a busy loop (a look
-  // every 20 ms makes about 150 in the grace).
-  EXPECT_LT(asked, 2000);
+  // ...and the wait looked at it now and then, not in a busy loop, which
+  // would burn the whole grace.
+  EXPECT_LT(cpu, 1.0);
 }
 
 TEST_F(ProcessTest, AWaitedToolReadsNothingFromOurInput) {
@@ -247,14 +252,11 @@ TEST_F(ProcessTest, AWaitedToolReadsNothingFromOurInput) {
 TEST_F(ProcessTest, ATickCountsWhileTheToolRunsAndNoEndIsAskedUnlessWanted) {
   WriteStandinControl(folder.Dir(), {{"qbsp.sleep_ms", "300"}, {"qbsp.create", "bsp"}});
   int ticks = 0;
-  int asked = 0;
+  StopToken stop;  // never set: the tool runs to its end
   WaitHooks hooks;
   hooks.tickMs = 50;
   hooks.onTick = [&] { ++ticks; };
-  hooks.endRequested = [&] {
-    ++asked;
-    return false;
-  };
+  hooks.stop = &stop;
   const auto started = std::chrono::steady_clock::now();
   const ToolEnd end = RunAndWait("qbsp castle.map", hooks);
   const auto waited = std::chrono::steady_clock::now() - started;
@@ -267,7 +269,6 @@ TEST_F(ProcessTest, ATickCountsWhileTheToolRunsAndNoEndIsAskedUnlessWanted) {
   EXPECT_LE(ticks, due);
   EXPECT_GE(ticks, due / 2);
   EXPECT_GE(ticks, 2);
-  EXPECT_GE(asked, ticks);
 }
 
 TEST_F(ProcessTest, AWaitedToolLeadsAGroupOfItsOwnInOurSession) {
@@ -283,7 +284,13 @@ TEST_F(ProcessTest, AWaitedToolLeadsAGroupOfItsOwnInOurSession) {
     session = getsid(pid);
     EXPECT_EQ(group, pid);
   };
-  hooks.endRequested = [&] { return group != 0; };
+  StopToken stop;
+  hooks.stop = &stop;
+  const auto look = hooks.onTick;
+  hooks.onTick = [&, look] {
+    look();
+    if (group != 0) stop.End();
+  };
   RunAndWait("qbsp castle.map", hooks);
   EXPECT_NE(group, getpgrp());
   EXPECT_EQ(session, getsid(0)) << "a waited-for tool stays in our session";

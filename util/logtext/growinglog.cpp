@@ -1,93 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/logtext/growinglog.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <utility>
+
+#include "util/logtext/logtext.h"
 
 namespace kiln {
 
 namespace {
-QStringDecoder Utf8Decoder() {
-  // A leading byte-order mark stays a character, as in a loaded log.
-  return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                    QStringConverter::Flag::Stateless);
-}
-
 QByteArrayView View(std::string_view bytes) {
   return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-struct Utf8Scan {
-  std::size_t whole;  // the bytes of whole, well-formed characters
-  bool invalid;       // the byte at whole starts no character; else the rest is one cut off
-};
-
-// The well-formed UTF-8 sequences of the Unicode standard, which Qt's
-// decoder takes and nothing else: no overlong forms, no surrogates, nothing
-// past U+10FFFF.
-Utf8Scan ScanUtf8(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  std::size_t at = 0;
-  while (at < size) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the second byte's range
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return {at, true};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (at + k >= size) return {at, false};
-      const auto next = static_cast<unsigned char>(bytes[at + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {at, true};
-    }
-    at += length;
-  }
-  return {size, false};
+// A line's bytes as a loaded log decodes them; latin1 says which it took.
+QString DecodeLine(std::string_view bytes, bool& latin1) {
+  const LogText line = DecodeLogKeepingBreaks(View(bytes));
+  latin1 = !line.latin1Lines.empty();
+  return line.text;
 }
 }  // namespace
 
-GrowingLogText::GrowingLogText(Rgb background)
-    : background_(background), utf8_(Utf8Decoder()), stream_(background) {}
+GrowingLogText::GrowingLogText(Rgb background) : background_(background), stream_(background) {}
 
 void GrowingLogText::Read(std::string_view bytes) {
-  std::string joined;
-  if (!held_.empty()) {
-    joined = std::exchange(held_, {});
-    joined.append(bytes);
-    bytes = joined;
+  for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
+    openLine_.append(bytes.substr(0, end + 1));
+    bytes.remove_prefix(end + 1);
+    EndLine();
   }
-  if (!latin1_) {
-    const Utf8Scan scan = ScanUtf8(bytes);
-    if (scan.whole > 0) stream_.Feed(QString(utf8_.decode(View(bytes.substr(0, scan.whole)))));
-    bytes.remove_prefix(scan.whole);
-    if (!scan.invalid) {
-      held_.assign(bytes);
-      return;
-    }
-    // From this byte on, the bytes held back with it included.
-    latin1_ = true;
-  }
-  if (!bytes.empty()) stream_.Feed(QString::fromLatin1(View(bytes)));
+  openLine_.append(bytes);
+}
+
+void GrowingLogText::EndLine() {
+  bool latin1 = false;
+  stream_.Feed(DecodeLine(openLine_, latin1));
+  if (latin1) latin1Lines_.push_back(linesEnded_);
+  ++linesEnded_;
+  openLine_.clear();
 }
 
 void GrowingLogText::Restart() {
-  held_.clear();
-  latin1_ = false;
+  openLine_.clear();
+  linesEnded_ = 0;
+  latin1Lines_.clear();
   stream_ = TerminalStream(background_);
   restarted_ = true;
 }
@@ -95,9 +52,31 @@ void GrowingLogText::Restart() {
 GrowingLogText::Shown GrowingLogText::Take() {
   Shown shown;
   shown.restarted = std::exchange(restarted_, false);
-  shown.lines = stream_.TakeLines();
-  shown.openLine = stream_.OpenLine();
+  shown.lines = TakeLines();
+  shown.openLine = OpenLine();
   return shown;
+}
+
+TerminalText GrowingLogText::TakeLines() {
+  TerminalText lines = stream_.TakeLines();
+  lines.latin1Lines = std::exchange(latin1Lines_, {});
+  linesEnded_ = 0;
+  return lines;
+}
+
+TerminalText GrowingLogText::OpenLine() const {
+  // Read on a copy, as the stream stands at the line's start.
+  const Utf8Scan scan = ScanUtf8(View(openLine_));
+  const bool latin1 = scan.invalid;
+  // Valid so far: the bytes of a character cut off wait for their rest.
+  const std::string_view open =
+      std::string_view(openLine_).substr(0, latin1 ? openLine_.size() : scan.whole);
+  TerminalStream reading(stream_);
+  bool decodedLatin1 = false;
+  reading.Feed(DecodeLine(open, decodedLatin1));
+  TerminalText line = reading.OpenLine();
+  if (latin1) line.latin1Lines = {0};
+  return line;
 }
 
 }  // namespace kiln

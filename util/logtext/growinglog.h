@@ -3,15 +3,13 @@
 // A stage log read while its tool still writes it, read as a terminal would
 // show it, as a whole log is once loaded.
 //
-// The decoding is the same whatever the reads' lengths: UTF-8 up to the first
-// byte no UTF-8 text holds, Latin-1 from that byte on. A whole loaded log
-// decides its encoding for the whole file instead, so a log with such a byte
-// late in it shows its earlier non-ASCII characters differently here until
-// the loaded window takes over; a log that is UTF-8 throughout, or plain
-// ASCII, shows alike.
-#include <QStringDecoder>
+// Each line is decoded as a loaded log's is (see LogEncoding), whatever the
+// reads' lengths: a line is decoded once its line feed has come; until then
+// the line still being written shows as UTF-8 while it is valid UTF-8 so far,
+// and as Latin-1 from the moment it is not.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/logtext/logfollower.h"
 #include "util/logtext/terminaltext.h"
@@ -35,17 +33,19 @@ class GrowingLogText : public LogReader {
   Shown Take();
   // The lines ended since the last take alone, for a reader of whole lines:
   // the open line is not copied at every read.
-  TerminalText TakeLines() { return stream_.TakeLines(); }
-  TerminalText OpenLine() const { return stream_.OpenLine(); }
+  TerminalText TakeLines();
+  TerminalText OpenLine() const;
 
  private:
+  void EndLine();
+
   Rgb background_;
-  // Handed whole characters only: the bytes of one that the end of a read
-  // cut off are held until the next read.
-  QStringDecoder utf8_;
-  std::string held_;
-  bool latin1_ = false;
+  // Fed whole lines only, so the line still being written can be read anew
+  // in its encoding of the moment.
   TerminalStream stream_;
+  std::string openLine_;      // its bytes so far
+  qsizetype linesEnded_ = 0;  // since the last take
+  std::vector<qsizetype> latin1Lines_;
   bool restarted_ = false;
 };
 

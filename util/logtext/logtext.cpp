@@ -41,14 +41,85 @@ QByteArray UnifyLineBreaks(QByteArrayView bytes) {
 
 }  // namespace
 
-LogText DecodeLogKeepingBreaks(QByteArrayView bytes) {
-  // A leading byte-order mark stays a character, so it is saved back too.
-  // Stateless: a sequence cut short at the end is an error, not held back.
+Utf8Scan ScanUtf8(QByteArrayView bytes) {
+  const qsizetype size = bytes.size();
+  qsizetype at = 0;
+  while (at < size) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    qsizetype length = 0;
+    unsigned char low = 0x80;  // the second byte's range
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return {at, true};
+    }
+    for (qsizetype k = 1; k < length; ++k) {
+      if (at + k >= size) return {at, false};
+      const auto next = static_cast<unsigned char>(bytes[at + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {at, true};
+    }
+    at += length;
+  }
+  return {size, false};
+}
+
+namespace {
+// A leading byte-order mark stays a character, so it is saved back too.
+// Stateless: a sequence cut short at the end is an error, not held back.
+QString DecodeUtf8(QByteArrayView bytes, bool* failed = nullptr) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                   QStringConverter::Flag::Stateless);
   QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return {std::move(text), LogEncoding::Utf8};
-  return {QString::fromLatin1(bytes), LogEncoding::Latin1};
+  if (failed) *failed = utf8.hasError();
+  return text;
+}
+
+bool WholeUtf8(QByteArrayView bytes) {
+  const Utf8Scan scan = ScanUtf8(bytes);
+  return scan.whole == bytes.size();
+}
+}  // namespace
+
+LogText DecodeLogKeepingBreaks(QByteArrayView bytes) {
+  bool failed = false;
+  LogText log;
+  log.text = DecodeUtf8(bytes, &failed);
+  if (!failed) return log;  // the common case, in one pass
+  // Line by line; the lines valid UTF-8 in a row are decoded together.
+  log.text.clear();
+  log.text.reserve(bytes.size());
+  qsizetype line = 0;
+  qsizetype utf8From = 0;  // the first byte of the lines not yet decoded
+  const auto decodeUpTo = [&](qsizetype to) {
+    if (to > utf8From) log.text += DecodeUtf8(bytes.sliced(utf8From, to - utf8From));
+  };
+  for (qsizetype start = 0; start <= bytes.size(); ++line) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    const QByteArrayView text = bytes.sliced(start, end - start);
+    if (!WholeUtf8(text)) {
+      decodeUpTo(start);
+      log.text += QLatin1StringView(text);
+      log.latin1Lines.push_back(line);
+      utf8From = end;  // its line feed goes with the next lines
+    }
+    start = end + 1;
+  }
+  decodeUpTo(bytes.size());
+  return log;
 }
 
 LogText DecodeLog(QByteArrayView bytes) {
@@ -85,25 +156,7 @@ std::optional<std::int64_t> OversizedLog(const std::string& path, std::int64_t m
   return st.st_size;
 }
 
-QString GroupLines(QString text, int linesPerBlock) {
-  if (linesPerBlock <= 1) return text;
-  int inBlock = 0;
-  QChar* const end = text.data() + text.size();
-  for (QChar* c = text.data(); c != end; ++c) {
-    if (*c != u'\n') continue;
-    if (++inBlock < linesPerBlock) {
-      *c = QChar::LineSeparator;
-    } else {
-      inBlock = 0;
-    }
-  }
-  return text;
-}
-
 namespace {
-bool IsLineBreak(char16_t c) {
-  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
 
 QStringConverter::Encoding ConverterFor(LogEncoding encoding) {
   return encoding == LogEncoding::Latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8;
@@ -125,7 +178,7 @@ void AppendEncoded(QByteArray& out, QStringView text, QStringEncoder& encoder) {
   char* to = out.data() + start;
   qsizetype run = 0;
   for (qsizetype at = 0; at < text.size(); ++at) {
-    if (!IsLineBreak(text[at].unicode())) continue;
+    if (!IsViewLineBreak(text[at])) continue;
     to = encoder.appendToBuffer(to, text.sliced(run, at - run));
     *to++ = '\r';
     *to++ = '\n';
@@ -142,7 +195,7 @@ LogEncoding SaveEncoding(LogEncoding loaded, QStringView text) {
   if (loaded != LogEncoding::Latin1) return loaded;
   // The view's own line breaks lie beyond Latin-1 but are written as CR LF.
   for (const QChar c : text) {
-    if (c.unicode() > 0xFF && !IsLineBreak(c.unicode())) return LogEncoding::Utf8;
+    if (c.unicode() > 0xFF && !IsViewLineBreak(c)) return LogEncoding::Utf8;
   }
   return LogEncoding::Latin1;
 }
@@ -154,22 +207,45 @@ QByteArray EncodeLog(QStringView text, LogEncoding encoding) {
   return out;
 }
 
+QByteArray EncodeLog(QStringView text, const std::vector<qsizetype>& latin1Lines) {
+  QStringEncoder utf8 = EncoderFor(LogEncoding::Utf8);
+  QStringEncoder latin1 = EncoderFor(LogEncoding::Latin1);
+  QByteArray out;
+  auto listed = latin1Lines.begin();
+  qsizetype line = 0;
+  for (qsizetype start = 0; start <= text.size(); ++line) {
+    qsizetype end = start;
+    while (end < text.size() && !IsViewLineBreak(text[end])) ++end;
+    const QStringView part = text.sliced(start, std::min(end + 1, text.size()) - start);
+    while (listed != latin1Lines.end() && *listed < line) ++listed;
+    const bool loadedLatin1 = listed != latin1Lines.end() && *listed == line;
+    const LogEncoding encoding =
+        SaveEncoding(loadedLatin1 ? LogEncoding::Latin1 : LogEncoding::Utf8, part);
+    AppendEncoded(out, part, encoding == LogEncoding::Latin1 ? latin1 : utf8);
+    start = end + 1;
+  }
+  return out;
+}
+
 LogFileWriter::LogFileWriter(const std::string& path, LogEncoding encoding)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
-      encoder_(EncoderFor(encoding)) {
+      encoding_(encoding),
+      utf8_(EncoderFor(LogEncoding::Utf8)),
+      latin1_(EncoderFor(LogEncoding::Latin1)) {
   if (!fd_) throw InOutError(FormatMessage("Cannot create file %s", path));
   buffer_.reserve(kWriteChunk + 64 * 1024);
 }
 
 LogFileWriter::~LogFileWriter() = default;
 
-void LogFileWriter::Append(QStringView text) {
+void LogFileWriter::Append(QStringView text, LogEncoding encoding) {
+  QStringEncoder& encoder = encoding == LogEncoding::Latin1 ? latin1_ : utf8_;
   // Pieces are cut so that the buffer stays about one chunk big and warm in
   // the cache; a surrogate pair is never cut in two.
   while (!text.isEmpty()) {
     qsizetype take = std::min<qsizetype>(text.size(), kWriteChunk / 3);
     if (take < text.size() && text[take - 1].isHighSurrogate()) --take;
-    AppendEncoded(buffer_, text.first(take), encoder_);
+    AppendEncoded(buffer_, text.first(take), encoder);
     text = text.sliced(take);
     if (buffer_.size() >= kWriteChunk) Flush();
   }

@@ -65,8 +65,8 @@ class ProblemReader {
 // Every warning and error of a text whose lines are joined by '\n'.
 std::vector<Problem> FindProblems(QStringView text);
 // Those of a stage log read as a terminal shows it; nothing when it cannot
-// be read or is too big for an output window (kMaxLogBytes). (Read as it grows: a log that holds a
-// byte UTF-8 cannot hold is Latin-1 from that byte on, which only changes how accents show.)
+// be read or is too big for an output window (kMaxLogBytes). (Read as it grows, each line
+// in its own encoding, as a loaded log's.)
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path);
 // What a single line is, read on its own (a banner's message needs the line
 // before it, so only FindProblems finds those).

@@ -376,6 +376,8 @@ class TerminalScanner {
 TerminalStream::TerminalStream(Rgb background)
     : scanner_(std::make_unique<TerminalScanner>(background)) {}
 TerminalStream::~TerminalStream() = default;
+TerminalStream::TerminalStream(const TerminalStream& other)
+    : scanner_(std::make_unique<TerminalScanner>(*other.scanner_)) {}
 TerminalStream::TerminalStream(TerminalStream&&) noexcept = default;
 TerminalStream& TerminalStream::operator=(TerminalStream&&) noexcept = default;
 

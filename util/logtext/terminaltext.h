@@ -28,9 +28,13 @@ struct TerminalText {
   // In the order of the text; never empty, never overlapping, never across a
   // line break.
   std::vector<ColourRun> runs;
+  // The lines (counted from 0) that were read as Latin-1 (see LogEncoding),
+  // in order; the reader that decoded the text fills it in.
+  std::vector<qsizetype> latin1Lines;
 };
 
-// Reads the output as a terminal would show it:
+// Reads the output as a terminal would show it (each line feed of the output
+// ends one line of what is shown, so its lines stay the output's lines):
 // - escape sequences are not shown: CSI sequences (ESC [ ... final byte),
 //   OSC and the other string sequences (up to BEL, ESC \ or the line's end),
 //   and the short ESC sequences; one cut off by the end of the text is
@@ -55,6 +59,8 @@ class TerminalStream {
  public:
   explicit TerminalStream(Rgb background);
   ~TerminalStream();
+  // A copy reads on from where this one stands, this one unchanged.
+  TerminalStream(const TerminalStream& other);
   TerminalStream(TerminalStream&&) noexcept;
   TerminalStream& operator=(TerminalStream&&) noexcept;
 

@@ -185,7 +185,7 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
   const auto grace = std::chrono::milliseconds(kEndGraceMs);
   Clock::time_point nextTick = Clock::now() + tick;
   for (;;) {
-    if (!endAsked && hooks.endRequested && hooks.endRequested()) {
+    if (!endAsked && hooks.stop && hooks.stop->Requested()) {
       kill(-pid, SIGTERM);
       // A stopped process acts on SIGTERM only once it runs again.
       kill(-pid, SIGCONT);
@@ -203,7 +203,11 @@ ToolEnd WaitForTool(pid_t pid, const WaitHooks& hooks) {
     // How long to sleep: until the next tick, the end of the grace, or a
     // short look at a group whose leader has gone.
     Clock::duration sleep = std::chrono::hours(1);
-    if (hooks.tickMs > 0 && hooks.onTick) sleep = std::max(Clock::duration::zero(), nextTick - now);
+    // No tick once the leader has gone: a tick then would be past due at
+    // every look, and the wait would spin through the whole grace.
+    if (hooks.tickMs > 0 && hooks.onTick && !end) {
+      sleep = std::max(Clock::duration::zero(), nextTick - now);
+    }
     if (endAsked && !killedAt) sleep = std::min(sleep, *endAsked + grace - now);
     if (end) sleep = std::min<Clock::duration>(sleep, std::chrono::milliseconds(kGroupPollMs));
     const int sleepMs = static_cast<int>(
@@ -309,7 +313,8 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks) {
   return WaitForTool(pid, hooks);
 }
 
-std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode) {
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
+                            UniqueFd* handle) {
   // Both show modes start the program the same way: Kilnmark creates no
   // window for it, and the program opens its own if it has any.
   static_cast<void>(showMode);
@@ -320,6 +325,7 @@ std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMo
     pid_t pid = 0;
     const int error = Spawn(path, words, Detach::OwnSession, &pid);
     if (error == kStarted) {
+      if (handle) handle->Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
       ReapLater(pid);
       return kLaunchStarted;
     }

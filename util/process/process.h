@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "util/base/uniquefd.h"
 #include "util/process/commandline.h"
 #include "util/process/programlookup.h"
 #include "util/process/spawn.h"
+#include "util/process/stoptoken.h"
 
 namespace kiln {
 
@@ -40,16 +42,16 @@ struct ToolEnd {
 // whole group is killed.
 inline constexpr int kEndGraceMs = 3000;
 
-// What the caller does while it waits. Both are called on the waiting thread.
+// What the caller does while it waits, on the waiting thread.
 struct WaitHooks {
   // Called about every tickMs while the program runs; 0 or none: never.
   int tickMs = 0;
   std::function<void()> onTick;
-  // Asked whenever the wait wakes (after served events, ticks, signals). Once
-  // it answers true the program's process group is sent SIGTERM, and SIGKILL
+  // Looked at whenever the wait wakes (after served events, ticks, signals).
+  // Once it is set the program's process group is sent SIGTERM, and SIGKILL
   // when anything of it is left kEndGraceMs later; the wait returns when the
-  // group is gone.
-  std::function<bool()> endRequested;
+  // group is gone. None: the program is never ended.
+  const StopToken* stop = nullptr;
 };
 
 // Starts the program hidden, in a process group of its own, and waits until
@@ -62,7 +64,10 @@ ToolEnd RunAndWait(const std::string& commandLine, const WaitHooks& hooks = {});
 
 // Starts the program detached (own session, outlives Kilnmark) without
 // waiting. Returns the launch result and tells nobody: the caller decides
-// what the user is told (LaunchNotice).
-std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode);
+// what the user is told (LaunchNotice). With handle, a started program's
+// handle (a pidfd) is kept there, taken before anything can reap it, so it
+// names that very process for good.
+std::uint16_t LaunchProgram(const std::string& commandLine, std::uint16_t showMode,
+                            UniqueFd* handle = nullptr);
 
 }  // namespace kiln

@@ -10,6 +10,7 @@ namespace kiln {
 // then each PATH entry (an empty one meaning the working directory, as the
 // shells read it).
 std::vector<std::string> ProgramSearchPlaces(const std::string& name);
+
 // A bare program name is looked for in Kilnmark's own folder first, then
 // along PATH; a name holding "/" is used as it is. Returns the path to run,
 // or the name unchanged when nothing was found.

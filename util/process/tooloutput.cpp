@@ -16,6 +16,10 @@ void ToolOutputFile::Designate() {
   if (IsOpen()) SetStdOutput(fd_.Get());
 }
 
+bool ToolOutputFile::Write(const std::string& text) {
+  return IsOpen() && WriteFully(fd_.Get(), text.data(), text.size());
+}
+
 void ToolOutputFile::Close() {
   CloseStdOutputFile(fd_.Release());
 }

@@ -24,6 +24,9 @@ class ToolOutputFile {
 
   // Programs started from now on write their standard output here.
   void Designate();
+  // Kilnmark's own words in the log, for a stage whose tool did not run.
+  // False when the file took them not all.
+  bool Write(const std::string& text);
   // Takes the designation back, then closes; nothing when already closed.
   void Close();
 

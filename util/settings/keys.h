@@ -75,17 +75,23 @@ inline constexpr SettingKey kProfile{kPreferences, "Profile", {kDefaultProfile},
 // rather than in the leak view.
 inline constexpr SettingKey kLeakInTextViewer{kPreferences, "LeakInTextViewer", kFalse, kFalse};
 
+// The designer's loop: a quick rebuild when only entities changed, a run
+// started by saving the map, one game at a time.
+inline constexpr SettingKey kQuickRebuild{kPreferences, "QuickRebuild", kTrue, kTrue};
+inline constexpr SettingKey kCompileOnSave{kPreferences, "CompileOnSave", kFalse, kFalse};
+inline constexpr SettingKey kRestartGame{kPreferences, "RestartGame", kTrue, kTrue};
+
 inline constexpr SettingKey kCurrentMap{kPreferences, "CurrentMap", kEmpty, kEmpty};
 inline constexpr SettingKey kMainForm{kPositions, "MainForm", {kNoPlacement}, {kNoPlacement}};
 inline constexpr SettingKey kPrefsForm{kPositions, "PrefsForm", {kNoPlacement}, {kNoPlacement}};
 
 // The options the preferences dialog stores, in the order it stores them.
-inline constexpr std::array<const SettingKey*, 21> kOptionKeys = {
-    &kRunQBSP,        &kQBSPEntOnly, &kLightRun,        &kQBSPVerbose,   &kLightExtra,
-    &kRunVis,         &kFastVIS,     &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine, &kLightOptions,    &kVISOptions,    &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,    &kLightExecutable, &kVISExecutable, &kGameFolder,
-    &kModFolder};
+inline constexpr std::array<const SettingKey*, 24> kOptionKeys = {
+    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,      &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,     &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kModFolder,      &kQuickRebuild, &kCompileOnSave,   &kRestartGame};
 
 // What a compile profile holds, in the order its section lists them.
 inline constexpr std::array<const SettingKey*, 12> kProfileKeys = {
@@ -95,13 +101,13 @@ inline constexpr std::array<const SettingKey*, 12> kProfileKeys = {
 // Every key of the file: the options, those no dialog shows, the active
 // profile, then the map and the placements. (The profiles' sections and the
 // last profile per map hold keys of their own, named by profile and by map.)
-inline constexpr std::array<const SettingKey*, 26> kAllKeys = {
+inline constexpr std::array<const SettingKey*, 29> kAllKeys = {
     &kRunQBSP,        &kQBSPEntOnly,      &kLightRun,        &kQBSPVerbose,   &kLightExtra,
     &kRunVis,         &kFastVIS,          &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
     &kQBSPExecutable, &kQBSPComLine,      &kLightOptions,    &kVISOptions,    &kQuakePath,
     &kQuakeCommand,   &kVISLevel,         &kLightExecutable, &kVISExecutable, &kGameFolder,
-    &kModFolder,      &kLeakInTextViewer, &kProfile,         &kCurrentMap,    &kMainForm,
-    &kPrefsForm};
+    &kModFolder,      &kQuickRebuild,     &kCompileOnSave,   &kRestartGame,   &kLeakInTextViewer,
+    &kProfile,        &kCurrentMap,       &kMainForm,        &kPrefsForm};
 
 }  // namespace keys
 
