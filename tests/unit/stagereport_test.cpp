@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/programfolder.h"
-#include "util/base/workingdirectory.h"
 #include "util/base/files.h"
 #include "util/base/workingdirectory.h"
 
