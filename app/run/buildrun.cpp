@@ -353,7 +353,10 @@ void RunBuild(BuildView& view, const RunOptions& options) {
     EndRun(view, {RunOutcome::Aborted, kAbortedStatus});
   } else {
     const RunOutcome outcome =
-        Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
+        Deploy(view, findings,
+               options.play ? GameStart::AfterSuccess
+               : options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)) ? GameStart::AfterCopy
+                                                                             : GameStart::No);
     if (LeavesAFingerprint(outcome)) RememberBuild(view.MapName());
   }
   notices.Stopped();
