@@ -236,14 +236,14 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
     }
   }
   const std::vector<std::string> expected = {
-      "runqbspcheck",  "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
-      "comline",       "lightrun",      "lightextra",     "lightoptions",  "runvis",
-      "fastvis",       "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
-      "runquakeafter", "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
-      "lightbrowse",   "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
-      "modfolder",     "findbtn",       "profilechooser", "profilesaveas", "profilerename",
-      "profileclone",  "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
-      "leakintextviewer", "BitBtn3",    "BitBtn4",        "BitBtn5"};
+      "runqbspcheck",     "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
+      "comline",          "lightrun",      "lightextra",     "lightoptions",  "runvis",
+      "fastvis",          "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
+      "runquakeafter",    "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
+      "lightbrowse",      "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
+      "modfolder",        "findbtn",       "profilechooser", "profilesaveas", "profilerename",
+      "profileclone",     "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
+      "leakintextviewer", "BitBtn3",       "BitBtn4",        "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 

@@ -17,8 +17,6 @@
 namespace kiln::test {
 namespace {
 
-constexpr const char* kEnd = "\r\n";
-
 class ProfilesTest : public ::testing::Test {
  protected:
   void Seed(const std::string& bytes) const { WriteFile(folder_.SettingsFile(), bytes); }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "support/programfolder.h"
-#include "util/base/workingdirectory.h"
 #include "util/base/files.h"
+#include "util/base/workingdirectory.h"
 
 namespace kiln::test {
 namespace {

@@ -102,12 +102,12 @@ inline constexpr std::array<const SettingKey*, 12> kProfileKeys = {
 // profile, then the map and the placements. (The profiles' sections and the
 // last profile per map hold keys of their own, named by profile and by map.)
 inline constexpr std::array<const SettingKey*, 29> kAllKeys = {
-    &kRunQBSP,        &kQBSPEntOnly,      &kLightRun,        &kQBSPVerbose,   &kLightExtra,
-    &kRunVis,         &kFastVIS,          &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
-    &kQBSPExecutable, &kQBSPComLine,      &kLightOptions,    &kVISOptions,    &kQuakePath,
-    &kQuakeCommand,   &kVISLevel,         &kLightExecutable, &kVISExecutable, &kGameFolder,
-    &kModFolder,      &kQuickRebuild,     &kCompileOnSave,   &kRestartGame,   &kLeakInTextViewer,
-    &kProfile,        &kCurrentMap,       &kMainForm,        &kPrefsForm};
+    &kRunQBSP,        &kQBSPEntOnly,  &kLightRun,        &kQBSPVerbose,   &kLightExtra,
+    &kRunVis,         &kFastVIS,      &kProgStartComp,   &kExitForVis,    &kRunQuakeAfter,
+    &kQBSPExecutable, &kQBSPComLine,  &kLightOptions,    &kVISOptions,    &kQuakePath,
+    &kQuakeCommand,   &kVISLevel,     &kLightExecutable, &kVISExecutable, &kGameFolder,
+    &kModFolder,      &kQuickRebuild, &kCompileOnSave,   &kRestartGame,   &kLeakInTextViewer,
+    &kProfile,        &kCurrentMap,   &kMainForm,        &kPrefsForm};
 
 }  // namespace keys
 
