@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "output/findbar.h"
+#include "output/saveasname.h"
 #include "output/textsearch.h"
 #include "platform/formfont.h"
 #include "platform/framewatch.h"
