@@ -372,7 +372,7 @@ void LogView::ForgetLineCounts(int position, int /*removed*/, int added) {
   }
 }
 
-void LogView::RestoreLineCounts(QTextBlock from) {
+void LogView::RestoreLineCounts(const QTextBlock& from) {
   for (QTextBlock block = from; block.isValid(); block = block.next()) {
     int lines = block.userState();
     if (lines < 0) {

@@ -41,7 +41,9 @@ TEST(PercentPace, TheTimeLeftFollowsThePaceOnceTheMarksHaveMovedForTenSeconds) {
     for (const auto& [percent, at] : c.marks) pace.Mark(percent, start + seconds(at));
     const auto left = pace.Left(start + seconds(c.now));
     ASSERT_EQ(left.has_value(), c.left.has_value());
-    if (left) EXPECT_EQ(left->count(), *c.left);
+    if (left) {
+      EXPECT_EQ(left->count(), *c.left);
+    }
   }
 }
 
