@@ -178,7 +178,9 @@ TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
     std::vector<std::vector<std::string>> toolArgs;
     for (const auto& call : ReadStandinCalls(dir_)) toolArgs.push_back(call.args);
     EXPECT_EQ(toolArgs, c.toolArgs);
-    if (!c.err.empty()) EXPECT_TRUE(Contains(batch.Err(), c.err)) << batch.Err();
+    if (!c.err.empty()) {
+      EXPECT_TRUE(Contains(batch.Err(), c.err)) << batch.Err();
+    }
     EXPECT_EQ(ReadFile(dir_ + "kilnmark.INI"), c.file);
   }
   EXPECT_TRUE(Exists(gameDir_ + "mymod/maps/castle.bsp"));

@@ -162,7 +162,9 @@ TEST_F(LiveOutputWindow, TooBigToLoadItReadsOnToTheEndOrSaysItShowsPart) {
     EXPECT_EQ(output.Window()->windowTitle().toStdString(), "QBSP  (reading the rest of the log)");
     EXPECT_TRUE(output.Reading());
     EXPECT_TRUE(output.Window()->outbox()->isReadOnly());
-    if (row.cutShorter) ASSERT_EQ(truncate(log.c_str(), 50'000'000), 0);
+    if (row.cutShorter) {
+      ASSERT_EQ(truncate(log.c_str(), 50'000'000), 0);
+    }
     for (int turn = 0; turn < 1000 && output.Reading(); ++turn) {
       QApplication::processEvents();
     }

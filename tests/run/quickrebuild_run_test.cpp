@@ -107,7 +107,9 @@ TEST_F(QuickRebuildRunTest, AFullBuildAskedForOrABrushEditRunsEveryTool) {
     SCOPED_TRACE(c.what);
     FullBuildDone();
     WriteFile(folder.Path("castle.map"), c.map);
-    RunBuild(view, RunOptions{.fullBuild = c.fullBuild});
+    RunOptions options;
+    options.fullBuild = c.fullBuild;
+    RunBuild(view, options);
     EXPECT_EQ(Calls(), (std::vector<Words>{full, {"light", "castle.map"}, {"vis", "castle.map"}}));
     EXPECT_EQ(view.CallsStartingWith("status ").at(1), "status Executing QBSP...");
     EXPECT_EQ(view.status, "Compilation Complete - No errors");

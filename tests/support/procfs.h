@@ -76,7 +76,10 @@ struct ProcessUse {
 inline std::optional<ProcessUse> ReadProcessUse(pid_t pid) {
   const std::string base = "/proc/" + std::to_string(pid);
   std::ifstream in(base + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One line; read by getline, which GCC's null-pointer analysis follows
+  // better than a stream-buffer iterator.
+  std::string stat;
+  std::getline(in, stat);
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
   // After the name: state, then fields 4 to 13; utime and stime are 14 and 15.
