@@ -78,7 +78,7 @@ std::size_t Index(Stage stage) {
 // RunQuakeAfter says (F5). full: no quick rebuild this time.
 RunOptions LoopRun(bool play, bool full) {
   RunOptions options;
-  if (play) options.startGame = true;
+  options.play = play;
   options.fullBuild = full;
   return options;
 }

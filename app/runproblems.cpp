@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "app/run/stage.h"
 #include "output/problemswindow.h"
@@ -32,7 +33,7 @@ constexpr int kButtonHeight = 25;
 QFont SmallerFont(QFont font) {
   constexpr double kScale = 0.85;
   if (font.pixelSize() > 0) {
-    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * kScale + 0.5)));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * kScale))));
   } else if (font.pointSizeF() > 0) {
     font.setPointSizeF(font.pointSizeF() * kScale);
   }

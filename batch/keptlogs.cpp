@@ -26,7 +26,11 @@ std::string KeptLogs::Keep(const std::string& map, const std::vector<StageReport
     const std::string log = StageOf(stage.stage).log;
     std::filesystem::copy_file(log, last_ + log, std::filesystem::copy_options::overwrite_existing,
                                error);
-    if (error) return "Can't keep " + log + " as " + last_ + log + ": " + error.message();
+    if (error) {
+      std::string message = "Can't keep " + log;
+      message.append(" as ").append(last_).append(log).append(": ").append(error.message());
+      return message;
+    }
   }
   return {};
 }

@@ -15,9 +15,9 @@ struct BatchOptions {
   bool full = false;            // a full build even where only entities changed
   bool help = false;
   bool version = false;
-  std::string logsDir;            // --logs: every map's stage logs kept in a folder of its own
-  std::string junitFile;          // --junit: a JUnit XML report of the maps
-  std::string profile;            // --profile: the profile to build with; empty: the keys as they are
+  std::string logsDir;    // --logs: every map's stage logs kept in a folder of its own
+  std::string junitFile;  // --junit: a JUnit XML report of the maps
+  std::string profile;    // --profile: the profile to build with; empty: the keys as they are
   std::vector<std::string> maps;  // as given; ".map" is put on by the caller
 };
 

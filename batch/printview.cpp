@@ -128,9 +128,9 @@ Answer PrintView::Ask(const Question& question) {
   const bool leak =
       question.kind == QuestionKind::Leak || question.kind == QuestionKind::LeakWithLevel;
   // The mod was chosen in the options; there is nobody to ask again.
-  const bool yes = leak                                        ? choices_.viewLeak
+  const bool yes = leak                                      ? choices_.viewLeak
                    : question.kind == QuestionKind::NoPortal ? !choices_.stopWithoutPrt
-                                                               : true;
+                                                             : true;
   PrintBox(BoxTitle(question.kind), question.text + (yes ? " Yes" : " No"));
   if (leak) PrintLine("Leak trace: " + LeakTracePath(map_));
   return yes ? Answer::Yes : Answer::No;

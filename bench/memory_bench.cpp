@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/run/buildrun.h"
 #include "app/mainunit.h"
+#include "app/run/buildrun.h"
 #include "bench/benchsupport.h"
-#include "util/face/dialogs.h"
 #include "util/base/programpath.h"
+#include "util/face/dialogs.h"
 #include "util/settings/settings.h"
 
 namespace fs = std::filesystem;

@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
   const std::string vis = Tool("vis");
   const std::string level = Level();
   if (qbsp.empty() || light.empty() || vis.empty() || level.empty()) {
-    std::printf("quick rebuild bench skipped: needs ericw-tools' qbsp, light and vis on PATH or in "
-                "KILN_TOOLS (found:%s%s%s) and a level in KILN_BENCH_MAP or KILN_MAPS (%s)\n",
-                qbsp.empty() ? "" : " qbsp", light.empty() ? "" : " light",
-                vis.empty() ? "" : " vis", level.empty() ? "none" : level.c_str());
+    std::printf(
+        "quick rebuild bench skipped: needs ericw-tools' qbsp, light and vis on PATH or in "
+        "KILN_TOOLS (found:%s%s%s) and a level in KILN_BENCH_MAP or KILN_MAPS (%s)\n",
+        qbsp.empty() ? "" : " qbsp", light.empty() ? "" : " light", vis.empty() ? "" : " vis",
+        level.empty() ? "none" : level.c_str());
     return 0;
   }
   kiln::bench::QuietDialogs dialogs(true);
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
   const std::string dir = folder.Dir();
   fs::create_directories(dir + "game/id1/maps");
   fs::copy_file(level, dir + "level.map");
-  for (const auto& [key, value] :
-       {std::pair{&kiln::keys::kRunQBSP, "True"}, {&kiln::keys::kLightRun, "True"},
-        {&kiln::keys::kRunVis, "True"}}) {
+  for (const auto& [key, value] : {std::pair{&kiln::keys::kRunQBSP, "True"},
+                                   {&kiln::keys::kLightRun, "True"},
+                                   {&kiln::keys::kRunVis, "True"}}) {
     kiln::WriteKey(*key, value);
   }
   // Beside Kilnmark, where a bare tool name is looked for first.
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
   }
   view.statuses.clear();
   const double quick = Build(view);
-  const bool wasQuick = view.statuses.find("Entities changed - quick rebuild...") != std::string::npos;
+  const bool wasQuick =
+      view.statuses.find("Entities changed - quick rebuild...") != std::string::npos;
   std::printf("level: %s (%.1f MB of map text)\n", level.c_str(),
               static_cast<double>(fs::file_size(level)) / (1 << 20));
   std::printf("full build:    %7.2f s  (%s)\n", full, fullStatus.c_str());

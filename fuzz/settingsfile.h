@@ -30,17 +30,19 @@ struct Line {
 };
 
 inline std::vector<Line> Lines(const std::string& bytes) {
+  // A line ends at CR LF, at LF, or at a CR alone, as the settings file is read.
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    const auto lf = bytes.find('\n', start);
-    if (lf == std::string::npos) {
+    const auto at = bytes.find_first_of("\r\n", start);
+    if (at == std::string::npos) {
       lines.push_back({bytes.substr(start), ""});
       break;
     }
-    const bool crlf = lf > start && bytes[lf - 1] == '\r';
-    lines.push_back({bytes.substr(start, lf - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
-    start = lf + 1;
+    const bool crlf = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    const std::size_t endLength = crlf ? 2 : 1;
+    lines.push_back({bytes.substr(start, at - start), bytes.substr(at, endLength)});
+    start = at + endLength;
   }
   return lines;
 }

@@ -28,7 +28,6 @@ LiveOutput::LiveOutput(LogFollower& follower, std::string title, std::string log
 
 LiveOutput::~LiveOutput() {
   Leave();
-  if (restFd_ >= 0) ::close(restFd_);
 }
 
 void LiveOutput::Show() {
@@ -55,7 +54,7 @@ void LiveOutput::Show() {
 
 void LiveOutput::Closed() {
   // Out of sight it would read and decode the whole log for nobody.
-  if (restFd_ >= 0) {
+  if (restFd_) {
     EndTheRest(restTitle_ + kPartOfTheLog);
     return;
   }
@@ -97,9 +96,9 @@ void LiveOutput::ReadToTheEnd(const std::string& title) {
     return;
   }
   restTitle_ = title;
-  restFd_ = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC);
+  restFd_.Reset(::open(log_.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (restFd_ < 0 || ::fstat(restFd_, &info) != 0 || info.st_size < read_) {
+  if (!restFd_ || ::fstat(restFd_.Get(), &info) != 0 || info.st_size < read_) {
     EndTheRest(title + kPartOfTheLog);
     return;
   }
@@ -119,7 +118,7 @@ void LiveOutput::ReadMoreOfTheRest() {
   std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(
                         restEnd_ - read_, static_cast<std::int64_t>(LogFollower::kLookBytes))),
                     '\0');
-  const ssize_t got = ::pread(restFd_, bytes.data(), bytes.size(), read_);
+  const ssize_t got = ::pread(restFd_.Get(), bytes.data(), bytes.size(), read_);
   if (got <= 0) {
     // Cut shorter, or unreadable, since the tool ended.
     EndTheRest(restTitle_ + kPartOfTheLog);
@@ -136,8 +135,7 @@ void LiveOutput::EndTheRest(const std::string& caption) {
     restLooks_->deleteLater();
     restLooks_ = nullptr;
   }
-  if (restFd_ >= 0) ::close(restFd_);
-  restFd_ = -1;
+  restFd_.Reset();
   text_.reset();
   window_->SetGrowing(false);
   window_->setWindowTitle(QString::fromStdString(caption));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "util/base/uniquefd.h"
 #include "util/logtext/growinglog.h"
 #include "util/logtext/logfollower.h"
 #include "util/logtext/logtext.h"
@@ -78,7 +79,7 @@ class LiveOutput final : public LogReader {
   std::int64_t read_ = 0;               // the bytes of the log the text holds
   // Once the tool has ended, of a log too big to load: the log, the end it
   // is read to, the title the window takes then, and the looks, one at a time.
-  int restFd_ = -1;
+  UniqueFd restFd_;
   std::int64_t restEnd_ = 0;
   std::string restTitle_;
   QTimer* restLooks_ = nullptr;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "output/findbar.h"
+#include "output/saveasname.h"
 #include "output/textsearch.h"
 #include "platform/formfont.h"
 #include "platform/framewatch.h"
@@ -371,7 +372,7 @@ void LogView::ForgetLineCounts(int position, int /*removed*/, int added) {
   }
 }
 
-void LogView::RestoreLineCounts(QTextBlock from) {
+void LogView::RestoreLineCounts(const QTextBlock& from) {
   for (QTextBlock block = from; block.isValid(); block = block.next()) {
     int lines = block.userState();
     if (lines < 0) {

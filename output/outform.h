@@ -69,7 +69,7 @@ class LogView : public QPlainTextEdit {
   void Insert(const LogBlocks& blocks, int at);
   void ForgetLineCounts(int position, int removed, int added);
   // The blocks from the given one to the end.
-  void RestoreLineCounts(QTextBlock from);
+  void RestoreLineCounts(const QTextBlock& from);
   // The runs of a text that starts at the document's position at, added to
   // the colours already there.
   void ApplyColours(const std::vector<ColourRun>& runs, int at);

@@ -40,7 +40,7 @@ std::optional<int> FindFirst(const QTextDocument& document, QStringView needle, 
   return first;
 }
 
-std::vector<int> FindBetween(QTextBlock first, const QTextBlock& last, QStringView needle) {
+std::vector<int> FindBetween(const QTextBlock& first, const QTextBlock& last, QStringView needle) {
   std::vector<int> found;
   if (needle.isEmpty()) return found;
   const QStringMatcher matcher(needle, Qt::CaseInsensitive);
@@ -54,8 +54,8 @@ std::vector<int> FindBetween(QTextBlock first, const QTextBlock& last, QStringVi
   return found;
 }
 
-std::vector<int> FindAll(QTextBlock first, QStringView needle) {
-  return FindBetween(std::move(first), QTextBlock(), needle);
+std::vector<int> FindAll(const QTextBlock& first, QStringView needle) {
+  return FindBetween(first, QTextBlock(), needle);
 }
 
 int LineStart(const QTextDocument& document, qsizetype line) {

@@ -135,8 +135,9 @@ void DesktopNotifier::Send(const Notice& notice) {
   call << QString("Kilnmark") << 0u << QString("kilnmark") << notice.summary << notice.body
        << actions << hints << kServerTimeout;
   auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, play = notice.play](QDBusPendingCallWatcher* answered) { Answered(answered, play); });
+  connect(
+      watcher, &QDBusPendingCallWatcher::finished, this,
+      [this, play = notice.play](QDBusPendingCallWatcher* answered) { Answered(answered, play); });
 }
 
 void DesktopNotifier::Answered(QDBusPendingCallWatcher* call, const std::function<void()>& play) {

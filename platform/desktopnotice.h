@@ -66,12 +66,12 @@ class DesktopNotifier final : public QObject {
 
   QPointer<QWidget> window_;
   BusOpener open_;
-  std::shared_ptr<Opening> opening_;    // while the connection is being made
-  std::optional<QDBusConnection> bus_;  // once it is up
-  bool noBus_ = false;                  // once it failed
-  std::optional<Notice> waiting_;       // asked for before the bus was up
-  QSet<uint> ours_;                     // the notices shown and not yet closed
-  QHash<uint, QString> tokens_;         // the activation tokens for our notices
+  std::shared_ptr<Opening> opening_;          // while the connection is being made
+  std::optional<QDBusConnection> bus_;        // once it is up
+  bool noBus_ = false;                        // once it failed
+  std::optional<Notice> waiting_;             // asked for before the bus was up
+  QSet<uint> ours_;                           // the notices shown and not yet closed
+  QHash<uint, QString> tokens_;               // the activation tokens for our notices
   QHash<uint, std::function<void()>> plays_;  // what "Play" does, for notices offering it
 };
 

@@ -44,6 +44,7 @@ const FlagField kRunQuakeAfter{keys::kRunQuakeAfter, &Tprefs::runquakeafter};
 const FlagField kQuickRebuild{keys::kQuickRebuild, &Tprefs::quickrebuild};
 const FlagField kCompileOnSave{keys::kCompileOnSave, &Tprefs::compileonsave};
 const FlagField kRestartGame{keys::kRestartGame, &Tprefs::restartgame};
+const FlagField kLeakInTextViewer{keys::kLeakInTextViewer, &Tprefs::leakintextviewer};
 
 // Filling and saving walk the flags in different orders; a new settings file
 // receives its keys in the saving order.
@@ -72,8 +73,9 @@ const TextField* const kTextsSaveOrder[] = {&kQBSPExecutable, &kQBSPComLine, &kL
 // Stored after VISLevel, so a file keeps the order the older keys had.
 const TextField* const kLaterTexts[] = {&kLightExecutable, &kVISExecutable, &kGameFolder,
                                         &kModFolder};
-// And the loop's options after them.
-const FlagField* const kLaterFlags[] = {&kQuickRebuild, &kCompileOnSave, &kRestartGame};
+// And the loop's options after them, then the leak's.
+const FlagField* const kLaterFlags[] = {&kQuickRebuild, &kCompileOnSave, &kRestartGame,
+                                        &kLeakInTextViewer};
 
 // The control of a profile's key: a flag's box, a text's edit, or (neither)
 // the VIS level's spin field.

@@ -339,6 +339,9 @@ QCheckBox* Tprefs::compileonsave() const {
 QCheckBox* Tprefs::restartgame() const {
   return ui_->restartgame;
 }
+QCheckBox* Tprefs::leakintextviewer() const {
+  return ui_->leakintextviewer;
+}
 QLineEdit* Tprefs::lightfile() const {
   return ui_->lightfile;
 }

@@ -57,6 +57,7 @@ class Tprefs : public QDialog {
   QCheckBox* quickrebuild() const;
   QCheckBox* compileonsave() const;
   QCheckBox* restartgame() const;
+  QCheckBox* leakintextviewer() const;
   QLineEdit* lightfile() const;
   QLineEdit* visfile() const;
   QLineEdit* gamefolder() const;

@@ -22,10 +22,10 @@ std::optional<MapWatcher::Signature> MapWatcher::Read(const QString& path) {
   if (stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
     return std::nullopt;
   }
-  return Signature{static_cast<std::int64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                       info.st_mtim.tv_nsec,
-                   static_cast<std::uint64_t>(info.st_ino)};
+  return Signature{
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 void MapWatcher::Watch(const QString& path) {

@@ -296,8 +296,8 @@ bool QuickRebuildFailed(BuildView& view, const RunFindings& findings) {
 // A full build of all three stages, or a quick rebuild, that ended well:
 // the level can be rebuilt quickly next time.
 bool LeavesAFingerprint(RunOutcome outcome) {
-  return outcome == RunOutcome::Complete && ReadFlag(keys::kRunQBSP) &&
-         ReadFlag(keys::kLightRun) && ReadFlag(keys::kRunVis) && !ReadFlag(keys::kQBSPEntOnly);
+  return outcome == RunOutcome::Complete && ReadFlag(keys::kRunQBSP) && ReadFlag(keys::kLightRun) &&
+         ReadFlag(keys::kRunVis) && !ReadFlag(keys::kQBSPEntOnly);
 }
 }  // namespace
 
@@ -353,7 +353,10 @@ void RunBuild(BuildView& view, const RunOptions& options) {
     EndRun(view, {RunOutcome::Aborted, kAbortedStatus});
   } else {
     const RunOutcome outcome =
-        Deploy(view, findings, options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)));
+        Deploy(view, findings,
+               options.play ? GameStart::AfterSuccess
+               : options.startGame.value_or(ReadFlag(keys::kRunQuakeAfter)) ? GameStart::AfterCopy
+                                                                            : GameStart::No);
     if (LeavesAFingerprint(outcome)) RememberBuild(view.MapName());
   }
   notices.Stopped();

@@ -16,6 +16,9 @@ struct RunOptions {
   bool mayHandOffVis = true;
   // Whether the game starts after a finished run; empty: RunQuakeAfter says.
   std::optional<bool> startGame;
+  // Compile and play (F5): the game starts after a run that succeeded,
+  // whatever startGame and RunQuakeAfter say, and after no other.
+  bool play = false;
   // A full build even where a quick rebuild of the entities would do
   // (Shift+Start, Ctrl+F5, --full).
   bool fullBuild = false;

@@ -34,14 +34,19 @@ std::string DeployedLevelPath(const std::string& map) {
   return MapsFolder() + BspName(GameMapName(map));
 }
 
-RunOutcome Deploy(BuildView& view, const RunFindings& findings, bool startGame) {
+RunOutcome Deploy(BuildView& view, const RunFindings& findings, GameStart game) {
   OfferModFolder(view);
   const std::string target = DeployedLevelPath(view.MapName());
   view.StatusChanged("Copying BSP to " + ExtractFilePath(target));
   const bool copied = CopyLevel(view, target);
   const RunEnd end = FinalEnd(findings, copied);
   EndRun(view, end);
-  if (copied && startGame) LaunchGame(view.MapName());
+  // A level built without VIS still plays; one a tool failed on is not the
+  // level the designer asked to play.
+  const bool succeeded = end.outcome == RunOutcome::Complete || end.outcome == RunOutcome::NotVised;
+  if (copied && (game == GameStart::AfterCopy || (game == GameStart::AfterSuccess && succeeded))) {
+    LaunchGame(view.MapName());
+  }
   return end.outcome;
 }
 

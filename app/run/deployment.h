@@ -15,7 +15,8 @@ std::string DeployedLevelPath(const std::string& map);
 // Copies the level into the game, and its coloured light with it (or deletes
 // an older build's light left there), and ends the run by what was found and
 // whether the copies worked. The game starts after a good copy when
-// startGame says so. Returns how the run ended.
-RunOutcome Deploy(BuildView& view, const RunFindings& findings, bool startGame);
+// game says so. Returns how the run ended.
+enum class GameStart { No, AfterCopy, AfterSuccess };
+RunOutcome Deploy(BuildView& view, const RunFindings& findings, GameStart game);
 
 }  // namespace kiln

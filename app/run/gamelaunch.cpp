@@ -3,9 +3,9 @@
 
 #include "app/run/gamedata.h"
 #include "util/base/files.h"
-#include "util/base/workingdirectory.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
+#include "util/base/workingdirectory.h"
 #include "util/process/launchnotice.h"
 #include "util/process/process.h"
 #include "util/process/startedprogram.h"
@@ -19,8 +19,7 @@ std::string GameMapName(const std::string& map) {
 
 std::string GameCommandLine(const std::string& quakePath, const std::string& map) {
   return CommandWord(quakePath) + " " + GameDataSwitches() + ReadKey(keys::kQuakeCommand) +
-         " +map " +
-         CommandWord(ChangeFileExt(GameMapName(map), ""));
+         " +map " + CommandWord(ChangeFileExt(GameMapName(map), ""));
 }
 
 std::string GameFolder() {

@@ -86,8 +86,9 @@ std::string BrushDigest(const MapFile& map) {
     words += "entity " + std::to_string(brushEntity++) + " " + entity.ClassName() + " :";
     for (const MapBrush& brush : entity.brushes) AppendWords(brush.text, words);
   }
-  return QCryptographicHash::hash(QByteArrayView(words.data(), static_cast<qsizetype>(words.size())),
-                                  QCryptographicHash::Sha256)
+  return QCryptographicHash::hash(
+             QByteArrayView(words.data(), static_cast<qsizetype>(words.size())),
+             QCryptographicHash::Sha256)
       .toHex()
       .toStdString();
 }
@@ -95,9 +96,9 @@ std::string BrushDigest(const MapFile& map) {
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileStamp{static_cast<std::int64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                       info.st_mtim.tv_nsec};
+  return FileStamp{
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 std::string FingerprintPath(const std::string& map) {
@@ -142,7 +143,8 @@ std::optional<BuildFingerprint> StoredFingerprint(const std::string& map) {
       return true;
     };
     std::string stamp;
-    if (take(kBrushesKey, print.brushes) || take(kQbspKey, print.qbsp) || take(kVisKey, print.vis)) {
+    if (take(kBrushesKey, print.brushes) || take(kQbspKey, print.qbsp) ||
+        take(kVisKey, print.vis)) {
       continue;
     }
     if (take(kBspKey, stamp)) bsp = StampFromText(stamp);
@@ -177,7 +179,8 @@ void RememberBuild(const std::string& map) {
   // Written whole or not at all: a torn fingerprint must never pass for one.
   QSaveFile file(QFile::decodeName(QByteArray::fromStdString(FingerprintPath(map))));
   if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
       !file.commit()) {
     ForgetBuild(map);
   }

@@ -34,8 +34,8 @@ std::string ToolFailure(const std::string& tool, const ToolEnd& end) {
 
 RunEnd FinalEnd(const RunFindings& findings, bool copied) {
   if (!copied) return {RunOutcome::CopyFailed, kCopyFailedStatus};
-  const RunEnd byPortal = findings.portalFlag ? RunEnd{RunOutcome::Complete, kVisedStatus}
-                                              : RunEnd{RunOutcome::NotVised, kNotVisedStatus};
+  RunEnd byPortal = findings.portalFlag ? RunEnd{RunOutcome::Complete, kVisedStatus}
+                                        : RunEnd{RunOutcome::NotVised, kNotVisedStatus};
   if (!findings.failure) return byPortal;
   const auto& [stage, end] = *findings.failure;
   // VIS cannot but fail without a portal file, and the text already says so.

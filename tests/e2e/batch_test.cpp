@@ -126,7 +126,7 @@ TEST_F(BatchTest, ProfileOptionBuildsWithItsOptionsAndLeavesTheFileAsItIs) {
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::vector<std::string>> toolArgs;  // per call
-    std::string err;  // found in standard error
+    std::string err;                                 // found in standard error
   } cases[] = {
       {"a shipped profile before any is written",
        plain,
@@ -871,9 +871,12 @@ TEST_F(BatchTest, AnEntityEditIsAQuickRebuildUnlessAFullBuildIsAsked) {
   const auto map = [](const char* light) {
     return std::string(
                "{\n\"classname\" \"worldspawn\"\n{\n"
-               "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) W 0 0 0 1 1\n( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) W 0 0 0 1 1\n"
-               "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) W 0 0 0 1 1\n( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) W 0 0 0 1 1\n"
-               "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) W 0 0 0 1 1\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) W 0 0 0 1 1\n"
+               "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) W 0 0 0 1 1\n( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) W 0 0 "
+               "0 1 1\n"
+               "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) W 0 0 0 1 1\n( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) W 0 0 "
+               "0 1 1\n"
+               "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) W 0 0 0 1 1\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) W 0 0 "
+               "0 1 1\n"
                "}\n}\n{\n\"classname\" \"light\"\n\"light\" \"") +
            light + "\"\n\"origin\" \"8 8 8\"\n}\n";
   };
@@ -888,7 +891,10 @@ TEST_F(BatchTest, AnEntityEditIsAQuickRebuildUnlessAFullBuildIsAsked) {
     std::string qbspLine;
   } runs[] = {
       {"the first build", {"castle"}, "300", {"qbsp", "light", "vis"}, "Executing QBSP..."},
-      {"a light's value", {"castle"}, "450", {"qbsp -onlyents", "light"},
+      {"a light's value",
+       {"castle"},
+       "450",
+       {"qbsp -onlyents", "light"},
        "Entities changed - quick rebuild..."},
       {"--full", {"--full", "castle"}, "600", {"qbsp", "light", "vis"}, "Executing QBSP..."},
   };

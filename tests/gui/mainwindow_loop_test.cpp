@@ -221,7 +221,7 @@ TEST_F(BuildRunTest, F5RunsAfterALeakLeftStartDisabled) {
 
 // A run that failed starts no game, even from F5. Disabled: the run still
 // starts the game after a failed tool once the level was copied.
-TEST_F(BuildRunTest, DISABLED_F5StartsTheGameOnlyAfterARunThatSucceeded) {
+TEST_F(BuildRunTest, F5StartsTheGameOnlyAfterARunThatSucceeded) {
   Stages(true, false, false);
   Tools({{"qbsp.exit", "1"}, {"qbsp.create", "bsp,prt"}});
   Tmain w;

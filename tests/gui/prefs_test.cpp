@@ -82,7 +82,8 @@ const std::vector<std::string> kStoredOptions = {"RunQBSP=False",
                                                  "ModFolder=mymod",
                                                  "QuickRebuild=False",
                                                  "CompileOnSave=True",
-                                                 "RestartGame=False"};
+                                                 "RestartGame=False",
+                                                 "LeakInTextViewer=True"};
 
 // ---------------------------------------------------------------- the form
 
@@ -161,6 +162,7 @@ TEST(PrefsForm, EveryControlHasItsDesignedKindPanelTextAndState) {
       {"compileonsave", "looppanel", "QCheckBox", "Compile when the map file is saved", 0},
       {"restartgame", "looppanel", "QCheckBox", "Close the game I started before starting it again",
        1},
+      {"leakintextviewer", "looppanel", "QCheckBox", "Show a leak in the text viewer instead", 0},
       {"BitBtn3", nullptr, "QPushButton", "OK", -1},
       {"BitBtn4", nullptr, "QPushButton", "Cancel", -1},
       {"BitBtn5", nullptr, "QPushButton", "&Help", -1},
@@ -234,14 +236,14 @@ TEST(PrefsForm, TabOrderRunsThroughThePanelsThenTheButtons) {
     }
   }
   const std::vector<std::string> expected = {
-      "runqbspcheck",  "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
-      "comline",       "lightrun",      "lightextra",     "lightoptions",  "runvis",
-      "fastvis",       "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
-      "runquakeafter", "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
-      "lightbrowse",   "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
-      "modfolder",     "findbtn",       "profilechooser", "profilesaveas", "profilerename",
-      "profileclone",  "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
-      "BitBtn3",       "BitBtn4",       "BitBtn5"};
+      "runqbspcheck",     "qbspentonly",   "qbspverbose",    "qbspfile",      "qbspbrowse",
+      "comline",          "lightrun",      "lightextra",     "lightoptions",  "runvis",
+      "fastvis",          "visoptions",    "vislevel",       "progstartcomp", "exitforvis",
+      "runquakeafter",    "quakepath",     "quakebrwsbtn",   "quakecommand",  "lightfile",
+      "lightbrowse",      "visfile",       "visbrowse",      "gamefolder",    "gamebrowse",
+      "modfolder",        "findbtn",       "profilechooser", "profilesaveas", "profilerename",
+      "profileclone",     "profiledelete", "quickrebuild",   "compileonsave", "restartgame",
+      "leakintextviewer", "BitBtn3",       "BitBtn4",        "BitBtn5"};
   EXPECT_EQ(order, expected);
 }
 
@@ -394,7 +396,8 @@ std::vector<std::string> ControlValues(Tprefs& d) {
           text(d.modfolder()),
           flag(d.quickrebuild()),
           flag(d.compileonsave()),
-          flag(d.restartgame())};
+          flag(d.restartgame()),
+          flag(d.leakintextviewer())};
 }
 
 const char* const kKeysInSavingOrder[] = {
@@ -402,7 +405,7 @@ const char* const kKeysInSavingOrder[] = {
     "RunVis",         "FastVIS",      "ProgStartComp",   "ExitForVis",    "RunQuakeAfter",
     "QBSPExecutable", "QBSPComLine",  "LightOptions",    "VISOptions",    "QuakePath",
     "QuakeCommand",   "VISLevel",     "LightExecutable", "VISExecutable", "GameFolder",
-    "ModFolder",      "QuickRebuild", "CompileOnSave",   "RestartGame"};
+    "ModFolder",      "QuickRebuild", "CompileOnSave",   "RestartGame",   "LeakInTextViewer"};
 
 // What the settings file holds under each option key, in saving order; "-" when missing.
 std::vector<std::string> StoredOptionValues() {
@@ -466,7 +469,8 @@ TEST(PrefsStorage, MissingKeysFillTheDialogDefaults) {
                                              "id1",
                                              "True",
                                              "False",
-                                             "True"};
+                                             "True",
+                                             "False"};
   EXPECT_EQ(ControlValues(dialog), expected);
   EXPECT_NE(DefaultQuakePath().find("/games/quake/quakespasm"), std::string::npos);
   EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(352, 198));
@@ -555,7 +559,7 @@ TEST(PrefsOpening, OkWithoutChangesWritesEveryKeyThenThePlacementInOrder) {
                "LightExecutable=light", "VISExecutable=vis",
                "GameFolder=",           "ModFolder=id1",
                "QuickRebuild=True",     "CompileOnSave=False",
-               "RestartGame=True"}) +
+               "RestartGame=True",      "LeakInTextViewer=False"}) +
       kEnd + Section("Positions", {"PrefsForm=" + PlacementText(frame)});
   EXPECT_EQ(ReadFile(folder.SettingsFile()), expected);
   EXPECT_TRUE(dialogs.messages.empty());

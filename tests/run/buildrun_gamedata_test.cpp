@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/run/buildrun.h"
+#include "app/run/deployment.h"
 #include "app/run/gamedata.h"
 #include "app/run/gamelaunch.h"
-#include "app/run/deployment.h"
 #include "support/buildrunfixture.h"
 #include "support/scopedenv.h"
 
@@ -68,11 +68,11 @@ TEST_F(GameDataTest, DeploymentAndGameCommandLineFollowTheDataFolderAndTheMod) {
   std::string dataNoSlash = data.Path();
   dataNoSlash.pop_back();
   const auto expand = [&](std::string text) {
-    for (const auto& [mark, value] : std::vector<std::pair<std::string, std::string>>{
-             {"%DATA-%", dataNoSlash},
-             {"%DATA%", data.Path()},
-             {"%GAME%", gameDir},
-             {"%KILN%", folder.Dir()}}) {
+    for (const auto& [mark, value] :
+         std::vector<std::pair<std::string, std::string>>{{"%DATA-%", dataNoSlash},
+                                                          {"%DATA%", data.Path()},
+                                                          {"%GAME%", gameDir},
+                                                          {"%KILN%", folder.Dir()}}) {
       for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
         text.replace(at, mark.size(), value);
       }

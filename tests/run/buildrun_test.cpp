@@ -645,10 +645,10 @@ TEST(BuildRunLogFailure, NoticeWithErrnoAndAnEarlyEnd) {
 
     ASSERT_EQ(setup.dialogs.messages.size(), 1u);
     EXPECT_EQ(setup.dialogs.messages[0],
-              (MessageRequest{
-                  "Kilnmark",
-                  std::string("Couldn't open output file (") + c.log + "), API error code: 21 (Is a directory)",
-                  MsgIcon::None, MsgButtons::Ok}));
+              (MessageRequest{"Kilnmark",
+                              std::string("Couldn't open output file (") + c.log +
+                                  "), API error code: 21 (Is a directory)",
+                              MsgIcon::None, MsgButtons::Ok}));
     EXPECT_EQ(setup.ToolCalls().size(), c.toolsRun);
     // The run has ended: Abort goes; Start and the status stay as they were.
     EXPECT_EQ(setup.view.outcomes, std::vector<RunOutcome>{RunOutcome::LogNotCreated});

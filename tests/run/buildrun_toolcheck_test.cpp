@@ -192,7 +192,8 @@ TEST_F(BuildRunTest, WithoutAWayToPreferencesTheBoxOnlyTells) {
   ASSERT_EQ(dialogs.messages.size(), 2u);
   for (const auto& box : dialogs.messages) EXPECT_EQ(box.buttons, MsgButtons::Ok);
   const auto ends = [](const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
   };
   EXPECT_TRUE(ends(dialogs.messages[0].text, "/opt/none/qbsp\n\nSet it in Preferences."));
   EXPECT_TRUE(ends(dialogs.messages[1].text, "/opt/none/quake/\n\nSet them in Preferences."));

@@ -16,9 +16,12 @@ namespace {
 using Words = std::vector<std::string>;
 
 const std::string kBrush =
-    "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) WALL 0 0 0 1 1\n( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) WALL 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) WALL 0 0 0 1 1\n( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) WALL 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) WALL 0 0 0 1 1\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) WALL 0 0 0 1 1\n}\n";
+    "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) WALL 0 0 0 1 1\n( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) WALL 0 0 0 "
+    "1 1\n"
+    "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) WALL 0 0 0 1 1\n( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) WALL 0 0 0 1 "
+    "1\n"
+    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) WALL 0 0 0 1 1\n( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) WALL 0 0 0 1 "
+    "1\n}\n";
 
 std::string Castle(const std::string& light) {
   return "{\n\"classname\" \"worldspawn\"\n" + kBrush +
@@ -57,8 +60,8 @@ TEST_F(QuickRebuildRunTest, AnEntityEditRebuildsOnlyTheEntitiesAndKeepsTheVisibi
   WriteFile(folder.Path("castle.bsp"), "the level of the full build");
   WriteFile(folder.Path("castle.prt"), "its portals");
   RunBuild(view);  // the level changed on disk since: a full build
-  EXPECT_EQ(Calls(), (std::vector<Words>{{"qbsp", "castle.map"}, {"light", "castle.map"},
-                                         {"vis", "castle.map"}}));
+  EXPECT_EQ(Calls(), (std::vector<Words>{
+                         {"qbsp", "castle.map"}, {"light", "castle.map"}, {"vis", "castle.map"}}));
 
   // -onlyents rewrites the level in place; the portal file stays as it was.
   Tools({{"qbsp.create", "bsp"}});
@@ -68,8 +71,8 @@ TEST_F(QuickRebuildRunTest, AnEntityEditRebuildsOnlyTheEntitiesAndKeepsTheVisibi
   view.calls.clear();
   RunBuild(view);
 
-  EXPECT_EQ(Calls(), (std::vector<Words>{{"qbsp", "-onlyents", "castle.map"},
-                                         {"light", "castle.map"}}));
+  EXPECT_EQ(Calls(),
+            (std::vector<Words>{{"qbsp", "-onlyents", "castle.map"}, {"light", "castle.map"}}));
   EXPECT_EQ(ReadFile(folder.Path("castle.prt")), portals);
   EXPECT_FALSE(Exists(folder.Path("castle.pts")));
   const auto statuses = view.CallsStartingWith("status ");
@@ -93,7 +96,8 @@ TEST_F(QuickRebuildRunTest, AFullBuildAskedForOrABrushEditRunsEveryTool) {
     std::string map;
   } cases[] = {
       {"a full build asked for", true, Castle("450")},
-      {"a brush moved", false, [] {
+      {"a brush moved", false,
+       [] {
          std::string map = Castle("300");
          map.replace(map.find("( 64 0 0 )"), 10, "( 60 0 0 )");
          return map;
@@ -155,8 +159,8 @@ TEST_F(QuickRebuildRunTest, EntitiesOnlyKeepsTheLevelItRewrites) {
     WriteFile(folder.Path(artefact), "kept");
   }
   RunBuild(view);
-  EXPECT_EQ(Calls(), (std::vector<Words>{{"qbsp", "-onlyents", "castle.map"},
-                                         {"light", "castle.map"}}));
+  EXPECT_EQ(Calls(),
+            (std::vector<Words>{{"qbsp", "-onlyents", "castle.map"}, {"light", "castle.map"}}));
   EXPECT_EQ(ReadFile(folder.Path("castle.prt")), "kept");
   EXPECT_EQ(ReadFile(folder.Path("castle.lit")), "kept");
   EXPECT_FALSE(Exists(folder.Path("castle.pts")));

@@ -76,7 +76,9 @@ struct ProcessUse {
 inline std::optional<ProcessUse> ReadProcessUse(pid_t pid) {
   const std::string base = "/proc/" + std::to_string(pid);
   std::ifstream in(base + "/stat");
-  std::string stat;  // one line
+  // One line; read by getline, which GCC's null-pointer analysis follows
+  // better than a stream-buffer iterator.
+  std::string stat;
   std::getline(in, stat);
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;

@@ -10,8 +10,8 @@
 namespace kiln::test {
 
 struct ToldStart {
-  pid_t pid = -1;     // -1: it could not be started
-  std::string line;   // its first line on descriptor 3, without the newline; empty when none came
+  pid_t pid = -1;    // -1: it could not be started
+  std::string line;  // its first line on descriptor 3, without the newline; empty when none came
 };
 
 // Starts words[0] along PATH with descriptor 3 a pipe to us, and waits up to

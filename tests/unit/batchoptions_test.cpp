@@ -14,9 +14,8 @@ namespace {
 struct OptionsCase {
   const char* what;
   std::vector<std::string> args;
-  std::string
-      flags;  // the flags set, in the order verbose, view-leak, stop, game, no-wait, full, help,
-              // version
+  std::string flags;  // the flags set, in the order verbose, view-leak, stop, game, no-wait, full,
+                      // help, version
   std::vector<std::string> maps;
   std::string error;
 };

@@ -92,12 +92,9 @@ TEST(ErrorMessages, AnErrorCodeComesWithItsMeaningInWords) {
     int code;
     const char* text;
   } cases[] = {
-      {13, "13 (Permission denied)"},
-      {2, "2 (No such file or directory)"},
-      {21, "21 (Is a directory)"},
-      {28, "28 (No space left on device)"},
-      {30, "30 (Read-only file system)"},
-      {65535, "65535 (Unknown error 65535)"},
+      {13, "13 (Permission denied)"},     {2, "2 (No such file or directory)"},
+      {21, "21 (Is a directory)"},        {28, "28 (No space left on device)"},
+      {30, "30 (Read-only file system)"}, {65535, "65535 (Unknown error 65535)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorCodeWithReason(c.code), c.text);
 }

@@ -397,25 +397,5 @@ TEST_F(LogFilesOnTinyDisk, FullDiskKeepsWhatWasWritten) {
   EXPECT_EQ(written, std::string(written.size(), 'L'));
 }
 
-TEST_F(LogFiles, SaveAsNameAddsTheSuffixAndMakesItAbsolute) {
-  const std::string cwd = std::filesystem::current_path().string() + "/";
-  struct Case {
-    std::string chosen;
-    std::string name;
-  };
-  const std::vector<Case> cases = {
-      {"out", cwd + "out.txt"},
-      {"out.log", cwd + "out.log"},
-      {"out.", cwd + "out."},
-      {"/tmp/a.b/out", "/tmp/a.b/out.txt"},
-      {"/tmp/a.b/out.txt", "/tmp/a.b/out.txt"},
-      {"/tmp/folder/", "/tmp/folder/"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SaveAsName(c.chosen, "txt"), c.name) << "chosen: " << c.chosen;
-  }
-}
-
 }  // namespace
 }  // namespace kiln::test

@@ -28,14 +28,13 @@ std::string Cube(int x, const char* tex, bool valve) {
   return "{\n" + plane("( " + a + " 0 0 ) ( " + a + " 1 0 ) ( " + a + " 0 1 )") +
          plane("( " + b + " 0 0 ) ( " + b + " 0 1 ) ( " + b + " 1 0 )") +
          plane("( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 )") + plane("( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 )") +
-         plane("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )") + plane("( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 )") +
-         "}\n";
+         plane("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )") + plane("( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 )") + "}\n";
 }
 
 std::string Map(bool valve) {
   return std::string("// Game: Quake\n{\n\"classname\" \"worldspawn\"\n") +
-         (valve ? "\"mapversion\" \"220\"\n" : "") + "// the floor\n" + Cube(0, "GROUND1_6", valve) +
-         Cube(128, "WALL5_2", valve) +
+         (valve ? "\"mapversion\" \"220\"\n" : "") + "// the floor\n" +
+         Cube(0, "GROUND1_6", valve) + Cube(128, "WALL5_2", valve) +
          "}\n{\n\"classname\" \"light\"\n\"origin\" \"32 32 32\"\n\"light\" \"300\"\n}\n"
          "{\n\"classname\" \"func_door\"\n\"targetname\" \"gate\"\n" +
          Cube(256, "DOOR02_1", valve) + "}\n{\n\"classname\" \"func_wall\"\n" +
@@ -68,7 +67,7 @@ class QuickRebuildTest : public ::testing::Test {
 };
 
 TEST_F(QuickRebuildTest, EntityEditsKeepItAndEverythingElseNeedsAFullBuild) {
-  using Edit = std::function<void(std::string& map, const std::string& dir)>;
+  using Edit = std::function<void(std::string & map, const std::string& dir)>;
   const auto mapEdit = [](std::function<void(std::string&)> edit) -> Edit {
     return [edit](std::string& map, const std::string& dir) {
       edit(map);
@@ -82,26 +81,26 @@ TEST_F(QuickRebuildTest, EntityEditsKeepItAndEverythingElseNeedsAFullBuild) {
   } cases[] = {
       {"nothing changed", [](std::string&, const std::string&) {}, true},
       {"a light's value", mapEdit([](std::string& m) { Replace(m, "\"300\"", "\"450\""); }), true},
-      {"a new point entity",
-       mapEdit([](std::string& m) {
+      {"a new point entity", mapEdit([](std::string& m) {
          Replace(m, "{\n\"classname\" \"func_door\"",
                  "{\n\"classname\" \"monster_ogre\"\n\"origin\" \"0 0 24\"\n}\n"
                  "{\n\"classname\" \"func_door\"");
        }),
        true},
       {"a brush entity's key",
-       mapEdit([](std::string& m) { Replace(m, "\"gate\"", "\"gate2\"\n\"speed\" \"200\""); }), true},
-      {"comments and blank lines",
-       mapEdit([](std::string& m) {
+       mapEdit([](std::string& m) { Replace(m, "\"gate\"", "\"gate2\"\n\"speed\" \"200\""); }),
+       true},
+      {"comments and blank lines", mapEdit([](std::string& m) {
          Replace(m, "// the floor\n", "\n\n// the floor, moved here\n\n");
          Replace(m, "\"func_wall\"\n{\n", "\"func_wall\"\n{ // wall\n\n");
        }),
        true},
       {"a brush moved", mapEdit([](std::string& m) { Replace(m, "( 128 0 0 )", "( 120 0 0 )"); }),
        false},
-      {"a brush added", mapEdit([](std::string& m) { Replace(m, "}\n{\n\"classname\" \"light\"",
-                                                             Cube(900, "SKY1", false) +
-                                                                 "}\n{\n\"classname\" \"light\""); }),
+      {"a brush added", mapEdit([](std::string& m) {
+         Replace(m, "}\n{\n\"classname\" \"light\"",
+                 Cube(900, "SKY1", false) + "}\n{\n\"classname\" \"light\"");
+       }),
        false},
       {"a brush entity's brush",
        mapEdit([](std::string& m) { Replace(m, "DOOR02_1", "DOOR02_2"); }), false},

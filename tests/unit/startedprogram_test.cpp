@@ -41,8 +41,8 @@ bool Alive(pid_t pid) {
 class StartedProgramTest : public ::testing::Test {
  protected:
   // A "game" of the test's own.
-  std::string Game(const std::string& script) {
-    const std::string path = folder.Path("game.sh");
+  std::string Game(const std::string& script, const std::string& name = "game.sh") {
+    const std::string path = folder.Path(name);
     WriteFile(path, "#!/bin/sh\n" + script + "\n");
     chmod(path.c_str(), 0755);
     return path;
@@ -59,11 +59,13 @@ class StartedProgramTest : public ::testing::Test {
 
 TEST_F(StartedProgramTest, EndsTheGameItStartedAndNothingElseOfThatName) {
   // The same program started by someone else: never ours to end.
-  const std::string path = Game("exec sleep 30");
+  // A script of its own: the launch below writes game.sh while this one may
+  // still be starting.
+  const std::string path = Game("exec sleep 30", "other.sh");
   const pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
-    execl(path.c_str(), "game.sh", static_cast<char*>(nullptr));
+    execl(path.c_str(), "other.sh", static_cast<char*>(nullptr));
     _exit(127);
   }
   UniqueFd handle = Launch("exec sleep 30");

@@ -5,18 +5,27 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "util/desktop/registryview.h"
 
 namespace kiln {
 
 struct TRegistryInfo {
+  // Most records name only the first two.
+  TRegistryInfo(std::string fileType = {}, std::string openCommand = {}, bool inTerminal = false,
+                std::string programName = {})
+      : FileType(std::move(fileType)),
+        OpenCommand(std::move(openCommand)),
+        InTerminal(inTerminal),
+        ProgramName(std::move(programName)) {}
+
   std::string FileType;
   std::string OpenCommand;
   // Read beside the open command: the program runs in a terminal (the
   // command key's value "Terminal" is "True"), and its name ("Name").
-  bool InTerminal = false;
-  std::string ProgramName{};
+  bool InTerminal;
+  std::string ProgramName;
   bool operator==(const TRegistryInfo&) const = default;
 };
 

@@ -43,7 +43,9 @@ std::string OnPath(const std::string& name) {
     const std::string dir = dirs.substr(start, colon - start);
     start = colon + 1;
     if (dir.empty()) continue;
-    const std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
+    std::string candidate = dir;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {

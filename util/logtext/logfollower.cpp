@@ -17,9 +17,7 @@ constexpr std::size_t kChunkBytes = 65536;
 
 LogFollower::LogFollower(std::string path) : path_(std::move(path)) {}
 
-LogFollower::~LogFollower() {
-  if (fd_ >= 0) close(fd_);
-}
+LogFollower::~LogFollower() = default;
 
 void LogFollower::Add(LogReader& reader, bool everyByte) {
   readers_.push_back({&reader, everyByte, offset_});
@@ -44,16 +42,12 @@ void LogFollower::RestartAll() {
 
 // Opens the file now at the path; false when there is none to read.
 bool LogFollower::Reopen() {
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return false;
-  }
-  const bool wasFollowing = fd_ >= 0;
-  if (wasFollowing) close(fd_);
-  fd_ = fd;
+  if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const bool wasFollowing = static_cast<bool>(fd_);
+  fd_ = std::move(fd);
   device_ = info.st_dev;
   inode_ = info.st_ino;
   if (wasFollowing) RestartAll();
@@ -66,7 +60,7 @@ off_t LogFollower::Deliver(off_t from, off_t to) {
   std::string buffer(kChunkBytes, '\0');
   while (from < to) {
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, kChunkBytes));
-    const ssize_t n = pread(fd_, buffer.data(), want, from);
+    const ssize_t n = pread(fd_.Get(), buffer.data(), want, from);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return from;  // cut shorter under us: the next look starts it anew
     const off_t end = from + n;
@@ -86,12 +80,12 @@ bool LogFollower::Follow() {
   for (Follower& f : readers_) f.touched = false;
   struct stat named {};
   const bool there = stat(path_.c_str(), &named) == 0;
-  if (fd_ < 0 || (there && (named.st_dev != device_ || named.st_ino != inode_))) {
+  if (!fd_ || (there && (named.st_dev != device_ || named.st_ino != inode_))) {
     // A log deleted and made anew is a new log: it is read from its start.
     if (!there || !Reopen()) return false;
   }
   struct stat info {};
-  if (fstat(fd_, &info) != 0) return false;
+  if (fstat(fd_.Get(), &info) != 0) return false;
   if (info.st_size < offset_) RestartAll();
 
   // Each reader's share of this look.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/base/uniquefd.h"
+
 namespace kiln {
 
 class LogReader {
@@ -67,7 +69,7 @@ class LogFollower {
   off_t Deliver(off_t from, off_t to);
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   off_t offset_ = 0;  // the end read so far: where a reader that joins now starts

@@ -7,7 +7,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
-#include <filesystem>
 
 #include "util/base/errors.h"
 #include "util/base/files.h"
@@ -261,17 +260,6 @@ void LogFileWriter::Flush() {
 void LogFileWriter::Finish() {
   Flush();
   if (!fd_.Close()) throw InOutError("Stream write error");
-}
-
-std::string SaveAsName(const std::string& chosen, const std::string& suffix) {
-  std::string name = chosen;
-  if (!ExtractFileName(name).empty() && !HasFileExt(name) && !suffix.empty()) {
-    name += "." + suffix;
-  }
-  if (name.empty()) return name;
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(name, ec);
-  return ec ? name : absolute.string();
 }
 
 }  // namespace kiln

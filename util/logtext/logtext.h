@@ -112,8 +112,4 @@ class LogFileWriter {
   QByteArray buffer_;
 };
 
-// The name to save under: ".<suffix>" appended when the file-name part has no
-// extension, then made absolute against the working directory.
-std::string SaveAsName(const std::string& chosen, const std::string& suffix);
-
 }  // namespace kiln

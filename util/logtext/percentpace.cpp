@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/logtext/percentpace.h"
 
+#include <cmath>
+
 namespace kiln {
 
 namespace {
@@ -26,7 +28,7 @@ std::optional<std::chrono::seconds> PercentPace::Left(Clock::time_point now) con
       std::chrono::duration<double>(moving).count() / (latest_.percent - first_->percent);
   const double sinceLatest = std::chrono::duration<double>(now - latest_.at).count();
   const double left = perPercent * (kFull - latest_.percent) - sinceLatest;
-  return std::chrono::seconds(left > 0 ? static_cast<long long>(left + 0.5) : 0);
+  return std::chrono::seconds(left > 0 ? std::llround(left) : 0);
 }
 
 std::string TimeLeftText(std::chrono::seconds left) {

@@ -9,6 +9,7 @@
 
 #include "util/base/files.h"
 #include "util/base/paths.h"
+#include "util/base/uniquefd.h"
 #include "util/face/eventpump.h"
 
 namespace kiln {
@@ -19,24 +20,17 @@ constexpr std::size_t kCopyBlock = 2048;
 // are passed over; this many are tried.
 constexpr int kNewNameTries = 100;
 
-// Closes the descriptor and forgets it; false when close reported an error.
-bool CloseAndForget(int& fd) {
-  const int result = close(fd);
-  fd = -1;
-  return result == 0;
-}
-
 // A new, empty file in the destination's folder: hidden, and named after
 // the destination and this process. Never an existing file or a link.
-int CreateBeside(const std::string& destination, std::string& name) {
+UniqueFd CreateBeside(const std::string& destination, std::string& name) {
   const std::string stem = ExtractFilePath(destination) + "." + ExtractFileName(destination) +
                            ".kilnmark-" + std::to_string(getpid());
   for (int attempt = 0; attempt < kNewNameTries; ++attempt) {
     name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt));
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    UniqueFd fd(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd || errno != EEXIST) return fd;
   }
-  return -1;
+  return UniqueFd();
 }
 
 // Runs the copy into the new file; false at the first step that reported
@@ -58,18 +52,19 @@ bool CopyBlocks(int source, int destination) {
 }  // namespace
 
 CopyResult CopyFileBlocks(const std::string& source, const std::string& destination) {
-  const int sourceFd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (sourceFd < 0) return {false, errno};
+  // Only read: nothing of the copy hangs on its close.
+  const UniqueFd sourceFd(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!sourceFd) return {false, errno};
   std::string newName;
-  int newFd = CreateBeside(destination, newName);
-  const bool created = newFd >= 0;
-  const bool copied = created && CopyBlocks(sourceFd, newFd) && CloseAndForget(newFd) &&
+  UniqueFd newFd = CreateBeside(destination, newName);
+  const bool created = static_cast<bool>(newFd);
+  // The close belongs to the copy: some file systems tell of a failed write
+  // only there.
+  const bool copied = created && CopyBlocks(sourceFd.Get(), newFd.Get()) && newFd.Close() &&
                       rename(newName.c_str(), destination.c_str()) == 0;
   const int error = copied ? 0 : errno;
-  if (newFd >= 0) close(newFd);
+  newFd.Reset();
   if (created && !copied) unlink(newName.c_str());
-  // Only read: nothing of the copy hangs on its close.
-  close(sourceFd);
   return {copied, error};
 }
 

@@ -81,6 +81,7 @@ ProfileValues NormalWith(const std::vector<std::pair<std::string, std::string>>&
 const std::vector<ProfileKey>& ProfileKeys() {
   static const std::vector<ProfileKey> keys = [] {
     std::vector<ProfileKey> made;
+    made.reserve(keys::kProfileKeys.size());
     // Normal is today's options: what the dialog shows for a missing key.
     for (const SettingKey* key : keys::kProfileKeys) {
       made.push_back({key->name, key->dialogDefault.text, key->readDefault.text});
@@ -152,7 +153,7 @@ const Profile& ProfileBook::ActiveProfile() const {
 }
 
 std::string ProfileBook::NewName(const std::string& name, const Profile* renamed) const {
-  const std::string trimmed = Trimmed(name);
+  std::string trimmed = Trimmed(name);
   if (trimmed.empty()) throw ProfileError("A profile needs a name.");
   // The name is part of a section header, which ends at its "]".
   if (trimmed.find_first_of("[]\r\n") != std::string::npos) {
