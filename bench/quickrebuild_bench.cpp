@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -68,14 +67,19 @@ std::string Read(const std::string& path) {
 // The first light's brightness changed, as a designer would nudge it.
 bool NudgeOneLight(const std::string& path) {
   std::string map = Read(path);
-  static const std::regex light(R"re("light"\s+"(\d+)")re");
-  std::smatch found;
-  if (!std::regex_search(map, found, light)) return false;
-  const int value = std::stoi(found[1].str());
-  map.replace(static_cast<std::size_t>(found.position(1)), found[1].str().size(),
-              std::to_string(value + 50));
-  std::ofstream(path, std::ios::binary) << map;
-  return true;
+  const std::string key = "\"light\"";
+  for (std::size_t at = map.find(key); at != std::string::npos; at = map.find(key, at + 1)) {
+    std::size_t value = at + key.size();
+    while (value < map.size() && (map[value] == ' ' || map[value] == '\t')) ++value;
+    if (value >= map.size() || map[value] != '"') continue;
+    std::size_t end = ++value;
+    while (end < map.size() && map[end] >= '0' && map[end] <= '9') ++end;
+    if (end == value || end >= map.size() || map[end] != '"') continue;
+    map.replace(value, end - value, std::to_string(std::stoi(map.substr(value, end - value)) + 50));
+    std::ofstream(path, std::ios::binary) << map;
+    return true;
+  }
+  return false;
 }
 
 double Build(BenchView& view) {
