@@ -5,7 +5,6 @@
 // through them. Its switch shows the warnings and errors only, in a view of
 // their own that takes the log view's place. It follows a log that grows.
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <vector>

@@ -5,12 +5,11 @@
 // while it is on screen: it joins the log's follower when the user opens it
 // and leaves it, dropping its text, when the user closes it, so a run in
 // which nobody looks reads no more of the log than the progress needs.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <cstdint>
 
 #include "util/base/uniquefd.h"
 #include "util/logtext/growinglog.h"

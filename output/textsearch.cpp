@@ -4,7 +4,6 @@
 #include <QStringMatcher>
 #include <QTextDocument>
 #include <algorithm>
-#include <utility>
 
 #include "output/outform.h"
 
@@ -40,7 +39,7 @@ std::optional<int> FindFirst(const QTextDocument& document, QStringView needle, 
   return first;
 }
 
-std::vector<int> FindBetween(const QTextBlock& first, const QTextBlock& last, QStringView needle) {
+std::vector<int> FindAll(const QTextBlock& first, QStringView needle) {
   std::vector<int> found;
   if (needle.isEmpty()) return found;
   const QStringMatcher matcher(needle, Qt::CaseInsensitive);
@@ -49,13 +48,8 @@ std::vector<int> FindBetween(const QTextBlock& first, const QTextBlock& last, QS
       found.push_back(at);
       return true;
     });
-    if (block == last) break;
   }
   return found;
-}
-
-std::vector<int> FindAll(const QTextBlock& first, QStringView needle) {
-  return FindBetween(first, QTextBlock(), needle);
 }
 
 int LineStart(const QTextDocument& document, qsizetype line) {

@@ -15,9 +15,6 @@ namespace kiln {
 std::optional<int> FindFirst(const QTextDocument& document, QStringView needle, int from = 0);
 // The positions of every match in the blocks from first to the end, in order.
 std::vector<int> FindAll(const QTextBlock& first, QStringView needle);
-// Those in the blocks from first to last, both included (an invalid last:
-// to the end).
-std::vector<int> FindBetween(const QTextBlock& first, const QTextBlock& last, QStringView needle);
 
 // The document position where the text's line (counted from 0) starts, with
 // line breaks both between blocks and inside them (U+2028), the pieces of a

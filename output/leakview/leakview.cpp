@@ -115,8 +115,6 @@ void LeakView::Upload(Part& part, const std::vector<float>& vertices) {
   part.vertices = LeakMesh::Vertices(vertices);
 }
 
-void LeakView::resizeGL(int, int) {}
-
 float LeakView::Aspect() const {
   return height() > 0 ? static_cast<float>(width()) / static_cast<float>(height()) : 1.0f;
 }

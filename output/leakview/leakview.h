@@ -39,7 +39,6 @@ class LeakView : public QOpenGLWidget, protected QOpenGLFunctions {
 
  protected:
   void initializeGL() override;
-  void resizeGL(int w, int h) override;
   void paintGL() override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
