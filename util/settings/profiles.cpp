@@ -94,10 +94,6 @@ const std::vector<Profile>& ShippedProfiles() {
   return shipped;
 }
 
-ProfileValues CurrentProfileValues(const ProfileValues& gaps) {
-  return KeyValues(SettingsSnapshot(), gaps);
-}
-
 ProfileBook ProfileBook::Shipped() {
   ProfileBook book;
   book.profiles_ = ShippedProfiles();
