@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kiln {
 
@@ -62,6 +63,22 @@ std::string BrowsedMapName(const std::string& chosen, const std::string& program
       folder == programFolder || (!folder.empty() && !programFolder.empty() &&
                                   std::filesystem::equivalent(folder, programFolder, error));
   return inProgramFolder ? ExtractFileName(chosen) : chosen;
+}
+
+std::vector<std::string> PathFolders(const std::string& list) {
+  std::vector<std::string> folders;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t colon = list.find(':', start);
+    if (colon == std::string::npos) colon = list.size();
+    if (colon > start) {
+      std::string folder = list.substr(start, colon - start);
+      if (folder.back() != '/') folder.push_back('/');
+      folders.push_back(std::move(folder));
+    }
+    start = colon + 1;
+  }
+  return folders;
 }
 
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators) {

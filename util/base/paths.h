@@ -5,6 +5,7 @@
 // otherwise).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiln {
 
@@ -54,6 +55,10 @@ std::string FileArgument(const std::string& path);
 // full path when it lies anywhere else. A folder reached through a link to
 // the program folder counts as the program folder.
 std::string BrowsedMapName(const std::string& chosen, const std::string& programFolder);
+
+// The folders of a PATH-style list, in order, each with its final "/". An
+// empty entry (the working directory) is left out.
+std::vector<std::string> PathFolders(const std::string& list);
 
 // A map name as given on the command line: ".map" in place of any extension.
 std::string MapNameFromArgument(const std::string& arg, std::string_view separators = kSeparators);

@@ -29,14 +29,16 @@ bool IsPlainCommand(const std::string& program, const std::string& rest) {
     return false;
   }
   for (const std::string& word : SplitCommandLine(rest)) {
-    const bool placeholder =
-        word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
-    if (!placeholder && word.front() != '-') return false;
+    if (!IsFilePlaceholder(word) && word.front() != '-') return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool IsFilePlaceholder(const std::string& word) {
+  return word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
+}
 
 TRegistryInfo AssociationOf(const std::string& extension) {
   TRegistryInfo info;

@@ -41,6 +41,9 @@ inline constexpr const char* kOpenerName = "kilnmark-open";
 // wrapper such as "env ..." or "flatpak run ...") gives the launcher and the
 // whole command, each as one word, and a blank.
 std::string AssociatedProgram(const std::string& extension);
+// The word of an open command that the file stands in for: a desktop
+// entry's %f, %F, %u or %U, or %1.
+bool IsFilePlaceholder(const std::string& word);
 // The walk AssociatedProgram makes, for the extension without its dot.
 TRegistryInfo AssociationOf(const std::string& extension);
 // AssociatedProgram's text for an open command the walk found.

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/desktop/viewerstart.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "util/base/paths.h"
 #include "util/desktop/association.h"
 #include "util/process/process.h"
 
@@ -35,22 +33,8 @@ constexpr KnownTerminal kTerminals[] = {
 
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t colon = dirs.find(':', start);
-    if (colon == std::string::npos) colon = dirs.size();
-    const std::string dir = dirs.substr(start, colon - start);
-    start = colon + 1;
-    if (dir.empty()) continue;
-    std::string candidate = dir;
-    if (candidate.back() != '/') candidate += '/';
-    candidate += name;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
+  for (const std::string& folder : PathFolders(path ? path : "")) {
+    if (IsRunnable(folder + name)) return folder + name;
   }
   return {};
 }
@@ -73,8 +57,7 @@ std::vector<std::string> CommandOnFile(const std::string& openCommand, const std
   std::vector<std::string> words;
   bool placed = false;
   for (const std::string& word : SplitCommandLine(openCommand)) {
-    const bool fileCode =
-        word == "%f" || word == "%F" || word == "%u" || word == "%U" || word == "%1";
+    const bool fileCode = IsFilePlaceholder(word);
     if (fileCode && !placed) {
       words.push_back(file);
       placed = true;

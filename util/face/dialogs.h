@@ -5,7 +5,6 @@
 // scripted one that records what was shown and answers as told.
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kiln {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/base/programpath.h"
 
@@ -14,11 +15,6 @@ namespace {
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The mode bits: root passes access(X_OK) for any file with one execute bit,
@@ -32,20 +28,6 @@ bool IsProgram(const std::string& path) {
 std::string WithFinalSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder.push_back('/');
   return folder;
-}
-
-// PATH's folders in order; an empty entry is the working directory, which a
-// first run need not look in.
-std::vector<std::string> PathFolders(const std::string& path) {
-  std::vector<std::string> folders;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t colon = path.find(':', start);
-    if (colon == std::string::npos) colon = path.size();
-    if (colon > start) folders.push_back(WithFinalSlash(path.substr(start, colon - start)));
-    start = colon + 1;
-  }
-  return folders;
 }
 
 std::optional<std::string> FirstProgram(const std::string& name,
@@ -89,7 +71,8 @@ const std::vector<std::string>& EngineNames() {
 
 bool HoldsGameData(const std::string& folder) {
   const std::string id1 = WithFinalSlash(folder) + "id1/";
-  return IsFile(id1 + "pak0.pak") || IsFile(id1 + "PAK0.PAK") || IsFolder(id1 + "maps");
+  return IsRegularFile(id1 + "pak0.pak") || IsRegularFile(id1 + "PAK0.PAK") ||
+         IsFolder(id1 + "maps");
 }
 
 FoundSetup FindSetup(const FindPlaces& places) {

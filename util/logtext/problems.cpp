@@ -24,6 +24,10 @@ bool IsDigit(QChar c) {
   return c >= u'0' && c <= u'9';
 }
 
+bool IsBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
 // Digits from at; their value, and at moved past them. Nothing when there
 // are none (or too many to be a line number).
 std::optional<int> ReadNumber(QStringView text, qsizetype& at) {
@@ -59,17 +63,13 @@ qsizetype PrefixWord(QStringView rest) {
     if (c == u'[') ++depth;
     if (c == u']' && depth > 0) --depth;
     if (depth > 0) continue;
-    if (c == u' ' || c == u'\t') return 0;
+    if (IsBlank(c)) return 0;
     if (c == u':') {
       if (i == 0 || i + 1 >= rest.size() || rest[i + 1] != u' ') return 0;
       return i + 2;
     }
   }
   return 0;
-}
-
-bool IsBlank(QChar c) {
-  return c == u' ' || c == u'\t';
 }
 
 QStringView Trimmed(QStringView line) {
@@ -92,8 +92,9 @@ bool IsErrorBanner(QStringView line) {
 
 // A log is read for its problems this much at a time.
 constexpr qint64 kPieceBytes = qint64{1} << 20;
-}  // namespace
 
+// What a single line is, read on its own (a banner's message needs the line
+// before it, so only the reader finds those).
 std::optional<ProblemKind> ProblemLineKind(QStringView line) {
   // Most lines hold neither word: one search each settles them.
   const bool warning = line.contains(kWarning);
@@ -108,6 +109,7 @@ std::optional<ProblemKind> ProblemLineKind(QStringView line) {
     rest = rest.sliced(word);
   }
 }
+}  // namespace
 
 std::optional<int> NamedMapLine(QStringView text) {
   for (qsizetype at = text.indexOf(u"ine ", 0, Qt::CaseInsensitive); at > 0;

@@ -68,9 +68,6 @@ std::vector<Problem> FindProblems(QStringView text);
 // be read or is too big for an output window (kMaxLogBytes). (Read as it grows, each line
 // in its own encoding, as a loaded log's.)
 std::optional<std::vector<Problem>> ReadLogProblems(const std::string& path);
-// What a single line is, read on its own (a banner's message needs the line
-// before it, so only FindProblems finds those).
-std::optional<ProblemKind> ProblemLineKind(QStringView line);
 // The lines of FindProblems, and the lines of the error banners above them:
 // what a view that shows warnings and errors only keeps.
 std::vector<qsizetype> ProblemLines(QStringView text);

@@ -2,7 +2,6 @@
 #include "util/process/process.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,16 +19,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include "util/base/paths.h"
-#include "util/base/programpath.h"
 #include "util/base/uniquefd.h"
 #include "util/base/wholefile.h"
 #include "util/face/eventpump.h"

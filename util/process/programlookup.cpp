@@ -12,13 +12,9 @@
 
 namespace kiln {
 
-namespace {
-
 bool IsRunnable(const std::string& path) {
   return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
 }
-
-}  // namespace
 
 std::vector<std::string> ProgramSearchPlaces(const std::string& name) {
   std::vector<std::string> places;

@@ -6,6 +6,9 @@
 
 namespace kiln {
 
+// A regular file (or a link to one) that this process may run.
+bool IsRunnable(const std::string& path);
+
 // The places a bare name is looked for, in order: Kilnmark's own folder,
 // then each PATH entry (an empty one meaning the working directory, as the
 // shells read it).

@@ -11,13 +11,6 @@ namespace kiln {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
@@ -33,12 +26,13 @@ std::vector<std::string> StoredNames(const SettingsSnapshot& file) {
   std::vector<std::string> names;
   const std::string prefix = kProfileSectionPrefix;
   for (const std::string& section : file.Sections()) {
-    if (section.size() <= prefix.size() || !SameName(section.substr(0, prefix.size()), prefix)) {
+    if (section.size() <= prefix.size() ||
+        !SameSettingName(section.substr(0, prefix.size()), prefix)) {
       continue;
     }
     const std::string name = section.substr(prefix.size());
     const bool seen = std::any_of(names.begin(), names.end(),
-                                  [&](const std::string& n) { return SameName(n, name); });
+                                  [&](const std::string& n) { return SameSettingName(n, name); });
     if (!seen) names.push_back(name);
   }
   return names;
@@ -100,10 +94,6 @@ const std::vector<Profile>& ShippedProfiles() {
   return shipped;
 }
 
-ProfileValues CurrentProfileValues(const ProfileValues& gaps) {
-  return KeyValues(SettingsSnapshot(), gaps);
-}
-
 ProfileBook ProfileBook::Shipped() {
   ProfileBook book;
   book.profiles_ = ShippedProfiles();
@@ -137,13 +127,13 @@ ProfileBook ProfileBook::Load() {
 
 const Profile* ProfileBook::Find(const std::string& name) const {
   const auto at = std::find_if(profiles_.begin(), profiles_.end(),
-                               [&](const Profile& p) { return SameName(p.name, name); });
+                               [&](const Profile& p) { return SameSettingName(p.name, name); });
   return at == profiles_.end() ? nullptr : &*at;
 }
 
 Profile& ProfileBook::Named(const std::string& name) {
   const auto at = std::find_if(profiles_.begin(), profiles_.end(),
-                               [&](const Profile& p) { return SameName(p.name, name); });
+                               [&](const Profile& p) { return SameSettingName(p.name, name); });
   if (at == profiles_.end()) throw ProfileError("There is no profile named \"" + name + "\".");
   return *at;
 }
@@ -183,7 +173,7 @@ void ProfileBook::SaveAs(const std::string& name, const ProfileValues& values) {
 void ProfileBook::Rename(const std::string& from, const std::string& to) {
   Profile& profile = Named(from);
   const std::string checked = NewName(to, &profile);
-  if (SameName(active_, profile.name)) active_ = checked;
+  if (SameSettingName(active_, profile.name)) active_ = checked;
   profile.name = checked;
 }
 
@@ -195,7 +185,7 @@ void ProfileBook::Clone(const std::string& from, const std::string& to) {
 void ProfileBook::Remove(const std::string& name) {
   const Profile& profile = Named(name);
   if (profiles_.size() == 1) throw ProfileError("The last profile cannot be deleted.");
-  const bool wasActive = SameName(profile.name, active_);
+  const bool wasActive = SameSettingName(profile.name, active_);
   profiles_.erase(profiles_.begin() + (&profile - profiles_.data()));
   if (wasActive) active_ = profiles_.front().name;
 }

@@ -91,10 +91,6 @@ class ProfileBook {
   bool inFile_ = false;
 };
 
-// The values of the Preferences keys now; a key that is missing takes the
-// value of gaps (the profile's own), or its readers' default.
-ProfileValues CurrentProfileValues(const ProfileValues& gaps = {});
-
 // What both faces know: the file's profiles, or the shipped three while it
 // holds none.
 std::vector<std::string> ProfileNames();

@@ -70,14 +70,6 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // The section name of a header line "[name]", or nothing for any other line.
 std::optional<std::string_view> HeaderName(std::string_view line) {
   const auto text = Trim(line);
@@ -96,12 +88,12 @@ std::optional<std::string_view> EntryKey(std::string_view line) {
 
 bool IsSectionHeader(const Line& line, const std::string& section) {
   const auto name = HeaderName(line.text);
-  return name && SameName(*name, section);
+  return name && SameSettingName(*name, section);
 }
 
 bool IsEntry(const Line& line, const std::string& key) {
   const auto name = EntryKey(line.text);
-  return name && SameName(*name, key);
+  return name && SameSettingName(*name, key);
 }
 
 // Where a section lies: its header line and the line after its last line.
@@ -309,6 +301,14 @@ std::vector<SettingWrite>& Overrides() {
 
 }  // namespace
 
+bool SameSettingName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 std::string SettingsFilePath() {
   return ChangeFileExt(ProgramPath(), ".INI");
 }
@@ -331,7 +331,8 @@ SettingsSnapshot::SettingsSnapshot() {
 std::string SettingsSnapshot::Read(const std::string& section, const std::string& key,
                                    const std::string& def) const {
   for (const auto& value : Overrides()) {
-    if (SameName(value.section, section) && SameName(value.key, key)) return value.value;
+    if (SameSettingName(value.section, section) && SameSettingName(value.key, key))
+      return value.value;
   }
   if (!lines_) return def;
   const auto& lines = lines_->lines;

@@ -4,6 +4,7 @@
 // value at a time. Nothing is cached; every call goes to the file.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiln {
@@ -14,6 +15,10 @@ inline constexpr const char* kPositions = "Positions";
 // The executable's path with its extension replaced by ".INI".
 std::string SettingsFilePath();
 bool SettingsFileExists();
+
+// Whether two section or key names are one, as the file matches them: ASCII
+// letter case aside.
+bool SameSettingName(std::string_view a, std::string_view b);
 
 // The stored value, or def when the file, section or key is missing.
 // Section and key match regardless of letter case; at most 1023 characters.
