@@ -7,7 +7,6 @@
 // window takes while it stands shown, doing nothing. Each log whose memory
 // counts is shown in a fresh process, so the figures are its own.
 #include <sys/resource.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -81,14 +80,6 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
-long CurrentRssKb() {
-  long pages = 0;
-  long resident = 0;
-  std::ifstream statm("/proc/self/statm");
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Answers the Save As chooser with a fixed name.
 class FixedChoice final : public kiln::Dialogs {
  public:
@@ -138,7 +129,7 @@ void Measure(const std::string& dir, std::size_t megabytes, FixedChoice& dialogs
               megabytes, form->outbox()->document()->lineCount(), loaded ? "ok" : "LOAD FAILED",
               static_cast<double>(loadNs) / 1e9, static_cast<double>(shownNs) / 1e9);
   std::printf("        memory then: peak %.1f MB, resident %.1f MB\n", PeakRssKb() / 1024.0,
-              CurrentRssKb() / 1024.0);
+              kiln::bench::ResidentMb());
 
   // Best of three for each, writing into the same folder.
   const std::string saved = dir + "saved.txt";
@@ -195,12 +186,12 @@ qint64 LoadAndShow(kiln::Toutputform& form, const std::string& log, bool focusTe
 
 // In a fresh process: loads and shows the log, prints "seconds resident-growth-MB peak-MB".
 int ShowOnce(const std::string& log) {
-  const long before = CurrentRssKb();
+  const double before = kiln::bench::ResidentMb();
   auto form = std::make_unique<kiln::Toutputform>();
   const qint64 shownNs = LoadAndShow(*form, log, false);
   if (shownNs < 0) return 1;
   std::printf("%.3f %.1f %.1f\n", static_cast<double>(shownNs) / 1e9,
-              static_cast<double>(CurrentRssKb() - before) / 1024.0, PeakRssKb() / 1024.0);
+              kiln::bench::ResidentMb() - before, PeakRssKb() / 1024.0);
   return 0;
 }
 

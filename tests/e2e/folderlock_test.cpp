@@ -27,11 +27,6 @@ namespace {
 constexpr const char* kBusyNotice =
     "Another Kilnmark run is compiling in this folder. Start again when it has finished.";
 
-bool Gone(pid_t pid) {
-  const auto stat = ReadProcessStat(pid);
-  return !stat || stat->state == 'Z' || stat->state == 'X';
-}
-
 pid_t RecordedPid(const std::string& file) {
   return static_cast<pid_t>(std::stol(ReadFile(file)));
 }
@@ -70,7 +65,8 @@ class FolderLockTest : public ::testing::Test {
     const pid_t tool = RecordedPid(dir_ + "qbsp.pid");
     holder.Signal(SIGKILL);
     EXPECT_FALSE(holder.Wait().exited);
-    EXPECT_TRUE(WaitUntil([&] { return Gone(tool); }, 1000)) << "the tool outlived its Kilnmark";
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(tool); }, 1000))
+        << "the tool outlived its Kilnmark";
   }
   void ExpectASecondRunCompiles() {
     WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
@@ -181,7 +177,7 @@ TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) 
   ASSERT_TRUE(WaitUntil([&] { return Exists(dir_ + "qbsp.child.pid"); }));
   const pid_t helper = RecordedPid(dir_ + "qbsp.child.pid");
   KillHolderAndSeeItsToolGo(first);
-  ASSERT_FALSE(Gone(helper));
+  ASSERT_TRUE(IsRunning(helper));
 
   WriteStandinControl(dir_, {{"qbsp.create", "bsp,prt"}, {"qbsp.stdout", "second run"}});
   BatchProcess refused(dir_);
@@ -193,7 +189,7 @@ TEST_F(FolderLockTest, WhatIsLeftOfAKilledHoldersToolKeepsTheFolderUntilItEnds) 
 
   // Ours to end: the stand-in forked it from a tool this test's run started.
   kill(helper, SIGKILL);
-  ASSERT_TRUE(WaitUntil([&] { return Gone(helper); }));
+  ASSERT_TRUE(WaitUntil([&] { return !IsRunning(helper); }));
   ExpectASecondRunCompiles();
 }
 

@@ -28,6 +28,7 @@
 #include "support/buildrunfixture.h"
 #include "support/findcontrol.h"
 #include "support/whenmodal.h"
+#include "support/whenprefs.h"
 #include "util/base/files.h"
 
 namespace kiln::test {
@@ -476,11 +477,10 @@ TEST_F(CompileOnSaveTest, ThePreferencesTurnItOnAndOff) {
   EXPECT_EQ(ToolCalls().size(), 0u);
 
   const auto turn = [&](bool on) {
-    auto ok = WhenModal([] { return static_cast<QWidget*>(Tprefs::Current()); },
-                        [on](QWidget& d) {
-                          static_cast<Tprefs&>(d).compileonsave()->setChecked(on);
-                          Find<QPushButton>(d, "BitBtn3")->click();
-                        });
+    auto ok = WhenPrefsShown([on](Tprefs& d) {
+      d.compileonsave()->setChecked(on);
+      Find<QPushButton>(d, "BitBtn3")->click();
+    });
     w->prefbtnClick();
     EXPECT_EQ(ok.runs, 1);
   };

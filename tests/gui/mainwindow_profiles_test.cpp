@@ -11,6 +11,7 @@
 #include "app/mainunit.h"
 #include "prefs/prefsunit.h"
 #include "support/buildrunfixture.h"
+#include "support/comboitems.h"
 #include "support/findcontrol.h"
 #include "support/whenprefs.h"
 #include "util/settings/profiles.h"
@@ -24,11 +25,7 @@ QComboBox* Chooser(Tmain& w) {
 }
 
 std::vector<std::string> Listed(Tmain& w) {
-  std::vector<std::string> names;
-  for (int i = 0; i < Chooser(w)->count(); ++i) {
-    names.push_back(Chooser(w)->itemText(i).toStdString());
-  }
-  return names;
+  return ComboItems(*Chooser(w));
 }
 
 std::string Shown(Tmain& w) {
@@ -37,10 +34,7 @@ std::string Shown(Tmain& w) {
 
 // One click on an entry of the open list.
 void Choose(Tmain& w, const std::string& name) {
-  const int index = Chooser(w)->findText(QString::fromStdString(name));
-  ASSERT_GE(index, 0) << name;
-  Chooser(w)->setCurrentIndex(index);
-  Q_EMIT Chooser(w)->activated(index);
+  ChooseComboItem(*Chooser(w), name);
 }
 
 class MainWindowProfiles : public BuildRunTest {};

@@ -16,6 +16,7 @@
 #include "prefs/prefsio.h"
 #include "prefs/prefsunit.h"
 #include "prefs/vislevelspin.h"
+#include "support/comboitems.h"
 #include "support/findcontrol.h"
 #include "support/programfolder.h"
 #include "support/scopedenv.h"
@@ -40,11 +41,7 @@ using test::WhenPrefsShown;
 using test::WriteFile;
 
 std::vector<std::string> Listed(const Tprefs& dialog) {
-  std::vector<std::string> names;
-  for (int i = 0; i < dialog.profilechooser()->count(); ++i) {
-    names.push_back(dialog.profilechooser()->itemText(i).toStdString());
-  }
-  return names;
+  return test::ComboItems(*dialog.profilechooser());
 }
 
 std::string Chosen(const Tprefs& dialog) {
@@ -52,10 +49,7 @@ std::string Chosen(const Tprefs& dialog) {
 }
 
 void Choose(Tprefs& dialog, const std::string& name) {
-  const int index = dialog.profilechooser()->findText(QString::fromStdString(name));
-  ASSERT_GE(index, 0) << name;
-  dialog.profilechooser()->setCurrentIndex(index);
-  Q_EMIT dialog.profilechooser()->activated(index);
+  test::ChooseComboItem(*dialog.profilechooser(), name);
 }
 
 void Click(Tprefs& dialog, const char* button) {

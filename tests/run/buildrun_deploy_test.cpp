@@ -17,6 +17,7 @@
 #include "app/run/deployment.h"
 #include "app/run/gamelaunch.h"
 #include "support/buildrunfixture.h"
+#include "support/procfs.h"
 #include "support/scopedenv.h"
 #include "support/waituntil.h"
 #include "util/base/errors.h"
@@ -239,11 +240,6 @@ TEST_F(BuildRunTest, TheGameStartedBeforeIsClosedBeforeItStartsAgain) {
     for (const std::string& line : SplitLines(ReadFile(pids))) list.push_back(std::stoi(line));
     return list;
   };
-  const auto alive = [](pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
-  };
   const pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
@@ -263,15 +259,15 @@ TEST_F(BuildRunTest, TheGameStartedBeforeIsClosedBeforeItStartsAgain) {
     ASSERT_TRUE(WaitUntil([&] { return started().size() == before + 2; }));
     const pid_t second = started().back();
     if (std::string(restart) == "True") {
-      EXPECT_TRUE(WaitUntil([&] { return !alive(first); }, 5000)) << "the old game runs on";
+      EXPECT_TRUE(WaitUntil([&] { return !IsRunning(first); }, 5000)) << "the old game runs on";
     } else {
-      EXPECT_TRUE(alive(first)) << "ended although RestartGame is off";
+      EXPECT_TRUE(IsRunning(first)) << "ended although RestartGame is off";
       kill(first, SIGKILL);
     }
-    EXPECT_TRUE(alive(second));
-    EXPECT_TRUE(alive(other)) << "a game Kilnmark did not start was ended";
+    EXPECT_TRUE(IsRunning(second));
+    EXPECT_TRUE(IsRunning(other)) << "a game Kilnmark did not start was ended";
     StartedProgram::Game().End(kEndGraceMs);
-    EXPECT_TRUE(WaitUntil([&] { return !alive(second); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(second); }, 5000));
   }
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);

@@ -66,6 +66,13 @@ inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
   return info;
 }
 
+// Whether the process is there and has not ended: an ended one not yet
+// reaped ('Z') or on its way out ('X') counts as gone.
+inline bool IsRunning(pid_t pid) {
+  const auto info = ReadProcessStat(pid);
+  return info && info->state != 'Z' && info->state != 'X';
+}
+
 // What a process has used so far, every thread counted: processor time in
 // clock ticks and the times its threads gave up the processor to wait.
 struct ProcessUse {

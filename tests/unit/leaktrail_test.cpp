@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fixtures/map_fixture.h"
+#include "support/programfolder.h"
+#include "support/scopedenv.h"
 #include "util/map/leakhole.h"
 #include "util/map/leakscene.h"
 #include "util/map/leaktrail.h"
@@ -55,17 +57,13 @@ TEST(LeakTrailReader, ReadsPointsAndPassesOverWhatIsNone) {
 }
 
 TEST(LeakTrailReader, AFileThatCannotBeReadOrIsEmptyIsNamed) {
-  const auto dir = std::filesystem::temp_directory_path() / "kilnmark-trace-test";
-  std::filesystem::create_directories(dir / "a folder.pts");
-  const std::string empty = (dir / "empty.pts").string();
-  {
-    std::FILE* f = std::fopen(empty.c_str(), "w");
-    std::fclose(f);
-  }
-  EXPECT_EQ(ReadLeakTrail((dir / "a folder.pts").string()).error,
-            "The leak trace " + (dir / "a folder.pts").string() + " cannot be read.");
+  const ScopedTempDir dir;
+  const std::string folder = dir.Path() + "a folder.pts";
+  std::filesystem::create_directories(folder);
+  const std::string empty = dir.Path() + "empty.pts";
+  WriteFile(empty, "");
+  EXPECT_EQ(ReadLeakTrail(folder).error, "The leak trace " + folder + " cannot be read.");
   EXPECT_EQ(ReadLeakTrail(empty).error, "The leak trace " + empty + " holds no points.");
-  std::filesystem::remove_all(dir);
 }
 
 struct HoleCase {
@@ -161,14 +159,9 @@ namespace kiln::test {
 namespace {
 
 TEST(LeakScene, TheStatusLineTellsTheHoleAndWhatCouldNotBeShown) {
-  const auto dir = std::filesystem::temp_directory_path() / "kilnmark-scene-test";
-  std::filesystem::create_directories(dir);
-  const std::string trace = (dir / "castle.pts").string();
-  {
-    std::FILE* f = std::fopen(trace.c_str(), "w");
-    std::fputs("0 0 64\n128 0 64\n400 0 64\n", f);
-    std::fclose(f);
-  }
+  const ScopedTempDir dir;
+  const std::string trace = dir.Path() + "castle.pts";
+  WriteFile(trace, "0 0 64\n128 0 64\n400 0 64\n");
   const std::string flat = "{\n\"classname\" \"func_wall\"\n" + BoxBrush({0, 0, 0}, {0, 8, 8}) +
                            BoxBrush({0, 0, 0}, {8, 0, 8}) + "}\n";
   struct Case {
@@ -181,25 +174,20 @@ TEST(LeakScene, TheStatusLineTellsTheHoleAndWhatCouldNotBeShown) {
   const std::vector<Case> cases = {
       {"a whole map", true, "", hole},
       {"no map file", false, "",
-       "The hole: (400 0 64). The map " + (dir / "castle.map").string() + " cannot be read."},
+       "The hole: (400 0 64). The map " + dir.Path() + "castle.map cannot be read."},
       // The room takes 49 lines.
       {"a map damaged after its room", true, "oops\n",
        hole + ". castle.map is shown up to its line 50: an entity should start with \"{\""},
       {"brushes that enclose nothing", true, flat,
        hole + ". 2 brushes enclose nothing and are left out"},
   };
-  const std::string map = (dir / "castle.map").string();
+  const std::string map = dir.Path() + "castle.map";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(map);
-    if (c.mapThere) {
-      std::FILE* f = std::fopen(map.c_str(), "w");
-      std::fputs((RoomMap(Wall::PlusX) + c.after).c_str(), f);
-      std::fclose(f);
-    }
+    if (c.mapThere) WriteFile(map, RoomMap(Wall::PlusX) + c.after);
     EXPECT_EQ(ReadLeakScene(map, trace, "castle.map").status, c.status);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

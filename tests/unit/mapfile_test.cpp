@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/map_fixture.h"
+#include "support/scopedenv.h"
 #include "util/map/brushfaces.h"
 #include "util/map/mapfile.h"
 
@@ -210,13 +211,12 @@ TEST(MapReader, DamagedFilesAreToldByLineAndKeepWhatWasRead) {
 }
 
 TEST(MapReader, AFileThatCannotBeReadIsNamed) {
-  const auto dir = std::filesystem::temp_directory_path() / "kilnmark-map-dir.map";
+  const ScopedTempDir temp;
+  const std::string dir = temp.Path() + "a folder.map";
   std::filesystem::create_directories(dir);
-  const MapFile map = ReadMapFile(dir.string());
-  EXPECT_EQ(map.error, "The map " + dir.string() + " cannot be read.");
-  EXPECT_EQ(ReadMapFile(dir.string() + "-missing").error,
-            "The map " + dir.string() + "-missing cannot be read.");
-  std::filesystem::remove(dir);
+  const MapFile map = ReadMapFile(dir);
+  EXPECT_EQ(map.error, "The map " + dir + " cannot be read.");
+  EXPECT_EQ(ReadMapFile(dir + "-missing").error, "The map " + dir + "-missing cannot be read.");
 }
 
 // Real levels when they are at hand: KILN_REAL_MAPS names a folder holding

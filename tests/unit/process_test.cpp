@@ -706,12 +706,7 @@ TEST_F(ProcessTest, AToolEndsWhenTheProcessWaitingForItIsKilled) {
   kill(waiter, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
-  const bool gone = WaitUntil(
-      [&] {
-        const auto info = ReadProcessStat(tool);
-        return !info || info->state == 'Z';
-      },
-      1000);
+  const bool gone = WaitUntil([&] { return !IsRunning(tool); }, 1000);
   if (!gone) kill(tool, SIGKILL);
   EXPECT_TRUE(gone) << "the tool outlived the process that waited for it";
 }

@@ -21,21 +21,19 @@ class ProfilesTest : public ::testing::Test {
  protected:
   void Seed(const std::string& bytes) const { WriteFile(folder_.SettingsFile(), bytes); }
   std::string Contents() const { return ReadFile(folder_.SettingsFile()); }
-  // The values of a profile's section, keyed by name; "-" for a missing key.
-  std::map<std::string, std::string> Section(const std::string& name) const {
+  // The profile keys' values in a section, keyed by name; "-" for a missing key.
+  static std::map<std::string, std::string> Values(const std::string& section) {
     std::map<std::string, std::string> values;
     for (const ProfileKey& key : ProfileKeys()) {
-      values[key.key] = ReadSetting(std::string(kProfileSectionPrefix) + name, key.key, "-");
+      values[key.key] = ReadSetting(section, key.key, "-");
     }
     return values;
   }
-  std::map<std::string, std::string> Keys() const {
-    std::map<std::string, std::string> values;
-    for (const ProfileKey& key : ProfileKeys()) {
-      values[key.key] = ReadSetting(kPreferences, key.key, "-");
-    }
-    return values;
+  // A profile's own section, and the Preferences keys that hold the active one.
+  static std::map<std::string, std::string> Section(const std::string& name) {
+    return Values(std::string(kProfileSectionPrefix) + name);
   }
+  static std::map<std::string, std::string> Keys() { return Values(kPreferences); }
 
   TempProgramFolder folder_;
 };
@@ -80,7 +78,7 @@ TEST_F(ProfilesTest, BothFacesKnowTheShippedThreeBeforeAnyIsWritten) {
       EXPECT_EQ(ByKey(profile.values), expected) << profile.name;
     }
     // Looking wrote nothing.
-    EXPECT_EQ(file == "<none>" ? !Exists(folder_.SettingsFile()) : Contents() == file, true);
+    EXPECT_TRUE(file == "<none>" ? !Exists(folder_.SettingsFile()) : Contents() == file);
   }
   for (const Profile& shipped : ShippedProfiles()) {
     EXPECT_EQ(ByKey(shipped.values), kShipped.at(shipped.name)) << shipped.name;

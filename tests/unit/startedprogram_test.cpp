@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/procfs.h"
 #include "support/programfolder.h"
 #include "support/waituntil.h"
 #include "util/process/process.h"
@@ -27,15 +28,6 @@ pid_t PidOf(const UniqueFd& pidfd) {
     if (line.rfind("Pid:", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
   }
   return 0;
-}
-
-// Alive and not a zombie.
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const auto close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 class StartedProgramTest : public ::testing::Test {
@@ -77,8 +69,8 @@ TEST_F(StartedProgramTest, EndsTheGameItStartedAndNothingElseOfThatName) {
 
   started.End(3000);
   EXPECT_FALSE(started.Running());
-  EXPECT_TRUE(WaitUntil([&] { return !Alive(game); }, 3000)) << "the game was not ended";
-  EXPECT_TRUE(Alive(other)) << "a program Kilnmark did not start was ended";
+  EXPECT_TRUE(WaitUntil([&] { return !IsRunning(game); }, 3000)) << "the game was not ended";
+  EXPECT_TRUE(IsRunning(other)) << "a program Kilnmark did not start was ended";
   started.End(3000);  // nothing left to end: nothing happens
 
   kill(other, SIGKILL);
@@ -93,7 +85,7 @@ TEST_F(StartedProgramTest, AGameThatIgnoresTheRequestIsKilledAfterTheGrace) {
   StartedProgram started;
   started.Keep(std::move(handle));
   started.End(300);
-  EXPECT_TRUE(WaitUntil([&] { return !Alive(game); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return !IsRunning(game); }, 3000));
   EXPECT_FALSE(started.Running());
 }
 
