@@ -114,13 +114,6 @@ ProblemCounts RunProblems::Counts() const {
   return counts;
 }
 
-bool RunProblems::AnyReported() const {
-  for (const auto& report : reports_) {
-    if (report) return true;
-  }
-  return false;
-}
-
 std::string RunProblems::NoticeBody(const std::string& status) const {
   const ProblemCounts counts = Counts();
   return counts.Any() ? status + " (" + ProblemCountsText(counts) + ")" : status;

@@ -36,9 +36,8 @@ class RunProblems : public QObject {
   void Reported(const StageReport& report);
   // The count goes with its mark.
   void MarkHidden(Stage stage);
-  // The counts of the run so far; and whether any stage has told them.
+  // The counts of the run so far.
   ProblemCounts Counts() const;
-  bool AnyReported() const;
   // The desktop notice's body: the status, and the counts when the run has
   // found any (" (30 warnings, 0 errors)").
   std::string NoticeBody(const std::string& status) const;

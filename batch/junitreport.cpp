@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/junitreport.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 #include <algorithm>
-#include <cstdio>
 
 #include "app/run/stage.h"
 
@@ -99,7 +99,8 @@ std::string JunitReport(const std::vector<MapResult>& maps) {
 }
 
 std::string WriteJunitReport(const std::string& path, const std::vector<MapResult>& maps) {
-  QSaveFile file(Q(path));
+  // The path as the file system names it, untouched by the cleaning the XML text needs.
+  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
   const std::string xml = JunitReport(maps);
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(xml.data(), static_cast<qint64>(xml.size())) != static_cast<qint64>(xml.size()) ||

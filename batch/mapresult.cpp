@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "app/run/quickrebuild.h"
+#include "app/run/runend.h"
 #include "app/run/stage.h"
 
 namespace kiln {
@@ -85,7 +87,12 @@ std::string SummaryTable(const std::vector<MapResult>& maps) {
 }
 
 bool StatusTellsOutcome(const std::string& status) {
-  if (status == "Cleaning up old files..." || StartsWith(status, "Copying BSP to ")) return false;
+  if (status == kCleaningUpStatus || StartsWith(status, kCopyingStatus)) return false;
+  // A quick rebuild's own steps, the fall back to a full build among them.
+  if (status == kQuickRebuildStatus || status == kQuickRebuildFailedStatus ||
+      status == kVisibilityKeptStatus) {
+    return false;
+  }
   for (Stage stage : kStageOrder) {
     const StageInfo& info = StageOf(stage);
     if (status == info.runningStatus || status == info.finishedStatus) return false;

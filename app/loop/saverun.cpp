@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/loop/saverun.h"
 
-#include <filesystem>
-
+#include "util/base/files.h"
 #include "util/map/mapfile.h"
 
 namespace kiln {
 
 std::string SavedMapProblem(const std::string& path) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return kSavedMapMissing;
+  if (!IsRegularFile(path)) return kSavedMapMissing;
   const MapFile map = ReadMapFile(path);
   if (!map.error.empty()) return kSavedMapUnreadable + map.error;
   // What an editor leaves when a save went wrong, or is caught halfway.

@@ -282,15 +282,26 @@ void DeleteArtefacts(const BuildView& view, bool keepLevel) {
 void Prepare(BuildView& view, bool quick) {
   view.Stop().ClearAbort();
   view.RunStarted();
-  view.StatusChanged("Cleaning up old files...");
+  view.StatusChanged(kCleaningUpStatus);
   DeleteArtefacts(view, quick || ReadFlag(keys::kQBSPEntOnly));
-  view.StatusChanged(quick ? kQuickRebuildStatus : "Executing QBSP...");
+  view.StatusChanged(quick ? kQuickRebuildStatus : StageOf(Stage::QBSP).runningStatus);
 }
 
-// A quick rebuild whose QBSP refused -onlyents (an older QBSP, a level it
-// cannot read) becomes a full build in the same run.
-bool QuickRebuildFailed(BuildView& view, const RunFindings& findings) {
-  return findings.failure && findings.failure->stage == Stage::QBSP && !StopRequested(view);
+// QBSP, first of the stages. A quick rebuild whose QBSP refused -onlyents
+// (an older QBSP, a level it cannot read) becomes a full build in the same
+// run: what it kept goes, and QBSP runs again in full.
+Verdict RunQbsp(BuildView& view, const RunOptions& options, bool& quick, RunFindings& findings,
+                StopNotices& notices) {
+  const StageInfo& info = StageOf(Stage::QBSP);
+  Verdict end = RunStage(view, info, options, quick, findings, notices);
+  const bool refused = findings.failure && findings.failure->stage == Stage::QBSP;
+  if (!quick || !refused || StopRequested(view)) return end;
+  quick = false;
+  findings = {};
+  view.StatusChanged(kQuickRebuildFailedStatus);
+  DeleteArtefacts(view, ReadFlag(keys::kQBSPEntOnly));
+  view.StatusChanged(info.runningStatus);
+  return RunStage(view, info, options, quick, findings, notices);
 }
 
 // A full build of all three stages, or a quick rebuild, that ended well:
@@ -333,15 +344,9 @@ void RunBuild(BuildView& view, const RunOptions& options) {
   Prepare(view, quick);
   RunFindings findings;
   for (Stage stage : kStageOrder) {
-    Verdict end = RunStage(view, StageOf(stage), options, quick, findings, notices);
-    if (quick && stage == Stage::QBSP && QuickRebuildFailed(view, findings)) {
-      quick = false;
-      findings = {};
-      view.StatusChanged(kQuickRebuildFailedStatus);
-      DeleteArtefacts(view, ReadFlag(keys::kQBSPEntOnly));
-      view.StatusChanged("Executing QBSP...");
-      end = RunStage(view, StageOf(stage), options, quick, findings, notices);
-    }
+    const Verdict end = stage == Stage::QBSP
+                            ? RunQbsp(view, options, quick, findings, notices)
+                            : RunStage(view, StageOf(stage), options, quick, findings, notices);
     if (end) {
       EndRun(view, *end);
       return;

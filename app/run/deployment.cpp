@@ -37,7 +37,7 @@ std::string DeployedLevelPath(const std::string& map) {
 RunOutcome Deploy(BuildView& view, const RunFindings& findings, GameStart game) {
   OfferModFolder(view);
   const std::string target = DeployedLevelPath(view.MapName());
-  view.StatusChanged("Copying BSP to " + ExtractFilePath(target));
+  view.StatusChanged(kCopyingStatus + ExtractFilePath(target));
   const bool copied = CopyLevel(view, target);
   const RunEnd end = FinalEnd(findings, copied);
   EndRun(view, end);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/run/stage.h"
+#include "util/base/files.h"
 #include "util/base/paths.h"
 #include "util/map/mapfile.h"
 #include "util/settings/keys.h"
@@ -41,19 +42,13 @@ void AppendWords(std::string_view text, std::string& out) {
 }
 
 std::string MapFileName(const std::string& map) {
-  struct stat info {};
-  if (stat(map.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return map;
-  return ChangeFileExt(map, ".map");
+  return IsRegularFile(map) ? map : ChangeFileExt(map, ".map");
 }
 
-std::string QbspLine() {
-  std::string switches = StageSwitches(Stage::QBSP);
-  return StageExecutable(Stage::QBSP) + " " + ReadKey(keys::kQBSPComLine) + " " + switches;
-}
-
-std::string VisLine() {
-  return StageExecutable(Stage::VIS) + " " + ReadKey(keys::kVISOptions) + " " +
-         StageSwitches(Stage::VIS);
+// Executable, options and switches, as the stage's tool gets them.
+std::string ToolLine(Stage stage) {
+  return StageExecutable(stage) + " " + ReadKey(*StageOf(stage).optionsKey) + " " +
+         StageSwitches(stage);
 }
 
 std::string StampText(const FileStamp& stamp) {
@@ -114,8 +109,8 @@ std::optional<BuildFingerprint> FingerprintNow(const std::string& map) {
   BuildFingerprint print;
   print.brushes = BrushDigest(parsed);
   try {
-    print.qbsp = QbspLine();
-    print.vis = VisLine();
+    print.qbsp = ToolLine(Stage::QBSP);
+    print.vis = ToolLine(Stage::VIS);
   } catch (const std::exception&) {
     // A VISLevel that is no number: the full run says so.
     return std::nullopt;
@@ -187,7 +182,7 @@ void RememberBuild(const std::string& map) {
 }
 
 void ForgetBuild(const std::string& map) {
-  std::remove(FingerprintPath(map).c_str());
+  DeleteFile(FingerprintPath(map));
 }
 
 }  // namespace kiln

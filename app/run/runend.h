@@ -28,6 +28,11 @@ struct RunFindings {
   std::optional<FailedTool> failure;
 };
 
+// What a run says while it works, before its stages and after them.
+inline constexpr const char* kCleaningUpStatus = "Cleaning up old files...";
+// Followed by the folder the level goes to.
+inline constexpr const char* kCopyingStatus = "Copying BSP to ";
+
 inline constexpr const char* kVisedStatus = "Compilation Complete - No errors";
 inline constexpr const char* kNotVisedStatus = "Compilation Complete but level not VISed";
 inline constexpr const char* kCopyFailedStatus =

@@ -16,6 +16,7 @@ constexpr std::array<StageInfo, 3> kStages = {{
      .enablingKey = &keys::kRunQBSP,
      .runningStatus = "Executing QBSP...",
      .log = "QBSP.txt",
+     .executableKey = &keys::kQBSPExecutable,
      .optionsKey = &keys::kQBSPComLine,
      .finishedStatus = "QBSP finished, writing output file",
      .progress = 33,
@@ -25,6 +26,7 @@ constexpr std::array<StageInfo, 3> kStages = {{
      .enablingKey = &keys::kLightRun,
      .runningStatus = "Executing Light...",
      .log = "Light.txt",
+     .executableKey = &keys::kLightExecutable,
      .optionsKey = &keys::kLightOptions,
      .finishedStatus = "Light finished, writing output file",
      .progress = 66,
@@ -34,6 +36,7 @@ constexpr std::array<StageInfo, 3> kStages = {{
      .enablingKey = &keys::kRunVis,
      .runningStatus = "Executing VIS...",
      .log = "VIS.txt",
+     .executableKey = &keys::kVISExecutable,
      .optionsKey = &keys::kVISOptions,
      .finishedStatus = "VIS finished, writing output file",
      .progress = 100,
@@ -64,15 +67,7 @@ std::string StageProgressText(Stage stage, int percent, std::optional<std::chron
 }
 
 std::string StageExecutable(Stage stage) {
-  switch (stage) {
-    case Stage::QBSP:
-      return ReadKey(keys::kQBSPExecutable);
-    case Stage::Light:
-      return ReadKey(keys::kLightExecutable);
-    case Stage::VIS:
-      return ReadKey(keys::kVISExecutable);
-  }
-  return {};
+  return ReadKey(*StageOf(stage).executableKey);
 }
 
 std::string StageSwitches(Stage stage) {

@@ -25,6 +25,7 @@ struct StageInfo {
   const SettingKey* enablingKey;
   const char* runningStatus;  // set while the tool runs
   const char* log;            // relative: lies in the working directory
+  const SettingKey* executableKey;
   const SettingKey* optionsKey;
   const char* finishedStatus;
   int progress;  // after the tool has ended
