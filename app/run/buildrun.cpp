@@ -258,6 +258,9 @@ Verdict RunStage(BuildView& view, const StageInfo& info, const RunOptions& optio
     const bool failed = (end.Failed() || !end.Started()) && !StopRequested(view);
     if (failed && !findings.failure) findings.failure = RunFindings::FailedTool{info.stage, end};
     stage.End(failed);
+    // A quick rebuild's QBSP that failed is done again in full, in this run:
+    // the stage's report, log and checks are that build's.
+    if (quick && info.stage == Stage::QBSP && failed) return std::nullopt;
     view.StageReported(MakeStageReport(info.stage, commandLine, end, took.count()));
   }
   log.Close();

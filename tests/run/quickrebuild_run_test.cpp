@@ -133,6 +133,8 @@ TEST_F(QuickRebuildRunTest, AQbspThatRefusesOnlyEntitiesGivesAFullBuildInTheSame
             statuses.end());
   EXPECT_EQ(view.status, "Compilation Complete - No errors");
   EXPECT_EQ(view.crosses, (std::array<bool, 3>{false, false, false}));
+  // The refused attempt is neither loaded nor checked: only the full build's log is.
+  EXPECT_EQ(view.CallsStartingWith("load QBSP ").size(), 1u);
 }
 
 TEST_F(QuickRebuildRunTest, AFailedOrAbortedRunLeavesAFullBuildNext) {
